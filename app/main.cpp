@@ -1,0 +1,26 @@
+// Process entry: with arguments, a headless command; without, the main window.
+
+#include "Commands.h"
+#include "MainWindow.h"
+#include "Startup.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+int main(int argc, char* argv[]) {
+    if (argc > 1) {
+        // Headless: pictures are drawn off screen, no display is needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        startUp();
+        QStringList args = app.arguments();
+        args.removeFirst();
+        return runCommand(args);
+    }
+    QApplication app(argc, argv);
+    startUp();
+    MainWindow window;
+    installGuiReportSink(window.dialogs());
+    window.show();
+    return app.exec();
+}

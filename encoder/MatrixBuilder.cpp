@@ -1,0 +1,335 @@
+#include "MatrixBuilder.h"
+
+#include "EncoderError.h"
+#include "MaskRules.h"
+
+#include <cstdlib>
+
+namespace qr {
+
+namespace {
+
+// 6.3.3: the 7 x 7 finder pattern.
+constexpr const char* kFinder = "1,1,1,1,1,1,1\r\n1,0,0,0,0,0,1\r\n1,0,1,1,1,0,1\r\n1,0,1,1,1,0,1\r\n"
+                                "1,0,1,1,1,0,1\r\n1,0,0,0,0,0,1\r\n1,1,1,1,1,1,1";
+// 6.3.4: separators, one row of 8 and one column of 7 light modules.
+constexpr const char* kHorizontalSeparator = "0,0,0,0,0,0,0,0";
+constexpr const char* kVerticalSeparator = "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0";
+// 6.3.6: the 5 x 5 alignment pattern.
+constexpr const char* kAlignment = "1,1,1,1,1\r\n1,0,0,0,1\r\n1,0,1,0,1\r\n1,0,0,0,1\r\n1,1,1,1,1";
+// 7.9.1: cells (x, y) of format bits 0..14, first copy.
+constexpr const char* kFormatCoordinates = "8,0\r\n8,1\r\n8,2\r\n8,3\r\n8,4\r\n8,5\r\n8,7\r\n8,8\r\n"
+                                           "7,8\r\n5,8\r\n4,8\r\n3,8\r\n2,8\r\n1,8\r\n0,8";
+// Annex E, table E.1: alignment pattern centre coordinates, one line per
+// version 1..40, padded to 7 entries with -1.
+constexpr const char* kAlignmentCentres =
+    "-1,-1,-1,-1,-1,-1,-1\r\n"
+    "6,18,-1,-1,-1,-1,-1\r\n"
+    "6,22,-1,-1,-1,-1,-1\r\n"
+    "6,26,-1,-1,-1,-1,-1\r\n"
+    "6,30,-1,-1,-1,-1,-1\r\n"
+    "6,34,-1,-1,-1,-1,-1\r\n"
+    "6,22,38,-1,-1,-1,-1\r\n"
+    "6,24,42,-1,-1,-1,-1\r\n"
+    "6,26,46,-1,-1,-1,-1\r\n"
+    "6,28,50,-1,-1,-1,-1\r\n"
+    "6,30,54,-1,-1,-1,-1\r\n"
+    "6,32,58,-1,-1,-1,-1\r\n"
+    "6,34,62,-1,-1,-1,-1\r\n"
+    "6,26,46,66,-1,-1,-1\r\n"
+    "6,26,48,70,-1,-1,-1\r\n"
+    "6,26,50,74,-1,-1,-1\r\n"
+    "6,30,54,78,-1,-1,-1\r\n"
+    "6,30,56,82,-1,-1,-1\r\n"
+    "6,30,58,86,-1,-1,-1\r\n"
+    "6,34,62,90,-1,-1,-1\r\n"
+    "6,28,50,72,94,-1,-1\r\n"
+    "6,26,50,74,98,-1,-1\r\n"
+    "6,30,54,78,102,-1,-1\r\n"
+    "6,28,54,80,106,-1,-1\r\n"
+    "6,32,58,84,110,-1,-1\r\n"
+    "6,30,58,86,114,-1,-1\r\n"
+    "6,34,62,90,118,-1,-1\r\n"
+    "6,26,50,74,98,122,-1\r\n"
+    "6,30,54,78,102,126,-1\r\n"
+    "6,26,52,78,104,130,-1\r\n"
+    "6,30,56,82,108,134,-1\r\n"
+    "6,34,60,86,112,138,-1\r\n"
+    "6,30,58,86,114,142,-1\r\n"
+    "6,34,62,90,118,146,-1\r\n"
+    "6,30,54,78,102,126,150\r\n"
+    "6,24,50,76,102,128,154\r\n"
+    "6,28,54,80,106,132,158\r\n"
+    "6,32,58,84,110,136,162\r\n"
+    "6,26,54,82,110,138,166\r\n"
+    "6,30,58,86,114,142,170";
+
+constexpr int kFormatPoly = 0x537;    // x^10 + x^8 + x^5 + x^4 + x^2 + x + 1
+constexpr int kVersionPoly = 0x1F25;  // x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1
+constexpr int kFormatMask = 0x5412;
+
+} // namespace
+
+IntTable parseTable(std::string_view text) {
+    IntTable table;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find("\r\n", pos);
+        std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        std::vector<int> row;
+        for (int v : parseIntList(line, ",")) row.push_back(v);
+        table.push_back(std::move(row));
+        if (end == std::string_view::npos) break;
+        pos = end + 2;
+    }
+    return table;
+}
+
+MatrixBuilder::MatrixBuilder() { loadPatternTables(); }
+
+void MatrixBuilder::loadPatternTables() {
+    finder_ = parseTable(kFinder);
+    horizontalSeparator_ = parseTable(kHorizontalSeparator);
+    verticalSeparator_ = parseTable(kVerticalSeparator);
+    alignment_ = parseTable(kAlignment);
+    alignmentCentres_ = parseTable(kAlignmentCentres);
+    formatCoordinates_ = parseTable(kFormatCoordinates);
+}
+
+void MatrixBuilder::error(const char* method, std::string message) const { fail(className_, method, std::move(message)); }
+
+namespace {
+bool hasShape(const IntTable& t, size_t rows, size_t columns) {
+    if (t.size() != rows) return false;
+    for (const auto& r : t)
+        if (r.size() != columns) return false;
+    return true;
+}
+} // namespace
+
+void MatrixBuilder::buildMatrix(const BitVector& bits, const EcLevel& level, int version, int mask,
+                                ByteMatrix& matrix) const {
+    clearMatrix(matrix);
+    insertBasicPatterns(version, matrix);
+    insertTypeInfo(level, mask, matrix);
+    insertVersionInfo(version, matrix);
+    insertDataBits(bits, mask, matrix);
+}
+
+void MatrixBuilder::insertBasicPatterns(int version, ByteMatrix& matrix) const {
+    insertFinderPatternsAndSeparators(matrix);
+    insertDarkModule(matrix);
+    insertAlignmentPatterns(version, matrix);
+    insertTimingPatterns(matrix);
+}
+
+void MatrixBuilder::insertFinderPatternsAndSeparators(ByteMatrix& matrix) const {
+    const int w = matrix.width(), h = matrix.height();
+    const int f = static_cast<int>(finder_.empty() ? 0 : finder_[0].size());
+    const int s = static_cast<int>(horizontalSeparator_.empty() ? 0 : horizontalSeparator_[0].size());
+    const int t = static_cast<int>(verticalSeparator_.size());
+    insertFinderPattern(0, 0, matrix);
+    insertFinderPattern(w - f, 0, matrix);
+    insertFinderPattern(0, w - f, matrix);
+    insertHorizontalSeparator(0, s - 1, matrix);
+    insertHorizontalSeparator(w - s, s - 1, matrix);
+    insertHorizontalSeparator(0, w - s, matrix);
+    insertVerticalSeparator(t, 0, matrix);
+    insertVerticalSeparator(h - t - 1, 0, matrix);
+    insertVerticalSeparator(t, h - t, matrix);
+}
+
+void MatrixBuilder::insertFinderPattern(int x0, int y0, ByteMatrix& matrix) const {
+    const char* method = "插入位置探测图";
+    if (!hasShape(finder_, 7, 7)) error(method, "方位检测标识异常，不是7*7矩阵。");
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x) {
+            if (!isEmptyCell(matrix.get(x0 + x, y0 + y)))
+                error(method, "方位检测标识异常，当前位置有空值。当前行索引：" + std::to_string(x0 + x + 1) +
+                                  "；列索引：" + std::to_string(y0 + y + 1));
+            matrix.set(x0 + x, y0 + y, static_cast<uint8_t>(finder_[static_cast<size_t>(y)][static_cast<size_t>(x)]));
+        }
+}
+
+void MatrixBuilder::insertHorizontalSeparator(int x0, int y0, ByteMatrix& matrix) const {
+    const char* method = "插入水平分割图";
+    if (!hasShape(horizontalSeparator_, 1, 8)) error(method, "无效的水平分割图");
+    for (int i = 1; i <= 8; ++i) {
+        if (!isEmptyCell(matrix.get(x0 + i - 1, y0)))
+            error(method, "矩阵当前操作位数据不为空。i：" + std::to_string(i) + "；x：" + std::to_string(x0) +
+                              "；y：" + std::to_string(y0));
+        matrix.set(x0 + i - 1, y0, static_cast<uint8_t>(horizontalSeparator_[0][static_cast<size_t>(i - 1)]));
+    }
+}
+
+void MatrixBuilder::insertVerticalSeparator(int x0, int y0, ByteMatrix& matrix) const {
+    const char* method = "插入垂直分割图";
+    if (!hasShape(verticalSeparator_, 7, 1)) error(method, "无效的垂直分割图");
+    for (int i = 1; i <= 7; ++i) {
+        if (!isEmptyCell(matrix.get(x0, y0 + i - 1)))
+            error(method, "矩阵当前操作位数据不为空。i：" + std::to_string(i) + "；x：" + std::to_string(x0) +
+                              "；y：" + std::to_string(y0));
+        matrix.set(x0, y0 + i - 1, static_cast<uint8_t>(verticalSeparator_[static_cast<size_t>(i - 1)][0]));
+    }
+}
+
+void MatrixBuilder::insertDarkModule(ByteMatrix& matrix) const {
+    const int h = matrix.height();
+    if (matrix.get(8, h - 8) == 0) error("左下角插入黑点", "空值");
+    matrix.set(8, h - 8, 1);
+}
+
+void MatrixBuilder::insertAlignmentPatterns(int version, ByteMatrix& matrix) const {
+    if (version < 2) return;
+    const std::vector<int>& c = alignmentCentres_[static_cast<size_t>(version - 1)];
+    for (size_t i = 0; i < c.size(); ++i)
+        for (size_t j = 0; j < c.size(); ++j) {
+            const int y = c[i], x = c[j];
+            if (x == -1 || y == -1) continue;
+            if (isEmptyCell(matrix.get(x, y))) insertAlignmentPattern(x - 2, y - 2, matrix);
+        }
+}
+
+void MatrixBuilder::insertAlignmentPattern(int x0, int y0, ByteMatrix& matrix) const {
+    const char* method = "插入方位调整标识";
+    if (!hasShape(alignment_, 5, 5)) error(method, "定位探测图矩阵维度不正确");
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            if (!isEmptyCell(matrix.get(x0 + x, y0 + y))) error(method, "值为空");
+            matrix.set(x0 + x, y0 + y,
+                       static_cast<uint8_t>(alignment_[static_cast<size_t>(y)][static_cast<size_t>(x)]));
+        }
+}
+
+void MatrixBuilder::insertTimingPatterns(ByteMatrix& matrix) const {
+    const int w = matrix.width();
+    for (int p = 8; p <= w - 9; ++p) {
+        const uint8_t bit = static_cast<uint8_t>((p + 1) % 2);
+        for (auto [x, y] : {std::pair{p, 6}, std::pair{6, p}}) {
+            const int v = matrix.get(x, y);
+            if (!isValidCell(v)) error("插入定位基线", "无效值");
+            if (isEmptyCell(v)) matrix.set(x, y, bit);
+        }
+    }
+}
+
+int MatrixBuilder::bitLength(int value) {
+    unsigned v = static_cast<unsigned>(value);
+    int count = 0;
+    while (v != 0) {
+        v >>= 1;
+        ++count;
+    }
+    return count;
+}
+
+int MatrixBuilder::bchCode(int value, int poly) {
+    const int p = bitLength(poly);
+    value <<= (p - 1);
+    while (bitLength(value) >= p) value ^= poly << (bitLength(value) - p);
+    return value;
+}
+
+void MatrixBuilder::markTypeInfoBits(const EcLevel& level, int mask, BitVector& bits) const {
+    if (mask < 0 || mask > 7) error("标记类型信息位", "掩图无效");
+    const int t = (level.formatCode() << 3) | mask;
+    bits.appendBits(static_cast<uint32_t>(t), 5);
+    bits.appendBits(static_cast<uint32_t>(bchCode(t, kFormatPoly)), 10);
+    BitVector maskBits;
+    maskBits.appendBits(kFormatMask, 15);
+    BitVectorExt ext;
+    ext.setOperand(bits);
+    bits = ext.xorWith(maskBits);
+}
+
+void MatrixBuilder::insertTypeInfo(const EcLevel& level, int mask, ByteMatrix& matrix) const {
+    BitVector bits;
+    markTypeInfoBits(level, mask, bits);
+    const int w = matrix.width(), h = matrix.height();
+    for (int k = 0; k < 15; ++k) {
+        const uint8_t b = static_cast<uint8_t>(bits.getBit(14 - k));
+        const std::vector<int>& xy = formatCoordinates_[static_cast<size_t>(k)];
+        matrix.set(xy[0], xy[1], b);
+        if (k < 8)
+            matrix.set(w - 1 - k, 8, b);
+        else
+            matrix.set(8, h - 7 + (k - 8), b);
+    }
+}
+
+void MatrixBuilder::markVersionInfoBits(int version, BitVector& bits) const {
+    bits.appendBits(static_cast<uint32_t>(version), 6);
+    bits.appendBits(static_cast<uint32_t>(bchCode(version, kVersionPoly)), 12);
+    if (bits.size() != 18) error("标记版本信息位", "版本信息不为18位");
+}
+
+void MatrixBuilder::insertVersionInfo(int version, ByteMatrix& matrix) const {
+    if (version < 7) return;
+    BitVector bits;
+    markVersionInfoBits(version, bits);
+    const int h = matrix.height();
+    int index = 17;
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const uint8_t b = static_cast<uint8_t>(bits.getBit(index--));
+            matrix.set(i, h - 11 + j, b);
+            matrix.set(h - 11 + j, i, b);
+        }
+}
+
+namespace {
+
+// The zig-zag walk with the mask condition fixed at compile time (Mask -1: none).
+template <int Mask> int placeData(const BitVector& bits, ByteMatrix& matrix) {
+    const int w = matrix.width(), h = matrix.height();
+    uint8_t* cells = matrix.data();
+    const uint8_t* packed = bits.data();
+    const int size = bits.size();
+    int index = 0;
+    int direction = -1;
+    int x = w - 1, y = h - 1;
+    while (x > 0) {
+        if (x == 6) x = 5;
+        while (y >= 0 && y < h) {
+            uint8_t* row = cells + static_cast<ptrdiff_t>(y) * w;
+            for (int c = x; c >= x - 1; --c) {
+                if (row[c] != 255) continue;
+                int b = 0;
+                if (index < size) {
+                    b = (packed[index >> 3] >> (7 - (index & 7))) & 1;
+                    ++index;
+                }
+                if constexpr (Mask >= 0) b ^= maskBit<Mask>(c, y);
+                row[c] = static_cast<uint8_t>(b);
+            }
+            y += direction;
+        }
+        direction = -direction;
+        y += direction;
+        x -= 2;
+    }
+    return index;
+}
+
+} // namespace
+
+void MatrixBuilder::insertDataBits(const BitVector& bits, int mask, ByteMatrix& matrix) const {
+    int placed;
+    switch (mask) {
+    case -1: placed = placeData<-1>(bits, matrix); break;
+    case 0: placed = placeData<0>(bits, matrix); break;
+    case 1: placed = placeData<1>(bits, matrix); break;
+    case 2: placed = placeData<2>(bits, matrix); break;
+    case 3: placed = placeData<3>(bits, matrix); break;
+    case 4: placed = placeData<4>(bits, matrix); break;
+    case 5: placed = placeData<5>(bits, matrix); break;
+    case 6: placed = placeData<6>(bits, matrix); break;
+    case 7: placed = placeData<7>(bits, matrix); break;
+    default: MaskHelper().getDataMaskBit(mask, 0, 0); return; // reports the invalid mask
+    }
+    if (placed != bits.size())
+        error("插入数据信息位",
+              "数据位未被全部填充，n：" + std::to_string(placed) + "；位向量大小：" + std::to_string(bits.size()));
+}
+
+} // namespace qr

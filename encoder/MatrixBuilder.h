@@ -1,0 +1,68 @@
+#pragma once
+// Builds the module matrix of one symbol: function patterns, format and version
+// information, and the masked data (ISO/IEC 18004, 6.3 and 7.7-7.9). Cells: 0
+// light, 1 dark, 255 empty.
+
+#include "BitVector.h"
+#include "ByteMatrix.h"
+#include "Version.h"
+
+#include <string>
+#include <vector>
+
+namespace qr {
+
+using IntTable = std::vector<std::vector<int>>;
+
+// Rows split at "\r\n", cells at ","; each cell read as a number truncated to an
+// integer.
+IntTable parseTable(std::string_view text);
+
+class MatrixBuilder {
+public:
+    // Parses the pattern tables.
+    MatrixBuilder();
+
+    // Clears the matrix, then places the function patterns, format and version
+    // information and the data masked with mask (-1: unmasked).
+    void buildMatrix(const BitVector& bits, const EcLevel& level, int version, int mask, ByteMatrix& matrix) const;
+    void clearMatrix(ByteMatrix& matrix) const { matrix.fill(255); }
+    void insertBasicPatterns(int version, ByteMatrix& matrix) const;
+    void insertFinderPatternsAndSeparators(ByteMatrix& matrix) const;
+    static bool isEmptyCell(int value) { return value == 255; }
+    static bool isValidCell(int value) { return value == 0 || value == 1 || value == 255; }
+    void insertFinderPattern(int x0, int y0, ByteMatrix& matrix) const;
+    void insertDarkModule(ByteMatrix& matrix) const;
+    void insertAlignmentPatterns(int version, ByteMatrix& matrix) const;
+    void insertAlignmentPattern(int x0, int y0, ByteMatrix& matrix) const;
+    void insertTimingPatterns(ByteMatrix& matrix) const;
+    void insertHorizontalSeparator(int x0, int y0, ByteMatrix& matrix) const;
+    void insertVerticalSeparator(int x0, int y0, ByteMatrix& matrix) const;
+
+    // Number of significant bits (logical right shifts until 0).
+    static int bitLength(int value);
+    // BCH check bits of value for the generator polynomial poly.
+    static int bchCode(int value, int poly);
+    // Appends the 15 masked format bits to the (empty) vector.
+    void markTypeInfoBits(const EcLevel& level, int mask, BitVector& bits) const;
+    void insertTypeInfo(const EcLevel& level, int mask, ByteMatrix& matrix) const;
+    // Appends the 18 version bits to the (empty) vector.
+    void markVersionInfoBits(int version, BitVector& bits) const;
+    void insertVersionInfo(int version, ByteMatrix& matrix) const;
+    // Fills every empty cell with data bits in zig-zag order, masked; 0 after
+    // the last bit.
+    void insertDataBits(const BitVector& bits, int mask, ByteMatrix& matrix) const;
+
+    // The parsed tables, for tests.
+    const IntTable& alignmentCentres() const { return alignmentCentres_; }
+    const IntTable& formatCoordinates() const { return formatCoordinates_; }
+
+private:
+    void loadPatternTables();
+    [[noreturn]] void error(const char* method, std::string message) const;
+
+    IntTable finder_, horizontalSeparator_, verticalSeparator_, alignment_, alignmentCentres_, formatCoordinates_;
+    std::string className_ = "矩阵应用类";
+};
+
+} // namespace qr

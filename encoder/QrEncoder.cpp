@@ -1,0 +1,352 @@
+#include "QrEncoder.h"
+
+#include "EncoderError.h"
+#include "GF256.h"
+#include "MaskRules.h"
+#include "MatrixBuilder.h"
+#include "ReedSolomon.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <iconv.h>
+
+namespace qr {
+
+namespace {
+
+// 7.4.4, table 5: alphanumeric codes of the byte values 0..95.
+constexpr const char* kAlphanumericTable =
+    "-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,36,-1,-1,-1,37,38,"
+    "-1,-1,-1,-1,39,40,-1,41,42,43,0,1,2,3,4,5,6,7,8,9,44,-1,-1,-1,-1,-1,-1,10,11,12,13,14,15,16,17,18,19,20,21,22,23,"
+    "24,25,26,27,28,29,30,31,32,33,34,35,-1,-1,-1,-1,-1";
+
+// GB18030 to UTF-8, strict: nothing when any byte sequence is invalid.
+std::optional<std::string> gbToUtf8(std::string_view in) {
+    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(in.size() * 2 + 4, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1) || srcLeft != 0) return std::nullopt;
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+} // namespace
+
+bool QrCode::isValid() const {
+    return version != -1 && sideLength != -1 && mask != -1 && totalCodewords != -1 && dataCodewords != -1 &&
+           ecCodewords != -1 && numBlocks != -1;
+}
+
+QrEncoder::QrEncoder() : alphanumericTable_(parseIntList(kAlphanumericTable, ",")) {}
+
+int QrEncoder::alphanumericCode(int value) const {
+    if (value >= 0 && value < static_cast<int>(alphanumericTable_.size()))
+        return alphanumericTable_[static_cast<size_t>(value)];
+    return -1;
+}
+
+const Mode& QrEncoder::chooseMode(std::string_view text) const {
+    bool digit = false, alphanumeric = false;
+    for (char ch : text) {
+        const int c = static_cast<unsigned char>(ch);
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (alphanumericCode(c) == -1) {
+            return byteMode();
+        } else {
+            alphanumeric = true;
+        }
+    }
+    return (alphanumeric || digit) ? alphanumericMode() : byteMode();
+}
+
+void QrEncoder::appendBytes(std::string_view text, const Mode& mode, BitVector& bits) const {
+    if (mode.name() == alphanumericMode().name())
+        appendAlphanumericBytes(text, bits);
+    else
+        appendByteModeBytes(text, bits);
+}
+
+void QrEncoder::appendAlphanumericBytes(std::string_view text, BitVector& bits) const {
+    const char* method = "追加字母数字字节";
+    size_t i = 0;
+    while (i < text.size()) {
+        const int c1 = alphanumericCode(static_cast<unsigned char>(text[i]));
+        if (c1 == -1) fail(className_, method, "无效值");
+        if (i + 1 < text.size()) {
+            const int c2 = alphanumericCode(static_cast<unsigned char>(text[i + 1]));
+            if (c2 == -1) fail(className_, method, "无效值");
+            bits.appendBits(static_cast<uint32_t>(c1 * 45 + c2), 11);
+            i += 2;
+        } else {
+            bits.appendBits(static_cast<uint32_t>(c1), 6);
+            i += 1;
+        }
+    }
+}
+
+void QrEncoder::appendByteModeBytes(std::string_view text, BitVector& bits) const {
+    const std::string utf8 = gbToUtf8(text).value_or(std::string());
+    for (char b : utf8) bits.appendBits(static_cast<unsigned char>(b), 8);
+}
+
+void QrEncoder::initQrCode(int n, const EcLevel& level, const Mode& mode, QrCode& code) const {
+    code.level = level;
+    code.mode = mode;
+    for (const Version& v : versions()) {
+        const int total = v.totalCodewords();
+        const EcBlocks& blocks = v.ecBlocksFor(level);
+        const int data = total - blocks.totalEc();
+        if (data >= n + 3) {
+            code.version = v.number();
+            code.totalCodewords = total;
+            code.dataCodewords = data;
+            code.numBlocks = blocks.numBlocks();
+            code.ecCodewords = blocks.totalEc();
+            code.sideLength = v.sideLength();
+            return;
+        }
+    }
+    fail(className_, "初始化二维码", "");
+}
+
+void QrEncoder::appendModeInfo(const Mode& mode, BitVector& bits) const {
+    bits.appendBits(static_cast<uint32_t>(mode.indicator()), 4);
+}
+
+void QrEncoder::appendLengthInfo(int count, int version, const Mode& mode, BitVector& bits) const {
+    const int width = mode.countWidth(versions()[static_cast<size_t>(version - 1)]);
+    if (static_cast<long long>(count) > (1LL << width) - 1) fail(className_, "追加长度信息", "要添加信息过多");
+    bits.appendBits(static_cast<uint32_t>(count), width);
+}
+
+void QrEncoder::terminateBits(int dataCodewords, BitVector& bits) const {
+    const char* method = "结束数据位";
+    const int capacity = 8 * dataCodewords;
+    if (bits.size() > capacity) fail(className_, method, "数据无法填充");
+    if (bits.size() < capacity) bits.appendBits(0, 4);
+    while ((bits.size() & 7) != 0) bits.appendBit(0);
+    if ((bits.size() & 7) != 0) fail(className_, method, "位数不是8的倍数");
+    const int pads = dataCodewords - bits.size() / 8;
+    for (int i = 0; i < pads; ++i) bits.appendBits((i & 1) == 0 ? 236 : 17, 8);
+    if (bits.size() != capacity) fail(className_, method, "位长度不等于容量");
+}
+
+std::pair<int, int> QrEncoder::blockSizesForId(int total, int data, int blocks, int b) const {
+    if (b >= blocks) fail(className_, "根据块ID取数据字节数和容错字节数", "无效值");
+    const int longBlocks = total % blocks;
+    const int shortBlocks = blocks - longBlocks;
+    const int shortTotal = total / blocks;
+    const int longTotal = shortTotal + 1;
+    const int shortData = data / blocks;
+    const int longData = shortData + 1;
+    if (b < shortBlocks) return {shortData, shortTotal - shortData};
+    return {longData, longTotal - longData};
+}
+
+void QrEncoder::interleaveWithEcBytes(const BitVector& bits, int total, int data, int blocks,
+                                      BitVector& result) const {
+    const char* method = "交错容错字节";
+    if (bits.sizeInBytes() != data) fail(className_, method, "位数和数据字节数不匹配");
+    int offset = 0, maxData = 0, maxEc = 0;
+    std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> pairs;
+    pairs.reserve(static_cast<size_t>(blocks));
+    const uint8_t* packed = bits.data();
+    for (int b = 0; b < blocks; ++b) {
+        auto [d, e] = blockSizesForId(total, data, blocks, b);
+        std::vector<uint8_t> dataBytes(packed + offset, packed + offset + d);
+        std::vector<uint8_t> ecBytes = generateEcBytes(dataBytes, e);
+        pairs.emplace_back(std::move(dataBytes), std::move(ecBytes));
+        maxData = std::max(maxData, d);
+        maxEc = std::max(maxEc, e);
+        offset += d;
+    }
+    if (offset != data) fail(className_, method, "数据字节数写偏移量不匹配");
+    for (int i = 0; i < maxData; ++i)
+        for (const auto& p : pairs)
+            if (static_cast<int>(p.first.size()) > i) result.appendBits(p.first[static_cast<size_t>(i)], 8);
+    for (int i = 0; i < maxEc; ++i)
+        for (const auto& p : pairs)
+            if (static_cast<int>(p.second.size()) > i) result.appendBits(p.second[static_cast<size_t>(i)], 8);
+    if (result.sizeInBytes() != total) fail(className_, method, "交错出错");
+}
+
+void QrEncoder::encode(std::string_view content, const EcLevel& level, QrCode& code) const {
+    MatrixBuilder builder;
+    const Mode& mode = chooseMode(content);
+    BitVector dataBits;
+    appendBytes(content, mode, dataBits);
+    initQrCode(dataBits.sizeInBytes(), level, mode, code);
+    BitVector header;
+    appendModeInfo(mode, header);
+    const int count = mode.name() == byteMode().name() ? dataBits.sizeInBytes() : static_cast<int>(content.size());
+    appendLengthInfo(count, code.version, mode, header);
+    // Data bits join the header bit by bit (the header need not end on a byte).
+    BitVectorExt joined;
+    joined.setOperand(header);
+    joined.appendBitVector(dataBits);
+    header = joined.operand();
+    terminateBits(code.dataCodewords, header);
+
+    BitVector finalBits;
+    interleaveWithEcBytes(header, code.totalCodewords, code.dataCodewords, code.numBlocks, finalBits);
+    ByteMatrix matrix;
+    matrix.init(code.sideLength, code.sideLength);
+    code.mask = chooseMask(finalBits, *code.level, code.version, matrix);
+    builder.buildMatrix(finalBits, *code.level, code.version, code.mask, matrix);
+    code.matrix = std::move(matrix);
+    if (!code.isValid()) fail(className_, "编码", "无效的二维码");
+}
+
+int QrEncoder::maskPenalty(const ByteMatrix& matrix) const {
+    MaskHelper helper;
+    return helper.penaltyRule1(matrix) + helper.penaltyRule2(matrix) + helper.penaltyRule3(matrix) +
+           helper.penaltyRule4(matrix);
+}
+
+int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int version, ByteMatrix& matrix) const {
+    MatrixBuilder builder;
+    int bestPenalty = INT_MAX;
+    int bestMask = -1;
+    for (int mask = 0; mask < 8; ++mask) {
+        builder.buildMatrix(bits, level, version, mask, matrix);
+        const int p = maskPenalty(matrix);
+        if (p < bestPenalty) {
+            bestPenalty = p;
+            bestMask = mask;
+        }
+    }
+    return bestMask;
+}
+
+QrCode encodeSymbol(std::string_view content, std::optional<std::string_view> level) {
+    if (content.find_first_not_of(' ') == std::string_view::npos) fail(kModuleName, "编码", "没有编码内容");
+    const EcLevel* chosen = &ecLevels()[0];
+    if (level) {
+        std::string upper(*level);
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        chosen = nullptr;
+        for (const EcLevel& l : ecLevels())
+            if (l.name() == upper) {
+                chosen = &l;
+                break;
+            }
+        if (!chosen) fail(kModuleName, "创建二维码", "容错等级必须为L、M、Q、H四个之一。");
+    }
+    QrCode code;
+    QrEncoder().encode(content, *chosen, code);
+    return code;
+}
+
+std::vector<uint8_t> createQrPicture(std::string_view content, std::optional<std::string_view> level, int width,
+                                     int height, int red, int green, int blue, int blankHalf) {
+    const QrCode code = encodeSymbol(content, level);
+    if (width <= 0) width = 100;
+    if (height <= 0) height = 100;
+    const ByteMatrix scaled = scaleMatrix(code, width, height);
+    return drawPicture(scaled, width, height, red, green, blue, blankHalf);
+}
+
+ByteMatrix scaleMatrix(const QrCode& code, int width, int height) {
+    const ByteMatrix& m = code.matrix;
+    const int w = m.width(), h = m.height();
+    const int W = std::max(width, w + 4), H = std::max(height, h + 4);
+    const int s = std::max(1, static_cast<int>(std::min(static_cast<double>(W) / (w + 4), static_cast<double>(H) / (h + 4))));
+    const int left = (W - w * s) / 2, top = (H - h * s) / 2;
+    ByteMatrix scaled;
+    scaled.init(W, H);
+    uint8_t* out = scaled.data();
+    const uint8_t* in = m.data();
+    for (int r = 0; r < h; ++r) {
+        uint8_t* row = out + static_cast<ptrdiff_t>(top + r * s) * W + left;
+        for (int c = 0; c < w; ++c) std::fill_n(row + c * s, s, in[r * w + c] == 1 ? 1 : 0);
+        for (int k = 1; k < s; ++k) std::copy_n(row, w * s, row + static_cast<ptrdiff_t>(k) * W);
+    }
+    return scaled;
+}
+
+int packColour(int r, int g, int b) {
+    auto clamp = [](int v) { return v >= 255 ? 255 : v < 1 ? 0 : v; };
+    return clamp(r) + clamp(g) * 256 + clamp(b) * 65536;
+}
+
+std::vector<uint8_t> drawPicture(const ByteMatrix& scaled, int width, int height, int red, int green, int blue,
+                                 int half) {
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+    const size_t imageSize = stride * static_cast<size_t>(height);
+    const size_t fileSize = 54 + imageSize;
+    std::vector<uint8_t> bmp(fileSize, 0);
+    auto put16 = [&](size_t at, uint32_t v) {
+        bmp[at] = static_cast<uint8_t>(v);
+        bmp[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(fileSize));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height)); // positive: rows stored bottom-up
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, static_cast<uint32_t>(imageSize));
+    put32(38, 3780); // 96 dpi
+    put32(42, 3780);
+
+    const bool black = red == 255 && green == 255 && blue == 255;
+    const int low = static_cast<int>(width / 2.0 - half);
+    const int high = static_cast<int>(height / 2.0 + half);
+    const int W = scaled.width();
+    const uint8_t* cells = scaled.data();
+    // Pixel loop 1-based as the blank square is defined; row y is stored at
+    // line height - y of the bottom-up file.
+    for (int y = 1; y <= height; ++y) {
+        uint8_t* line = bmp.data() + 54 + stride * static_cast<size_t>(height - y);
+        std::fill_n(line, static_cast<size_t>(width) * 3, uint8_t{255});
+        const uint8_t* row = cells + static_cast<ptrdiff_t>(y - 1) * W;
+        const int colour = black ? 0 : packColour(static_cast<int>(red - y / 4.0), static_cast<int>(green - y / 2.0), blue - y);
+        const uint8_t r = static_cast<uint8_t>(colour & 255), g = static_cast<uint8_t>((colour >> 8) & 255),
+                      b = static_cast<uint8_t>((colour >> 16) & 255);
+        const bool rowInBlank = low <= y && y <= high;
+        for (int x = 1; x <= width; ++x) {
+            if (row[x - 1] != 1) continue;
+            if (rowInBlank && low <= x && x <= high) continue;
+            uint8_t* px = line + static_cast<size_t>(x - 1) * 3;
+            px[0] = b;
+            px[1] = g;
+            px[2] = r;
+        }
+    }
+    return bmp;
+}
+
+std::string matrixText(const ByteMatrix& matrix) {
+    std::string out;
+    for (int y = 0; y < matrix.height(); ++y) {
+        for (int x = 0; x < matrix.width(); ++x) out += matrix.get(x, y) == 1 ? '#' : '.';
+        out += '\n';
+    }
+    return out;
+}
+
+void warmUpTables() {
+    modes();
+    versions();
+    ecLevels();
+    qrField();
+    secondField();
+}
+
+} // namespace qr

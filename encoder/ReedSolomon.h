@@ -1,0 +1,31 @@
+#pragma once
+// Systematic Reed-Solomon encoding over the QR field with the generator
+// (x + a^0)(x + a^1)...(x + a^(n-1)).
+
+#include "GF256.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qr {
+
+class RsEncoder {
+public:
+    // Keeps the field (reports "GF标识不相同" unless it is the QR field) and
+    // resets the generator cache to [1].
+    void init(const GF256& field);
+    // The generator of the given degree, extending the cache as needed.
+    GF256Poly buildGenerator(int degree);
+    // work holds k data codewords followed by n places; fills those n places.
+    void encode(std::vector<int>& work, int n);
+
+private:
+    std::string className_ = "RS编码器类";
+    const GF256* field_ = nullptr;
+    std::vector<GF256Poly> generators_;
+};
+
+// The n error-correction bytes of one data block.
+std::vector<uint8_t> generateEcBytes(const std::vector<uint8_t>& data, int n);
+
+} // namespace qr

@@ -1,0 +1,38 @@
+/* The decoder library: QR symbols from picture files, with a C interface.
+ *
+ *   int DecodePictureFile(const char* path)
+ *       path: zero-terminated GB18030. Reads the picture (jpg, png, gif, tif, bmp,
+ *       webp and more, recognised by content, not by name) and decodes every QR
+ *       symbol in it. Returns the number of symbols (>= 1), or
+ *         0  no symbol found
+ *        -1  the file does not exist
+ *        -2  the file cannot be read (permission)
+ *        -3  not a picture format this library knows (also an empty file)
+ *        -4  the file cannot be read as a picture (a folder, a damaged file)
+ *        -5  out of memory (pictures over 100 megapixels are refused)
+ *   const char* GetDecodeDataString(int index)
+ *       The UTF-8 text of symbol index (0-based) of the last decode; NULL when
+ *       there is none. Owned by the library until the next decode or free.
+ *   void FreeAllocateMemory(void)
+ *       Releases what the last decode holds.
+ *
+ * A symbol's text is its bytes when they are valid UTF-8, otherwise the text in
+ * the character set the symbol names (ECI) or, without one, the one guessed.
+ * The state is one per process: callers serialise their calls.
+ */
+#ifndef PSYQRDCD_H
+#define PSYQRDCD_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int DecodePictureFile(const char* path);
+const char* GetDecodeDataString(int index);
+void FreeAllocateMemory(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,79 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+QString programTitle() { return QStringLiteral("二维码工具"); }
+
+QWidget* QtDialogs::owner() const { return parent_ ? parent_ : QApplication::activeWindow(); }
+
+void QtDialogs::information(const QString& text) {
+    QMessageBox::information(owner(), programTitle(), text, QMessageBox::Ok);
+}
+
+void QtDialogs::error(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+QString QtDialogs::openFile(const QString& startDir) { return QFileDialog::getOpenFileName(owner(), QString(), startDir); }
+
+QString QtDialogs::saveFile(const QString& startDir) { return QFileDialog::getSaveFileName(owner(), QString(), startDir); }
+
+QString QtDialogs::chooseFolder(const QString& title, bool showFiles) {
+    if (showFiles) return QFileDialog::getOpenFileName(owner(), title);
+    return QFileDialog::getExistingDirectory(owner(), title);
+}
+
+void ScriptedDialogs::information(const QString& text) {
+    std::lock_guard lock(mutex_);
+    messages_ << text;
+}
+
+void ScriptedDialogs::error(const QString& title, const QString& text) {
+    std::lock_guard lock(mutex_);
+    messages_ << text;
+    errorTitles_ << title;
+}
+
+QString ScriptedDialogs::next(const QString& what) {
+    std::lock_guard lock(mutex_);
+    dialogs_ << what;
+    if (answers_.empty()) return {};
+    QString r = answers_.front();
+    answers_.pop_front();
+    return r;
+}
+
+QString ScriptedDialogs::openFile(const QString& startDir) { return next("open:" + startDir); }
+QString ScriptedDialogs::saveFile(const QString& startDir) { return next("save:" + startDir); }
+QString ScriptedDialogs::chooseFolder(const QString& title, bool) { return next("folder:" + title); }
+
+void ScriptedDialogs::answer(const QString& reply) {
+    std::lock_guard lock(mutex_);
+    answers_.push_back(reply);
+}
+
+QStringList ScriptedDialogs::messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+}
+
+QStringList ScriptedDialogs::errorTitles() const {
+    std::lock_guard lock(mutex_);
+    return errorTitles_;
+}
+
+QStringList ScriptedDialogs::dialogsShown() const {
+    std::lock_guard lock(mutex_);
+    return dialogs_;
+}
+
+void ScriptedDialogs::clear() {
+    std::lock_guard lock(mutex_);
+    messages_.clear();
+    errorTitles_.clear();
+    dialogs_.clear();
+    answers_.clear();
+}

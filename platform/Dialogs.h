@@ -1,0 +1,66 @@
+#pragma once
+// The one way every window and routine talks to the user through boxes and file
+// dialogs, so that tests can script the answers.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <mutex>
+
+class QWidget;
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // An information box with one OK button, titled with the program's name.
+    virtual void information(const QString& text) = 0;
+    // A modal error box with a stop icon and one OK button.
+    virtual void error(const QString& title, const QString& text) = 0;
+    // A file chosen to open; "" when cancelled.
+    virtual QString openFile(const QString& startDir) = 0;
+    // A file name chosen to save under; "" when cancelled.
+    virtual QString saveFile(const QString& startDir) = 0;
+    // A folder (or, with showFiles, a file or folder); "" when cancelled.
+    virtual QString chooseFolder(const QString& title, bool showFiles) = 0;
+};
+
+// Real boxes and dialogs, owned by the given window (or the active one).
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    void information(const QString& text) override;
+    void error(const QString& title, const QString& text) override;
+    QString openFile(const QString& startDir) override;
+    QString saveFile(const QString& startDir) override;
+    QString chooseFolder(const QString& title, bool showFiles) override;
+
+private:
+    QWidget* owner() const;
+    QWidget* parent_;
+};
+
+// Test stand-in: records every box and every dialog asked for, and answers the
+// dialogs from a queue (an empty queue answers "", that is, cancel).
+class ScriptedDialogs : public Dialogs {
+public:
+    void information(const QString& text) override;
+    void error(const QString& title, const QString& text) override;
+    QString openFile(const QString& startDir) override;
+    QString saveFile(const QString& startDir) override;
+    QString chooseFolder(const QString& title, bool showFiles) override;
+
+    void answer(const QString& reply);
+    QStringList messages() const;       // information and error texts, in order
+    QStringList errorTitles() const;
+    QStringList dialogsShown() const;   // "open:<dir>", "save:<dir>", "folder:<title>"
+    void clear();
+
+private:
+    QString next(const QString& what);
+    mutable std::mutex mutex_;
+    std::deque<QString> answers_;
+    QStringList messages_, errorTitles_, dialogs_;
+};
+
+// The program's name, the title of its information boxes.
+QString programTitle();

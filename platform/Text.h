@@ -1,0 +1,31 @@
+#pragma once
+// Conversions between the system's text form (GB18030 bytes, what config.ini, CSV
+// files and the engines count and cut) and UTF-8 / QString (what Linux paths and
+// widgets hold).
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Strict forms: nothing when the input is not valid in its character set.
+std::optional<std::string> gbToUtf8Strict(std::string_view gb);
+std::optional<std::string> utf8ToGbStrict(std::string_view utf8);
+
+// Lossless forms: every valid character survives (GB18030 covers all of
+// Unicode); an invalid byte becomes U+FFFD in the other character set.
+std::string gbToUtf8(std::string_view gb);
+std::string utf8ToGb(std::string_view utf8);
+
+bool isValidUtf8(std::string_view bytes);
+
+QString fromGb(std::string_view gb);
+std::string toGb(const QString& s);
+
+// A GB18030 path as the file system wants it (UTF-8), and back.
+inline std::string gbPathToFs(std::string_view gb) { return gbToUtf8(gb); }
+inline std::string fsPathToGb(std::string_view fs) { return utf8ToGb(fs); }
+
+} // namespace text
