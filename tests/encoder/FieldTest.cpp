@@ -1,0 +1,91 @@
+#include "GF256.h"
+#include "QrEncoder.h"
+#include "ReedSolomon.h"
+#include "ReportCatcher.h"
+
+#include <gtest/gtest.h>
+
+using namespace qr;
+
+TEST(GF256, TablesAndOperations) {
+    const GF256& f = qrField();
+    EXPECT_EQ(f.identifier(), "GF256:285");
+    EXPECT_EQ(secondField().identifier(), "GF256:301");
+    struct { int i, value; } exps[] = {{0, 1}, {1, 2}, {8, 29}, {255, 1}};
+    for (auto e : exps) EXPECT_EQ(f.exp(e.i), e.value) << e.i;
+    EXPECT_EQ(f.log(1), 0);
+    EXPECT_EQ(f.log(2), 1);
+    EXPECT_EQ(f.log(29), 8);
+    EXPECT_EQ(f.multiply(0, 77), 0);
+    EXPECT_EQ(f.multiply(1, 77), 77);
+    EXPECT_EQ(f.multiply(2, 128), 29);
+    EXPECT_EQ(f.inverse(1), 1);
+    EXPECT_EQ(f.inverse(2), 142);
+    for (int a = 1; a < 256; ++a) EXPECT_EQ(f.multiply(a, f.inverse(a)), 1) << a;
+}
+
+TEST(GF256, ReportsWithoutDetails) {
+    ReportCatcher catcher;
+    const std::string none = "异常来源：[无]\r\n方法名称：无()\r\n异常信息：无";
+    EXPECT_EQ(catcher.reportOf([] { qrField().inverse(0); }), none);
+    EXPECT_EQ(catcher.reportOf([] { GF256Poly(qrField(), {}); }), none);
+}
+
+TEST(GF256Poly, NormalisationSumsAndDivision) {
+    const GF256& f = qrField();
+    struct { std::vector<int> in, out; } cases[] = {{{0, 0, 5}, {5}}, {{0, 0, 0}, {0}}, {{0}, {0}}, {{3, 0, 1}, {3, 0, 1}}};
+    for (const auto& c : cases) EXPECT_EQ(GF256Poly(f, c.in).coefficients(), c.out);
+    GF256Poly p(f, {7, 3, 9});
+    EXPECT_TRUE(p.addOrSubtract(p).isZero());
+    auto [q, r] = GF256Poly(f, {1, 0, 1}).divide(GF256Poly(f, {1, 1}));
+    EXPECT_EQ(q.coefficients(), (std::vector<int>{1, 1}));
+    EXPECT_EQ(r.coefficients(), (std::vector<int>{0}));
+    EXPECT_EQ(p.coefficient(0), 9);
+    EXPECT_EQ(p.multiplyByMonomial(2, 1).coefficients(), (std::vector<int>{7, 3, 9, 0, 0}));
+}
+
+TEST(GF256Poly, Reports) {
+    ReportCatcher catcher;
+    GF256Poly a(qrField(), {1, 2}), b(secondField(), {1, 2});
+    EXPECT_EQ(catcher.reportOf([&] { a.addOrSubtract(b); }), report("GFP", "加或减", "GF256信息不相同"));
+    EXPECT_EQ(catcher.reportOf([&] { a.multiply(b); }), report("GFP", "乘", "GF256信息不相同"));
+    EXPECT_EQ(catcher.reportOf([&] { a.multiplyByMonomial(-1, 1); }), report("GFP", "叠加单项式", "维度小于0"));
+    EXPECT_EQ(catcher.reportOf([&] { a.buildMonomial(-1, 1); }), report("GFP", "构造单项式", "度小于0"));
+    EXPECT_EQ(catcher.reportOf([&] { a.divide(b); }), report("GFPP", "分离", "GF256不同"));
+    EXPECT_EQ(catcher.reportOf([&] { a.divide(GF256Poly(qrField(), {0})); }), report("GFPP", "分离", "除数为0"));
+}
+
+TEST(ReedSolomon, Generators) {
+    RsEncoder rs;
+    rs.init(qrField());
+    struct { int degree; std::vector<int> coefficients; } cases[] = {
+        {1, {1, 1}}, {2, {1, 3, 2}}, {7, {1, 127, 122, 154, 164, 11, 68, 117}}};
+    for (const auto& c : cases) EXPECT_EQ(rs.buildGenerator(c.degree).coefficients(), c.coefficients);
+}
+
+TEST(ReedSolomon, WorkedBlocks) {
+    struct { std::vector<uint8_t> data; std::vector<uint8_t> ec; } cases[] = {
+        // ISO/IEC 18004 annex I: "01234567" at 1-M
+        {{16, 32, 12, 86, 97, 128, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17},
+         {165, 36, 212, 193, 237, 54, 199, 135, 44, 85}},
+        // HELLO WORLD at 1-Q
+        {{32, 91, 11, 120, 209, 114, 220, 77, 67, 64, 236, 17, 236},
+         {168, 72, 22, 82, 217, 54, 156, 0, 46, 15, 180, 122, 16}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(generateEcBytes(c.data, static_cast<int>(c.ec.size())), c.ec);
+}
+
+TEST(ReedSolomon, ShortRemainderIsPaddedWithLeadingZeros) {
+    // A block equal to the generator's multiple leaves remainder 0: all check bytes 0.
+    EXPECT_EQ(generateEcBytes({0, 0, 0}, 4), std::vector<uint8_t>(4, 0));
+}
+
+TEST(ReedSolomon, Reports) {
+    ReportCatcher catcher;
+    RsEncoder rs;
+    EXPECT_EQ(catcher.reportOf([&] { rs.init(secondField()); }), report("RS编码器类", "RS编码器", "GF标识不相同"));
+    rs.init(qrField());
+    std::vector<int> work{1, 2, 3};
+    EXPECT_EQ(catcher.reportOf([&] { rs.encode(work, 0); }), report("RS编码器类", "编码", "没有容错字节"));
+    EXPECT_EQ(catcher.reportOf([&] { rs.encode(work, 3); }), report("RS编码器类", "编码", "未提供数据字节"));
+}
