@@ -4,13 +4,24 @@
 #include "MainWindow.h"
 #include "Startup.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QGuiApplication>
+
+namespace {
+// Headless runs keep standard error for the program's own messages.
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg || message.startsWith("QStandardPaths:")) return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (argc > 1) {
         // Headless: pictures are drawn off screen, no display is needed.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quietHandler);
         QGuiApplication app(argc, argv);
         startUp();
         QStringList args = app.arguments();

@@ -2,6 +2,8 @@
 
 #include "EncoderError.h"
 
+#include <algorithm>
+
 namespace qr {
 
 namespace {
@@ -32,13 +34,6 @@ void GF256::init(int primitive) {
 int GF256::inverse(int a) const {
     if (a == 0) reportEncoderError({}, false);
     return exp_[static_cast<size_t>(255 - log_[static_cast<size_t>(a)])];
-}
-
-int GF256::multiply(int a, int b) const {
-    if (a == 0 || b == 0) return 0;
-    if (a == 1) return b;
-    if (b == 1) return a;
-    return exp_[static_cast<size_t>((log_[static_cast<size_t>(a)] + log_[static_cast<size_t>(b)]) % 255)];
 }
 
 const GF256& qrField() {
@@ -107,17 +102,26 @@ GF256Poly GF256Poly::buildMonomial(int d, int s) const {
 std::pair<GF256Poly, GF256Poly> GF256Poly::divide(const GF256Poly& other) const {
     if (field_->identifier() != other.field_->identifier()) fail(kDivisionSource, "分离", "GF256不同");
     if (other.isZero()) fail(kDivisionSource, "分离", "除数为0");
-    GF256Poly quotient(*field_, field_->zeroCoefficients());
-    GF256Poly remainder = *this;
+    // Long division in one working list: each step subtracts lead/otherLead * x^diff
+    // * other, which cancels the remainder's leading term; the quotient collects
+    // those monomials.
     const int inverseLead = field_->inverse(other.coefficient(other.degree()));
-    while (remainder.degree() >= other.degree() && !remainder.isZero()) {
-        const int diff = remainder.degree() - other.degree();
-        const int scale = field_->multiply(remainder.coefficient(remainder.degree()), inverseLead);
-        GF256Poly term = other.multiplyByMonomial(diff, scale);
-        quotient = quotient.addOrSubtract(buildMonomial(diff, scale));
-        remainder = remainder.addOrSubtract(term);
+    const std::vector<int>& divisor = other.coefficients_;
+    std::vector<int> rem = coefficients_;
+    size_t head = 0; // rem[head] is the leading coefficient
+    const int otherDegree = other.degree();
+    const int thisDegree = degree();
+    std::vector<int> quotient(static_cast<size_t>(std::max(thisDegree - otherDegree, 0)) + 1, 0);
+    auto remDegree = [&] { return static_cast<int>(rem.size() - head) - 1; };
+    while (remDegree() >= otherDegree && !(rem[head] == 0 && head + 1 == rem.size())) {
+        const int diff = remDegree() - otherDegree;
+        const int scale = field_->multiply(rem[head], inverseLead);
+        quotient[quotient.size() - 1 - static_cast<size_t>(diff)] ^= scale;
+        for (size_t i = 0; i < divisor.size(); ++i) rem[head + i] ^= field_->multiply(divisor[i], scale);
+        while (head + 1 < rem.size() && rem[head] == 0) ++head;
     }
-    return {std::move(quotient), std::move(remainder)};
+    rem.erase(rem.begin(), rem.begin() + static_cast<std::ptrdiff_t>(head));
+    return {GF256Poly(*field_, std::move(quotient)), GF256Poly(*field_, std::move(rem))};
 }
 
 } // namespace qr

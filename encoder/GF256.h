@@ -21,7 +21,12 @@ public:
     int log(int a) const { return log_[static_cast<size_t>(a)]; }
     // The multiplicative inverse; 0 has none (reported without details).
     int inverse(int a) const;
-    int multiply(int a, int b) const;
+    int multiply(int a, int b) const {
+        if (a == 0 || b == 0) return 0;
+        if (a == 1) return b;
+        if (b == 1) return a;
+        return exp_[static_cast<size_t>((log_[static_cast<size_t>(a)] + log_[static_cast<size_t>(b)]) % 255)];
+    }
 
 private:
     std::array<int, 256> exp_{};

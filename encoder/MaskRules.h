@@ -18,6 +18,8 @@ public:
     // 10 per full 5 % step of the dark share away from one half.
     int penaltyRule4(const ByteMatrix& m) const;
     int penaltyRule1Line(const ByteMatrix& m, bool horizontal) const;
+    // The four rules added up, reading the matrix once.
+    int penaltySum(const ByteMatrix& m) const;
 
 private:
     std::string className_ = "掩码辅助类";

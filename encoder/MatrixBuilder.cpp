@@ -3,6 +3,7 @@
 #include "EncoderError.h"
 #include "MaskRules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qr {
@@ -70,41 +71,71 @@ constexpr int kFormatMask = 0x5412;
 
 } // namespace
 
-IntTable parseTable(std::string_view text) {
-    IntTable table;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find("\r\n", pos);
-        std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-        std::vector<int> row;
-        for (int v : parseIntList(line, ",")) row.push_back(v);
-        table.push_back(std::move(row));
-        if (end == std::string_view::npos) break;
-        pos = end + 2;
+IntTable::IntTable(std::string_view text) {
+    if (text.empty()) return;
+    // First pass: the shape.
+    int rows = 1, cellsInRow = 1, firstRowCells = -1, widest = 0;
+    bool ragged = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ',') {
+            ++cellsInRow;
+        } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            if (firstRowCells < 0) firstRowCells = cellsInRow;
+            ragged |= cellsInRow != firstRowCells;
+            widest = std::max(widest, cellsInRow);
+            ++rows;
+            cellsInRow = 1;
+            ++i;
+        }
     }
-    return table;
+    if (firstRowCells < 0) firstRowCells = cellsInRow;
+    ragged |= cellsInRow != firstRowCells;
+    widest = std::max(widest, cellsInRow);
+    if (rows * widest > kMaxCells) return; // not a table this builder knows
+    rows_ = rows;
+    columns_ = ragged ? -1 : firstRowCells;
+    stride_ = widest;
+    // Second pass: the numbers.
+    int r = 0, c = 0, value = 0, sign = 1;
+    auto store = [&] { cells_[static_cast<size_t>(r * stride_ + c)] = sign * value; value = 0; sign = 1; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch >= '0' && ch <= '9') {
+            value = value * 10 + (ch - '0');
+        } else if (ch == '-') {
+            sign = -1;
+        } else if (ch == ',') {
+            store();
+            ++c;
+        } else if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            store();
+            ++r;
+            c = 0;
+            ++i;
+        }
+    }
+    store();
+}
+
+std::vector<int> IntTable::row(int r) const {
+    return std::vector<int>(cells_.begin() + r * stride_, cells_.begin() + r * stride_ + std::max(columns_, 0));
 }
 
 MatrixBuilder::MatrixBuilder() { loadPatternTables(); }
 
 void MatrixBuilder::loadPatternTables() {
-    finder_ = parseTable(kFinder);
-    horizontalSeparator_ = parseTable(kHorizontalSeparator);
-    verticalSeparator_ = parseTable(kVerticalSeparator);
-    alignment_ = parseTable(kAlignment);
-    alignmentCentres_ = parseTable(kAlignmentCentres);
-    formatCoordinates_ = parseTable(kFormatCoordinates);
+    finder_ = IntTable(kFinder);
+    horizontalSeparator_ = IntTable(kHorizontalSeparator);
+    verticalSeparator_ = IntTable(kVerticalSeparator);
+    alignment_ = IntTable(kAlignment);
+    alignmentCentres_ = IntTable(kAlignmentCentres);
+    formatCoordinates_ = IntTable(kFormatCoordinates);
 }
 
 void MatrixBuilder::error(const char* method, std::string message) const { fail(className_, method, std::move(message)); }
 
 namespace {
-bool hasShape(const IntTable& t, size_t rows, size_t columns) {
-    if (t.size() != rows) return false;
-    for (const auto& r : t)
-        if (r.size() != columns) return false;
-    return true;
-}
+bool hasShape(const IntTable& t, int rows, int columns) { return t.rows() == rows && t.columns() == columns; }
 } // namespace
 
 void MatrixBuilder::buildMatrix(const BitVector& bits, const EcLevel& level, int version, int mask,
@@ -113,7 +144,61 @@ void MatrixBuilder::buildMatrix(const BitVector& bits, const EcLevel& level, int
     insertBasicPatterns(version, matrix);
     insertTypeInfo(level, mask, matrix);
     insertVersionInfo(version, matrix);
-    insertDataBits(bits, mask, matrix);
+    if (mask < 0 || mask > 7) {
+        insertDataBits(bits, mask, matrix);
+        return;
+    }
+    if (recordedVersion_ != version) {
+        // The first build of a version walks; a second one records the walk for
+        // the builds after it.
+        if (walkedVersion_ != version) {
+            walkedVersion_ = version;
+            insertDataBits(bits, mask, matrix);
+            return;
+        }
+        recordDataCells(matrix);
+        recordedVersion_ = version;
+    }
+    placeRecorded(bits, mask, matrix);
+}
+
+void MatrixBuilder::recordDataCells(const ByteMatrix& matrix) const {
+    const int w = matrix.width(), h = matrix.height();
+    dataCells_.clear();
+    maskBits_.clear();
+    int direction = -1;
+    int x = w - 1, y = h - 1;
+    while (x > 0) {
+        if (x == 6) x = 5;
+        while (y >= 0 && y < h) {
+            for (int c = x; c >= x - 1; --c)
+                if (matrix.get(c, y) == 255) {
+                    dataCells_.push_back(static_cast<uint16_t>(y * w + c));
+                    maskBits_.push_back(static_cast<uint8_t>(
+                        maskBit<0>(c, y) | maskBit<1>(c, y) << 1 | maskBit<2>(c, y) << 2 | maskBit<3>(c, y) << 3 |
+                        maskBit<4>(c, y) << 4 | maskBit<5>(c, y) << 5 | maskBit<6>(c, y) << 6 | maskBit<7>(c, y) << 7));
+                }
+            y += direction;
+        }
+        direction = -direction;
+        y += direction;
+        x -= 2;
+    }
+}
+
+void MatrixBuilder::placeRecorded(const BitVector& bits, int mask, ByteMatrix& matrix) const {
+    uint8_t* __restrict cells = matrix.data();
+    const uint8_t* __restrict packed = bits.data();
+    const int size = bits.size();
+    const int n = static_cast<int>(dataCells_.size());
+    const uint16_t* __restrict at = dataCells_.data();
+    const uint8_t* __restrict flips = maskBits_.data();
+    const int placed = std::min(size, n);
+    for (int index = 0; index < placed; ++index)
+        cells[at[index]] = static_cast<uint8_t>(((packed[index >> 3] >> (7 - (index & 7))) ^ (flips[index] >> mask)) & 1);
+    for (int index = placed; index < n; ++index) cells[at[index]] = static_cast<uint8_t>((flips[index] >> mask) & 1);
+    if (size > n)
+        error("插入数据信息位", "数据位未被全部填充，n：" + std::to_string(n) + "；位向量大小：" + std::to_string(size));
 }
 
 void MatrixBuilder::insertBasicPatterns(int version, ByteMatrix& matrix) const {
@@ -125,9 +210,9 @@ void MatrixBuilder::insertBasicPatterns(int version, ByteMatrix& matrix) const {
 
 void MatrixBuilder::insertFinderPatternsAndSeparators(ByteMatrix& matrix) const {
     const int w = matrix.width(), h = matrix.height();
-    const int f = static_cast<int>(finder_.empty() ? 0 : finder_[0].size());
-    const int s = static_cast<int>(horizontalSeparator_.empty() ? 0 : horizontalSeparator_[0].size());
-    const int t = static_cast<int>(verticalSeparator_.size());
+    const int f = finder_.columns();
+    const int s = horizontalSeparator_.columns();
+    const int t = verticalSeparator_.rows();
     insertFinderPattern(0, 0, matrix);
     insertFinderPattern(w - f, 0, matrix);
     insertFinderPattern(0, w - f, matrix);
@@ -147,7 +232,7 @@ void MatrixBuilder::insertFinderPattern(int x0, int y0, ByteMatrix& matrix) cons
             if (!isEmptyCell(matrix.get(x0 + x, y0 + y)))
                 error(method, "方位检测标识异常，当前位置有空值。当前行索引：" + std::to_string(x0 + x + 1) +
                                   "；列索引：" + std::to_string(y0 + y + 1));
-            matrix.set(x0 + x, y0 + y, static_cast<uint8_t>(finder_[static_cast<size_t>(y)][static_cast<size_t>(x)]));
+            matrix.set(x0 + x, y0 + y, static_cast<uint8_t>(finder_.at(y, x)));
         }
 }
 
@@ -158,7 +243,7 @@ void MatrixBuilder::insertHorizontalSeparator(int x0, int y0, ByteMatrix& matrix
         if (!isEmptyCell(matrix.get(x0 + i - 1, y0)))
             error(method, "矩阵当前操作位数据不为空。i：" + std::to_string(i) + "；x：" + std::to_string(x0) +
                               "；y：" + std::to_string(y0));
-        matrix.set(x0 + i - 1, y0, static_cast<uint8_t>(horizontalSeparator_[0][static_cast<size_t>(i - 1)]));
+        matrix.set(x0 + i - 1, y0, static_cast<uint8_t>(horizontalSeparator_.at(0, i - 1)));
     }
 }
 
@@ -169,7 +254,7 @@ void MatrixBuilder::insertVerticalSeparator(int x0, int y0, ByteMatrix& matrix) 
         if (!isEmptyCell(matrix.get(x0, y0 + i - 1)))
             error(method, "矩阵当前操作位数据不为空。i：" + std::to_string(i) + "；x：" + std::to_string(x0) +
                               "；y：" + std::to_string(y0));
-        matrix.set(x0, y0 + i - 1, static_cast<uint8_t>(verticalSeparator_[static_cast<size_t>(i - 1)][0]));
+        matrix.set(x0, y0 + i - 1, static_cast<uint8_t>(verticalSeparator_.at(i - 1, 0)));
     }
 }
 
@@ -181,10 +266,11 @@ void MatrixBuilder::insertDarkModule(ByteMatrix& matrix) const {
 
 void MatrixBuilder::insertAlignmentPatterns(int version, ByteMatrix& matrix) const {
     if (version < 2) return;
-    const std::vector<int>& c = alignmentCentres_[static_cast<size_t>(version - 1)];
-    for (size_t i = 0; i < c.size(); ++i)
-        for (size_t j = 0; j < c.size(); ++j) {
-            const int y = c[i], x = c[j];
+    const int row = version - 1;
+    const int n = alignmentCentres_.columns();
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const int y = alignmentCentres_.at(row, i), x = alignmentCentres_.at(row, j);
             if (x == -1 || y == -1) continue;
             if (isEmptyCell(matrix.get(x, y))) insertAlignmentPattern(x - 2, y - 2, matrix);
         }
@@ -196,8 +282,7 @@ void MatrixBuilder::insertAlignmentPattern(int x0, int y0, ByteMatrix& matrix) c
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x) {
             if (!isEmptyCell(matrix.get(x0 + x, y0 + y))) error(method, "值为空");
-            matrix.set(x0 + x, y0 + y,
-                       static_cast<uint8_t>(alignment_[static_cast<size_t>(y)][static_cast<size_t>(x)]));
+            matrix.set(x0 + x, y0 + y, static_cast<uint8_t>(alignment_.at(y, x)));
         }
 }
 
@@ -248,8 +333,7 @@ void MatrixBuilder::insertTypeInfo(const EcLevel& level, int mask, ByteMatrix& m
     const int w = matrix.width(), h = matrix.height();
     for (int k = 0; k < 15; ++k) {
         const uint8_t b = static_cast<uint8_t>(bits.getBit(14 - k));
-        const std::vector<int>& xy = formatCoordinates_[static_cast<size_t>(k)];
-        matrix.set(xy[0], xy[1], b);
+        matrix.set(formatCoordinates_.at(k, 0), formatCoordinates_.at(k, 1), b);
         if (k < 8)
             matrix.set(w - 1 - k, 8, b);
         else

@@ -7,16 +7,32 @@
 #include "ByteMatrix.h"
 #include "Version.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qr {
 
-using IntTable = std::vector<std::vector<int>>;
+// A small table of integers parsed from text: rows split at "\r\n", cells at
+// ","; each cell read as a number truncated to an integer. Fixed storage, so a
+// builder's tables cost no allocation.
+class IntTable {
+public:
+    static constexpr int kMaxCells = 40 * 7;
 
-// Rows split at "\r\n", cells at ","; each cell read as a number truncated to an
-// integer.
-IntTable parseTable(std::string_view text);
+    explicit IntTable(std::string_view text);
+    int rows() const { return rows_; }
+    int columns() const { return columns_; } // of the first row; -1 when rows differ
+    int at(int row, int column) const { return cells_[static_cast<size_t>(row * stride_ + column)]; }
+    std::vector<int> row(int r) const;
+
+private:
+    std::array<int, kMaxCells> cells_{};
+    int rows_ = 0;
+    int columns_ = 0;
+    int stride_ = 0;
+};
 
 class MatrixBuilder {
 public:
@@ -59,10 +75,21 @@ public:
 
 private:
     void loadPatternTables();
+    // The data cells of the matrix, in placement order, as the zig-zag walk finds
+    // them empty, with the bits of the eight masks at each.
+    void recordDataCells(const ByteMatrix& matrix) const;
+    void placeRecorded(const BitVector& bits, int mask, ByteMatrix& matrix) const;
     [[noreturn]] void error(const char* method, std::string message) const;
 
-    IntTable finder_, horizontalSeparator_, verticalSeparator_, alignment_, alignmentCentres_, formatCoordinates_;
+    IntTable finder_{""}, horizontalSeparator_{""}, verticalSeparator_{""}, alignment_{""}, alignmentCentres_{""},
+        formatCoordinates_{""};
     std::string className_ = "矩阵应用类";
+    // Every build of one version leaves the same cells for data, so the order of
+    // the walk is kept for the builds that follow (the mask trials).
+    mutable int walkedVersion_ = -1;
+    mutable int recordedVersion_ = -1;
+    mutable std::vector<uint16_t> dataCells_; // y * width + x
+    mutable std::vector<uint8_t> maskBits_;   // bit k: mask k flips the cell
 };
 
 } // namespace qr

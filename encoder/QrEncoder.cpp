@@ -206,9 +206,7 @@ void QrEncoder::encode(std::string_view content, const EcLevel& level, QrCode& c
 }
 
 int QrEncoder::maskPenalty(const ByteMatrix& matrix) const {
-    MaskHelper helper;
-    return helper.penaltyRule1(matrix) + helper.penaltyRule2(matrix) + helper.penaltyRule3(matrix) +
-           helper.penaltyRule4(matrix);
+    return MaskHelper().penaltySum(matrix);
 }
 
 int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int version, ByteMatrix& matrix) const {

@@ -11,7 +11,29 @@ void RsEncoder::init(const GF256& field) {
     generators_.emplace_back(field, std::vector<int>{1});
 }
 
+namespace {
+// The most error-correction codewords per block of any version and level.
+constexpr int kMaxGeneratorDegree = 68;
+} // namespace
+
 GF256Poly RsEncoder::buildGenerator(int degree) {
+    if (field_ == &qrField() && degree <= kMaxGeneratorDegree) {
+        // The QR field's generators are the same for every block: built once by
+        // the same products and shared read-only.
+        static const std::vector<GF256Poly> shared = [] {
+            RsEncoder builder;
+            builder.field_ = &qrField();
+            builder.generators_.emplace_back(qrField(), std::vector<int>{1});
+            builder.extendCache(kMaxGeneratorDegree);
+            return builder.generators_;
+        }();
+        return shared[static_cast<size_t>(degree)];
+    }
+    extendCache(degree);
+    return generators_[static_cast<size_t>(degree)];
+}
+
+void RsEncoder::extendCache(int degree) {
     if (degree >= static_cast<int>(generators_.size())) {
         GF256Poly last = generators_.back();
         for (int d = static_cast<int>(generators_.size()); d <= degree; ++d) {
@@ -20,7 +42,6 @@ GF256Poly RsEncoder::buildGenerator(int degree) {
             last = next;
         }
     }
-    return generators_[static_cast<size_t>(degree)];
 }
 
 void RsEncoder::encode(std::vector<int>& work, int n) {

@@ -20,6 +20,8 @@ public:
     void encode(std::vector<int>& work, int n);
 
 private:
+    void extendCache(int degree);
+
     std::string className_ = "RS编码器类";
     const GF256* field_ = nullptr;
     std::vector<GF256Poly> generators_;

@@ -83,18 +83,15 @@ std::optional<std::string> readFile(const std::string& path, std::size_t maxByte
     return out;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes) {
-    struct stat old;
-    const bool hadOld = ::stat(path.c_str(), &old) == 0;
-    if (hadOld && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0)) return false;
+namespace {
 
+// Writes bytes to a fresh temporary file beside path; its name, or "" on failure.
+std::string writeTemporary(const std::string& path, std::string_view bytes, const struct stat* old) {
     size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.empty()) return false;
-    std::string tmp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
+    if (slash + 1 == path.size()) return {}; // names a folder, not a file
+    std::string tmp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".qrtool-XXXXXX";
     int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
+    if (fd < 0) return {};
 
     bool ok = true;
     size_t done = 0;
@@ -108,8 +105,8 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
     }
     if (ok) {
         mode_t mode;
-        if (hadOld) {
-            mode = old.st_mode & 07777;
+        if (old) {
+            mode = old->st_mode & 07777;
         } else {
             mode_t mask = ::umask(0);
             ::umask(mask);
@@ -118,9 +115,38 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes) {
         ::fchmod(fd, mode);
     }
     if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return {};
+    }
+    return tmp;
+}
+
+} // namespace
+
+bool writeFileAtomic(const std::string& path, std::string_view bytes) {
+    struct stat old;
+    const bool hadOld = ::stat(path.c_str(), &old) == 0;
+    if (hadOld && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0)) return false;
+    const std::string tmp = writeTemporary(path, bytes, hadOld ? &old : nullptr);
+    if (tmp.empty()) return false;
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+WriteResult writeFileNew(const std::string& path, std::string_view bytes) {
+    if (exists(path)) return WriteResult::Exists;
+    const std::string tmp = writeTemporary(path, bytes, nullptr);
+    if (tmp.empty()) return WriteResult::Failed;
+    // link() refuses to replace, so a name taken meanwhile is never overwritten.
+    const int r = ::link(tmp.c_str(), path.c_str());
+    const int error = errno;
+    ::unlink(tmp.c_str());
+    if (r == 0) return WriteResult::Written;
+    return error == EEXIST ? WriteResult::Exists : WriteResult::Failed;
 }
 
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -31,6 +31,11 @@ std::optional<std::string> readFile(const std::string& path, std::size_t maxByte
 // writable (no write permission bit) is left alone and the call fails.
 bool writeFileAtomic(const std::string& path, std::string_view bytes);
 
+enum class WriteResult { Written, Exists, Failed };
+
+// Like writeFileAtomic, but never replaces a file: Exists when the name is taken.
+WriteResult writeFileNew(const std::string& path, std::string_view bytes);
+
 bool removeFile(const std::string& path);
 
 } // namespace files

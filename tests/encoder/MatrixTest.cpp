@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace qr;
 
 namespace {
@@ -235,5 +237,67 @@ TEST(MaskHelper, PenaltyRules) {
         t.init(10, 10);
         for (int i = 0; i < s.dark; ++i) t.set(i % 10, i / 10, 1);
         EXPECT_EQ(h.penaltyRule4(t), s.penalty) << s.dark;
+    }
+}
+
+TEST(MaskHelper, PenaltySumEqualsTheFourRulesOnRandomMatrices) {
+    MaskHelper h;
+    std::mt19937 random(7);
+    for (int side : {5, 21, 57, 64, 65, 101, 128, 129, 177}) {
+        for (int round = 0; round < 3; ++round) {
+            ByteMatrix m;
+            m.init(side, side);
+            // Long runs and finder-like stretches appear often with a biased source.
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) m.set(x, y, static_cast<uint8_t>(random() % (round + 2) == 0));
+            const int rules = h.penaltyRule1(m) + h.penaltyRule2(m) + h.penaltyRule3(m) + h.penaltyRule4(m);
+            EXPECT_EQ(h.penaltySum(m), rules) << side;
+        }
+    }
+}
+
+TEST(MaskHelper, RulesAgreeWithAPlainModuleWalk) {
+    // Reference rules written straight from their definitions, one module at a time.
+    auto plainRule1 = [](const ByteMatrix& m) {
+        int penalty = 0;
+        for (bool horizontal : {true, false})
+            for (int i = 0; i < m.height(); ++i) {
+                int run = 1;
+                for (int j = 1; j <= m.width(); ++j) {
+                    const bool same = j < m.width() && (horizontal ? m.get(j, i) == m.get(j - 1, i) : m.get(i, j) == m.get(i, j - 1));
+                    if (same) {
+                        ++run;
+                    } else {
+                        if (run >= 5) penalty += run - 2;
+                        run = 1;
+                    }
+                }
+            }
+        return penalty;
+    };
+    auto plainRule3 = [](const ByteMatrix& m) {
+        const int n = m.width();
+        int penalty = 0;
+        for (bool horizontal : {true, false})
+            for (int i = 0; i < n; ++i)
+                for (int s = 0; s + 6 < n; ++s) {
+                    auto at = [&](int k) { return horizontal ? m.get(k, i) : m.get(i, k); };
+                    const int pattern[7] = {1, 0, 1, 1, 1, 0, 1};
+                    bool match = true;
+                    for (int k = 0; k < 7; ++k) match = match && at(s + k) == pattern[k];
+                    auto light = [&](int from) { return at(from) == 0 && at(from + 1) == 0 && at(from + 2) == 0 && at(from + 3) == 0; };
+                    if (match && ((s + 10 < n && light(s + 7)) || (s >= 4 && light(s - 4)))) penalty += 40;
+                }
+        return penalty;
+    };
+    MaskHelper h;
+    std::mt19937 random(11);
+    for (int side : {21, 45, 70, 145}) {
+        ByteMatrix m;
+        m.init(side, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) m.set(x, y, static_cast<uint8_t>(random() % 3 == 0));
+        EXPECT_EQ(h.penaltyRule1(m), plainRule1(m)) << side;
+        EXPECT_EQ(h.penaltyRule3(m), plainRule3(m)) << side;
     }
 }

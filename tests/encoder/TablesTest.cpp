@@ -101,6 +101,16 @@ TEST(Modes, CountWidthsAndIndicators) {
     EXPECT_EQ(level("H").ordinal(), 4);
 }
 
+TEST(IntTable, ShapesAndValues) {
+    IntTable t("1,-2,3\r\n4,5,6");
+    EXPECT_EQ(t.rows(), 2);
+    EXPECT_EQ(t.columns(), 3);
+    EXPECT_EQ(t.at(0, 1), -2);
+    EXPECT_EQ(t.row(1), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(IntTable("1,2\r\n3").columns(), -1); // ragged rows are no shape
+    EXPECT_EQ(IntTable("0\r\n0\r\n0").rows(), 3);
+}
+
 TEST(ParseIntList, SplitsAndReads) {
     EXPECT_EQ(parseIntList("8,16,16", ","), (std::vector<int>{8, 16, 16}));
     EXPECT_EQ(parseIntList("-1,0,42"), (std::vector<int>{-1, 0, 42}));
@@ -110,11 +120,12 @@ TEST(ParseIntList, SplitsAndReads) {
 TEST(MatrixBuilderTables, AlignmentCentresFollowTheSpacingRule) {
     MatrixBuilder builder;
     const IntTable& table = builder.alignmentCentres();
-    ASSERT_EQ(table.size(), 40u);
+    ASSERT_EQ(table.rows(), 40);
+    ASSERT_EQ(table.columns(), 7);
     for (int v = 1; v <= 40; ++v) {
         std::vector<int> expected = alignmentCentres(v);
         expected.resize(7, -1);
-        EXPECT_EQ(table[static_cast<size_t>(v - 1)], expected) << "version " << v;
+        EXPECT_EQ(table.row(v - 1), expected) << "version " << v;
     }
 }
 

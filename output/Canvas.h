@@ -1,0 +1,29 @@
+#pragma once
+// The main window's 400 x 400 canvas: how a symbol picture is placed on it, how
+// the logo is laid over its centre, and the logo preview.
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+using PictureBytes = std::vector<uint8_t>;
+
+inline constexpr int kCanvasSide = 400;
+inline const QColor kCanvasBackground(128, 128, 128);
+
+// A fresh canvas in its background colour.
+QImage makeCanvas();
+
+// trunc(centre - s / 2): where a logo of side s starts on a square of side 2 * centre.
+int logoOffset(double centre, int s);
+
+// The logo file named in the settings, read at side s; null when it does not load.
+QImage loadLogo(int s);
+
+// Whitens the canvas, draws the picture (engine 1 at (-5, -5) 410 x 410, engine 2
+// at (15, 15) 370 x 370) and, when logoOn, the logo at (p, p) s x s.
+void drawResult(QImage& canvas, const PictureBytes& picture, int engine, bool logoOn, int s);
+
+// When logoOn: the canvas in its background colour with the logo alone.
+void previewLogo(QImage& canvas, bool logoOn, int s);

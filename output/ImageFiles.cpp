@@ -1,0 +1,108 @@
+#include "ImageFiles.h"
+
+#include "Dialogs.h"
+#include "Files.h"
+#include "SettingsStore.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <random>
+
+namespace {
+
+QByteArray encode(const QImage& picture, const char* format) {
+    QByteArray bytes;
+    if (picture.isNull()) return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(picture)) bytes.clear();
+    return bytes;
+}
+
+int randomDigit() {
+    thread_local std::mt19937 engine{std::random_device{}()};
+    return std::uniform_int_distribution<int>(0, 9)(engine);
+}
+
+std::string fsPath(const QString& path) { return path.toStdString(); }
+
+} // namespace
+
+QByteArray encodeJpeg(const QImage& picture) { return encode(picture, "jpeg"); }
+
+QByteArray encodeJpeg(const PictureBytes& picture) {
+    return encodeJpeg(QImage::fromData(picture.data(), static_cast<int>(picture.size())));
+}
+
+QString extensionOf(const QString& name) {
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString autoSaveName(const QString& dir, const QString& prefix, const QDateTime& when, int digit) {
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return dir + prefix + "_" + QString::number(d.month()) + QString::number(d.day()) + QString::number(t.hour()) +
+           QString::number(t.minute()) + QString::number(t.second()) + QString::number(digit) + ".jpg";
+}
+
+QString autoSave(const QImage& canvas, Dialogs& dialogs) {
+    const QString dir = SettingsStore::read(QStringLiteral("默认保存路径"));
+    const QString prefix = SettingsStore::read(QStringLiteral("默认保存文件名"));
+    if (dir.isEmpty() || prefix.isEmpty()) {
+        dialogs.information(QStringLiteral("默认文件名或地址不能为空，请先设置"));
+        return {};
+    }
+    const QString name = autoSaveName(dir, prefix, QDateTime::currentDateTime(), randomDigit());
+    const QByteArray jpeg = encodeJpeg(canvas.scaled(kCanvasSide, kCanvasSide));
+    const std::string_view bytes(jpeg.constData(), static_cast<size_t>(jpeg.size()));
+    const QString stem = name.left(name.size() - 4);
+    for (int n = 0; n < 10000; ++n) {
+        const QString path = n == 0 ? name : stem + "_" + QString::number(n) + ".jpg";
+        switch (files::writeFileNew(fsPath(path), bytes)) {
+        case files::WriteResult::Written: return path;
+        case files::WriteResult::Exists: continue;
+        case files::WriteResult::Failed:
+            dialogs.information(QStringLiteral("保存失败：") + path);
+            return {};
+        }
+    }
+    dialogs.information(QStringLiteral("保存失败：") + name);
+    return {};
+}
+
+void saveWithDialog(const QImage& canvas, Dialogs& dialogs) {
+    QString name = dialogs.saveFile(QString());
+    if (name.isEmpty()) {
+        dialogs.information(QStringLiteral("请输入保存名字"));
+        return;
+    }
+    if (extensionOf(name).isEmpty()) name += ".jpg";
+    const QString ext = extensionOf(name).toLower();
+    const char* format = ext == "png" ? "png" : ext == "bmp" ? "bmp" : "jpeg";
+    const QImage stretched = canvas.scaled(450, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QByteArray bytes = encode(stretched, format);
+    if (bytes.isEmpty() ||
+        !files::writeFileAtomic(fsPath(name), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
+        dialogs.information(QStringLiteral("保存失败：") + name);
+}
+
+QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s) {
+    QImage surface(500, 500, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    {
+        QPainter p(&surface);
+        const QImage symbol = QImage::fromData(picture.data(), static_cast<int>(picture.size()));
+        if (!symbol.isNull()) p.drawImage(engine == 1 ? QRect(0, 0, 500, 500) : QRect(15, 15, 470, 470), symbol);
+        if (logoOn) {
+            const QImage logo = loadLogo(s);
+            if (!logo.isNull()) {
+                const int at = logoOffset(250, s);
+                p.drawImage(QRect(at, at, s, s), logo);
+            }
+        }
+    }
+    return encodeJpeg(surface);
+}

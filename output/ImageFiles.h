@@ -1,0 +1,37 @@
+#pragma once
+// Pictures the program saves for the user: JPEG encoding, the automatic save
+// under a generated name, the save dialog, and the 500 x 500 render of the batch
+// tools.
+
+#include "Canvas.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+class Dialogs;
+
+// The picture bytes re-encoded as JPEG at the writer's default quality; empty
+// when the bytes are not a picture.
+QByteArray encodeJpeg(const QImage& picture);
+QByteArray encodeJpeg(const PictureBytes& picture);
+
+// The text after the last "." of the whole name, "" when it has none.
+QString extensionOf(const QString& name);
+
+// dir + prefix + "_" + month, day, hour, minute, second (no leading zeros) +
+// digit + ".jpg"; the directory is joined as stored.
+QString autoSaveName(const QString& dir, const QString& prefix, const QDateTime& when, int digit);
+
+// Saves the canvas as a 400 x 400 JPEG under a new automatic name in the default
+// folder; a name already taken gets "_1", "_2", ... before ".jpg". Messages go
+// through dialogs. The written path, or "" when nothing was written.
+QString autoSave(const QImage& canvas, Dialogs& dialogs);
+
+// Asks for a name and saves the canvas stretched to 450 x 450 in the format the
+// extension names (png, bmp, else JPEG; no extension: ".jpg" is added).
+void saveWithDialog(const QImage& canvas, Dialogs& dialogs);
+
+// The picture on a white 500 x 500 square (engine 1: the whole square; engine 2:
+// (15, 15) 470 x 470) with the logo at trunc(250 - s / 2) when logoOn; as JPEG.
+QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s);

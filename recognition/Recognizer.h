@@ -1,0 +1,12 @@
+#pragma once
+// Picture file to text through the decoder library beside the program.
+
+#include <QString>
+
+// The text of the last symbol in the picture, or the decoder's message for why
+// there is none ("未找到 QR 代码符号。", "文件未找到！", ...). Throws
+// LibraryUnavailable when the library cannot be loaded. Calls are serialised.
+QString RecognizeFile(const QString& path);
+
+// The message for a decoder result code below 1 ("" for unknown codes).
+QString decoderMessage(int code);
