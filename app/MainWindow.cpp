@@ -1,6 +1,59 @@
 #include "MainWindow.h"
 
+#include "BatchGenerateWindow.h"
+#include "BatchRecognizeWindow.h"
+#include "CaptureWindow.h"
+#include "EncoderError.h"
+#include "Files.h"
+#include "ImageFiles.h"
+#include "QrEncoder.h"
+#include "Recognizer.h"
 #include "SettingsStore.h"
+#include "SettingsWindow.h"
+#include "Text.h"
+#include "VendorEncoder.h"
+#include "VendorLibrary.h"
+
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdlib>
+
+CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent), image_(makeCanvas()) {
+    setObjectName("画板1");
+    setFixedSize(kCanvasSide, kCanvasSide);
+}
+
+void CanvasWidget::paintEvent(QPaintEvent*) { QPainter(this).drawImage(0, 0, image_); }
+
+namespace {
+
+// Text to integer as the settings are read: optional blanks and sign, then
+// digits; no leading digits gives 0.
+int settingToInt(const QString& text) { return std::atoi(text.toStdString().c_str()); }
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(place);
+    return b;
+}
+
+QString desktop() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
+
+} // namespace
 
 MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
     if (!dialogs) {
@@ -8,9 +61,244 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) 
         dialogs = ownDialogs_.get();
     }
     dialogs_ = dialogs;
+    // The creation handler: defaults first, then the stored choices.
     SettingsStore::ensureDefaults();
     setWindowTitle(programTitle());
-    setGeometry(50, 50, 435, 637);
+    buildControls();
+    buildMenus();
+    applySettings();
+    setAcceptDrops(true);
+    move(50, 50);
+    // The controls end at y 578 of the client area; below the menu bar.
+    setFixedSize(435, menuBar()->sizeHint().height() + 592);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::buildControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    canvas_ = new CanvasWidget(central);
+    canvas_->move(13, 13);
+
+    auto* contentLabel = new QLabel(QStringLiteral("二维码内容"), central);
+    contentLabel->setObjectName("标签2");
+    contentLabel->setGeometry(168, 419, 80, 24);
+    contentEdit_ = new QPlainTextEdit(central);
+    contentEdit_->setObjectName("编辑框1");
+    contentEdit_->setGeometry(166, 443, 242, 65);
+    contentEdit_->setAcceptDrops(false); // files dropped here are recognised by the window
+    autoSaveCheck_ = new QCheckBox(QStringLiteral("自动保存默认位置"), central);
+    autoSaveCheck_->setObjectName("选择框2");
+    autoSaveCheck_->setGeometry(296, 418, 120, 24);
+
+    connect(button(central, "按钮3", QStringLiteral("识别"), {166, 516, 50, 24}), &QPushButton::clicked, this,
+            &MainWindow::recognizeFromFile);
+    connect(button(central, "按钮5", QStringLiteral("截图识别"), {227, 516, 56, 24}), &QPushButton::clicked, this,
+            &MainWindow::startCapture);
+    connect(button(central, "按钮2", QStringLiteral("生成"), {295, 516, 50, 24}), &QPushButton::clicked, this,
+            &MainWindow::generateAndMaybeSave);
+    connect(button(central, "按钮4", QStringLiteral("保存"), {359, 516, 50, 24}), &QPushButton::clicked, this,
+            &MainWindow::saveWithDialog);
+
+    auto* engineGroup = new QGroupBox(central);
+    engineGroup->setObjectName("分组框2");
+    engineGroup->setGeometry(168, 542, 240, 36);
+    engine1_ = new QRadioButton(QStringLiteral("生成引擎1"), engineGroup);
+    engine1_->setObjectName("单选框1");
+    engine1_->setGeometry(31, 9, 80, 24);
+    engine2_ = new QRadioButton(QStringLiteral("生成引擎2"), engineGroup);
+    engine2_->setObjectName("单选框2");
+    engine2_->setGeometry(135, 9, 81, 24);
+    connect(engine1_, &QRadioButton::clicked, this, [this] {
+        SettingsStore::write(QStringLiteral("生成引擎"), engine1_->isChecked() ? "1" : "2");
+        choice_.setEngine(engine1_->isChecked() ? 1 : 2);
+    });
+    connect(engine2_, &QRadioButton::clicked, this, [this] {
+        SettingsStore::write(QStringLiteral("生成引擎"), engine2_->isChecked() ? "2" : "1");
+        choice_.setEngine(engine2_->isChecked() ? 2 : 1);
+    });
+
+    logoGroup_ = new QGroupBox(central);
+    logoGroup_->setObjectName("分组框1");
+    logoGroup_->setGeometry(14, 428, 128, 150);
+    logoCheck_ = new QCheckBox(QStringLiteral("生成logo二维码"), logoGroup_);
+    logoCheck_->setObjectName("选择框1");
+    logoCheck_->setGeometry(13, 20, 104, 24);
+    connect(logoCheck_, &QCheckBox::clicked, this, [this](bool checked) {
+        SettingsStore::write(QStringLiteral("生成logo"), checked ? QStringLiteral("真") : QStringLiteral("假"));
+        choice_.setLogoOn(checked);
+    });
+    logoSlider_ = new QSlider(Qt::Horizontal, logoGroup_);
+    logoSlider_->setObjectName("滑块条1");
+    logoSlider_->setGeometry(1, 50, 120, 35);
+    logoSlider_->setRange(40, 100);
+    connect(logoSlider_, &QSlider::valueChanged, this, &MainWindow::onLogoSizeChanged);
+    auto* sizeLabel = new QLabel(QStringLiteral("大小调节"), logoGroup_);
+    sizeLabel->setObjectName("标签1");
+    sizeLabel->setGeometry(37, 85, 56, 24);
+    connect(button(logoGroup_, "按钮1", QStringLiteral("上传logo文件"), {15, 114, 100, 24}), &QPushButton::clicked, this,
+            &MainWindow::chooseLogo);
+}
+
+void MainWindow::buildMenus() {
+    QMenu* advanced = menuBar()->addMenu(QStringLiteral("高级"));
+    connect(advanced->addAction(QStringLiteral("识别二维码")), &QAction::triggered, this, &MainWindow::recognizeFromFile);
+    connect(advanced->addAction(QStringLiteral("批量识别")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
+    advanced->addSeparator();
+    connect(advanced->addAction(QStringLiteral("生成二维码")), &QAction::triggered, this, [this] { generateSymbol(); });
+    QMenu* batch = advanced->addMenu(QStringLiteral("批量生成"));
+    connect(batch->addAction(QStringLiteral("扫描二维码")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
+    connect(batch->addAction(QStringLiteral("从文本")), &QAction::triggered, this, &MainWindow::openBatchGenerate);
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("设置"));
+    connect(settings->addAction(QStringLiteral("上传logo")), &QAction::triggered, this, &MainWindow::chooseLogo);
+    connect(settings->addAction(QStringLiteral("默认保存位置")), &QAction::triggered, this, &MainWindow::openSettings);
+}
+
+void MainWindow::applySettings() {
+    const QSignalBlocker block(logoSlider_); // applying a stored size is no move of the slider
+    logoSlider_->setValue(settingToInt(SettingsStore::read(QStringLiteral("logo大小"))));
+    logoCheck_->setChecked(SettingsStore::read(QStringLiteral("生成logo")) == QStringLiteral("真"));
+    const bool first = SettingsStore::read(QStringLiteral("生成引擎")) == "1";
+    (first ? engine1_ : engine2_)->setChecked(true);
+    choice_.setEngine(first ? 1 : 2);
+    choice_.setLogoOn(logoCheck_->isChecked());
+    choice_.setLogoSize(logoSlider_->value());
+}
+
+QString MainWindow::content() const { return contentEdit_->toPlainText(); }
+void MainWindow::setContent(const QString& text) { contentEdit_->setPlainText(text); }
+
+template <typename F> bool MainWindow::guarded(F&& f) {
+    try {
+        return f();
+    } catch (const qr::EncoderAbort&) {
+        return false; // the report box has been shown
+    } catch (const LibraryUnavailable& e) {
+        dialogs_->information(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool MainWindow::generateSymbol() {
+    const QString text = content();
+    if (text.isEmpty()) {
+        dialogs_->information(QStringLiteral("请输入要生成的内容"));
+        return false;
+    }
+    return guarded([&] {
+        const int engine = engine1_->isChecked() ? 1 : 2;
+        PictureBytes picture;
+        if (engine == 1) {
+            picture = qr::createQrPicture(text::toGb(text), "Q", 600, 600);
+        } else {
+            picture = vendorEncode(text::toGb(text), std::nullopt, 4, std::nullopt);
+            if (picture.empty()) {
+                dialogs_->information(QStringLiteral("生成引擎2未能生成二维码"));
+                return false;
+            }
+        }
+        drawResult(canvas(), picture, engine, logoCheck_->isChecked(), logoSlider_->value());
+        canvas_->update();
+        return true;
+    });
+}
+
+void MainWindow::generateAndMaybeSave() {
+    if (generateSymbol() && autoSaveCheck_->isChecked()) autoSave(canvas(), *dialogs_);
+}
+
+void MainWindow::saveWithDialog() { ::saveWithDialog(canvas(), *dialogs_); }
+
+void MainWindow::showRecognised(const QString& text) {
+    setContent(text);
+    generateSymbol();
+}
+
+void MainWindow::recognizeFromFile() {
+    const QString path = dialogs_->openFile(desktop());
+    if (path.isEmpty()) {
+        dialogs_->information(QStringLiteral("请输入保存名字"));
+        return;
+    }
+    const bool recognised = guarded([&] {
+        setContent(RecognizeFile(path));
+        return true;
+    });
+    if (recognised) generateSymbol();
+}
+
+void MainWindow::recognizeDropped(const QString& dropped) {
+    const bool drawn = guarded([&] {
+        setContent(RecognizeFile(dropped));
+        return true;
+    }) && generateSymbol();
+    if (drawn && autoSaveCheck_->isChecked()) autoSave(canvas(), *dialogs_);
+}
+
+void MainWindow::chooseLogo() {
+    const QString path = dialogs_->chooseFolder(QStringLiteral("选择logo文件"), true);
+    if (path.isEmpty() || !files::exists(path.toStdString()) || files::isDirectory(path.toStdString())) {
+        dialogs_->information(QStringLiteral("未选择文件"));
+        return;
+    }
+    SettingsStore::write(QStringLiteral("logo地址"), path);
+}
+
+void MainWindow::onLogoSizeChanged(int value) {
+    SettingsStore::write(QStringLiteral("logo大小"), QString::number(value));
+    choice_.setLogoSize(value);
+    previewLogo(canvas(), logoCheck_->isChecked(), value);
+    canvas_->update();
+}
+
+void MainWindow::startCapture() {
+    auto* capture = new CaptureWindow(*dialogs_);
+    connect(capture, &CaptureWindow::recognised, this, &MainWindow::showRecognised);
+    connect(capture, &CaptureWindow::finished, this, [this] { show(); });
+    hide();
+    capture->start();
+}
+
+void MainWindow::openSettings() {
+    SettingsWindow settings(*dialogs_, this);
+    settings.exec();
+}
+
+void MainWindow::openBatchRecognize() {
+    if (!batchRecognizeWindow_) batchRecognizeWindow_ = new BatchRecognizeWindow(*dialogs_, choice_, this);
+    batchRecognizeWindow_->show();
+    batchRecognizeWindow_->raise();
+}
+
+void MainWindow::openBatchGenerate() {
+    if (!batchGenerateWindow_) batchGenerateWindow_ = new BatchGenerateWindow(*dialogs_, choice_, this);
+    batchGenerateWindow_->show();
+    batchGenerateWindow_->raise();
+}
+
+void MainWindow::dropFiles(const QStringList& paths, const QPoint& windowPos) {
+    if (paths.isEmpty()) return;
+    // One file: its path; several: each path followed by CR LF.
+    QString dropped = paths.size() == 1 ? paths[0] : QString();
+    if (paths.size() > 1)
+        for (const QString& p : paths) dropped += p + "\r\n";
+    const QRect logoArea(logoGroup_->mapTo(this, QPoint(0, 0)), logoGroup_->size());
+    if (logoArea.contains(windowPos)) {
+        SettingsStore::write(QStringLiteral("logo地址"), dropped);
+        return;
+    }
+    recognizeDropped(dropped);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    dropFiles(paths, event->position().toPoint());
+}

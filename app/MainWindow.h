@@ -1,18 +1,96 @@
 #pragma once
+// The start window: type a text, pick an engine and a logo, generate, see, save;
+// recognise from a file, a drop or the screen; open the other windows.
 
+#include "Canvas.h"
 #include "Dialogs.h"
+#include "RenderChoice.h"
 
 #include <QMainWindow>
 #include <memory>
 
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+// The 400 x 400 canvas "画板1": shows the picture the drawing routines leave.
+class CanvasWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CanvasWidget(QWidget* parent);
+    QImage& image() { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage image_;
+};
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Without dialogs, real boxes and dialogs are used.
     explicit MainWindow(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
+
     Dialogs& dialogs() { return *dialogs_; }
+    const RenderChoice& renderChoice() const { return choice_; }
+    QImage& canvas() { return canvas_->image(); }
+    QString content() const;
+    void setContent(const QString& text);
+
+    // Reads the content box and draws its symbol with the selected engine; false
+    // when nothing new was drawn (empty content, an encoder report, no picture).
+    bool generateSymbol();
+    // "生成": generate, then save automatically when that is checked.
+    void generateAndMaybeSave();
+    void saveWithDialog();
+    // Recognise a picture chosen in the open dialog; no automatic save.
+    void recognizeFromFile();
+    // Recognise the text a drop delivers (one path, or paths each followed by
+    // CR LF); saves automatically when checked and a symbol was drawn.
+    void recognizeDropped(const QString& dropped);
+    // The text of a recognition lands in the box and is drawn again.
+    void showRecognised(const QString& text);
+    void chooseLogo();
+    void startCapture();
+    void openSettings();
+    void openBatchRecognize();
+    void openBatchGenerate();
+
+    // Files dropped at a window position: on the logo group they become the
+    // logo, elsewhere they are recognised.
+    void dropFiles(const QStringList& paths, const QPoint& windowPos);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void buildControls();
+    void buildMenus();
+    void applySettings();
+    void onLogoSizeChanged(int value);
+    // Runs f; an unavailable library is reported and the action abandoned.
+    template <typename F> bool guarded(F&& f);
+
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
+    RenderChoice choice_;
+    CanvasWidget* canvas_ = nullptr;
+    QPlainTextEdit* contentEdit_ = nullptr;
+    QCheckBox* autoSaveCheck_ = nullptr;
+    QCheckBox* logoCheck_ = nullptr;
+    QSlider* logoSlider_ = nullptr;
+    QRadioButton* engine1_ = nullptr;
+    QRadioButton* engine2_ = nullptr;
+    QGroupBox* logoGroup_ = nullptr;
+    QWidget* batchRecognizeWindow_ = nullptr;
+    QWidget* batchGenerateWindow_ = nullptr;
 };

@@ -8,7 +8,11 @@ namespace qr {
 namespace {
 std::mutex sinkMutex;
 std::shared_ptr<const ReportSink> currentSink;
+thread_local bool deferred = false;
 } // namespace
+
+DeferredReports::DeferredReports() : previous_(deferred) { deferred = true; }
+DeferredReports::~DeferredReports() { deferred = previous_; }
 
 std::string reportText(const EncoderError& error, bool detailsGiven) {
     const EncoderError none{"无", "无", "无"};
@@ -25,6 +29,7 @@ void setReportSink(ReportSink sink) {
 
 void reportEncoderError(const EncoderError& error, bool detailsGiven) {
     std::string text = reportText(error, detailsGiven);
+    if (deferred) throw EncoderAbort(std::move(text));
     std::shared_ptr<const ReportSink> sink;
     {
         std::lock_guard lock(sinkMutex);

@@ -41,7 +41,21 @@ using ReportSink = std::function<void(const std::string& title, const std::strin
 // the default one, which writes the report to standard error.
 void setReportSink(ReportSink sink);
 
-// Hands the report to the sink, then throws EncoderAbort.
+// While one lives on a thread, reports raised there skip the sink: the thrown
+// EncoderAbort carries the text, and whoever catches it shows it (for encodings
+// on worker threads whose user-interface thread is waiting for them).
+class DeferredReports {
+public:
+    DeferredReports();
+    ~DeferredReports();
+    DeferredReports(const DeferredReports&) = delete;
+    DeferredReports& operator=(const DeferredReports&) = delete;
+
+private:
+    bool previous_;
+};
+
+// Hands the report to the sink (unless deferred), then throws EncoderAbort.
 [[noreturn]] void reportEncoderError(const EncoderError& error, bool detailsGiven = true);
 
 [[noreturn]] inline void fail(std::string source, std::string method, std::string message) {

@@ -13,8 +13,9 @@ QImage makeCanvas() {
 
 int logoOffset(double centre, int s) { return static_cast<int>(centre - s / 2.0); }
 
-QImage loadLogo(int s) {
-    const QString path = SettingsStore::read(QStringLiteral("logo地址"));
+QImage loadLogo(int s) { return loadLogoFile(SettingsStore::read(QStringLiteral("logo地址")), s); }
+
+QImage loadLogoFile(const QString& path, int s) {
     if (path.isEmpty() || path == QStringLiteral("空") || s <= 0) return {};
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);

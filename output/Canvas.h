@@ -20,6 +20,8 @@ int logoOffset(double centre, int s);
 
 // The logo file named in the settings, read at side s; null when it does not load.
 QImage loadLogo(int s);
+// A logo file read at side s; null when it does not load.
+QImage loadLogoFile(const QString& path, int s);
 
 // Whitens the canvas, draws the picture (engine 1 at (-5, -5) 410 x 410, engine 2
 // at (15, 15) 370 x 370) and, when logoOn, the logo at (p, p) s x s.

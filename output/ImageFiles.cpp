@@ -90,18 +90,19 @@ void saveWithDialog(const QImage& canvas, Dialogs& dialogs) {
 }
 
 QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s) {
+    return renderForSave(picture, engine, logoOn ? loadLogo(s) : QImage(), s);
+}
+
+QByteArray renderForSave(const PictureBytes& picture, int engine, const QImage& logo, int s) {
     QImage surface(500, 500, QImage::Format_RGB32);
     surface.fill(Qt::white);
     {
         QPainter p(&surface);
         const QImage symbol = QImage::fromData(picture.data(), static_cast<int>(picture.size()));
         if (!symbol.isNull()) p.drawImage(engine == 1 ? QRect(0, 0, 500, 500) : QRect(15, 15, 470, 470), symbol);
-        if (logoOn) {
-            const QImage logo = loadLogo(s);
-            if (!logo.isNull()) {
-                const int at = logoOffset(250, s);
-                p.drawImage(QRect(at, at, s, s), logo);
-            }
+        if (!logo.isNull()) {
+            const int at = logoOffset(250, s);
+            p.drawImage(QRect(at, at, s, s), logo);
         }
     }
     return encodeJpeg(surface);

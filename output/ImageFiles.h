@@ -35,3 +35,5 @@ void saveWithDialog(const QImage& canvas, Dialogs& dialogs);
 // The picture on a white 500 x 500 square (engine 1: the whole square; engine 2:
 // (15, 15) 470 x 470) with the logo at trunc(250 - s / 2) when logoOn; as JPEG.
 QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s);
+// The same with the logo given (null: none), for runs that load it once.
+QByteArray renderForSave(const PictureBytes& picture, int engine, const QImage& logo, int s);

@@ -28,7 +28,9 @@ QString decoderMessage(int code) {
     }
 }
 
-QString RecognizeFile(const QString& path) {
+QString RecognizeFile(const QString& path) { return recognizeFileDetailed(path).text; }
+
+Recognition recognizeFileDetailed(const QString& path) {
     using Decode = int(const char*);
     using GetText = const char*(int);
     using Free = void();
@@ -39,12 +41,12 @@ QString RecognizeFile(const QString& path) {
 
     std::lock_guard lock(callMutex());
     const int n = decode(text::toGb(path).c_str());
-    if (n < 1) return decoderMessage(n);
+    if (n < 1) return {n, decoderMessage(n)};
     QString result;
     for (int i = 0; i < n; ++i) {
         const char* utf8 = getText(i);
         result = utf8 ? QString::fromUtf8(utf8) : QString();
     }
     release();
-    return result;
+    return {n, result};
 }

@@ -8,5 +8,11 @@
 // LibraryUnavailable when the library cannot be loaded. Calls are serialised.
 QString RecognizeFile(const QString& path);
 
+struct Recognition {
+    int code;     // symbols found (>= 1), or the decoder's code (<= 0)
+    QString text; // the last symbol's text, or the message for the code
+};
+Recognition recognizeFileDetailed(const QString& path);
+
 // The message for a decoder result code below 1 ("" for unknown codes).
 QString decoderMessage(int code);

@@ -1,0 +1,57 @@
+#include "SettingsWindow.h"
+
+#include "Dialogs.h"
+#include "SettingsStore.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+SettingsWindow::SettingsWindow(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
+    setWindowTitle(QStringLiteral("默认保存设置"));
+    setFixedSize(380, 126);
+    move(50, 50);
+    auto* folderLabel = new QLabel(QStringLiteral("默认保存地址"), this);
+    folderLabel->setObjectName("标签1");
+    folderLabel->setGeometry(8, 21, 72, 24);
+    folderEdit_ = new QLineEdit(this);
+    folderEdit_->setObjectName("编辑框1");
+    folderEdit_->setGeometry(89, 22, 208, 20);
+    auto* choose = new QPushButton(QStringLiteral("选择"), this);
+    choose->setObjectName("按钮1");
+    choose->setGeometry(311, 19, 48, 24);
+    choose->setAutoDefault(false);
+    auto* prefixLabel = new QLabel(QStringLiteral("保存名字前缀"), this);
+    prefixLabel->setObjectName("标签2");
+    prefixLabel->setGeometry(8, 52, 72, 24);
+    prefixEdit_ = new QLineEdit(this);
+    prefixEdit_->setObjectName("编辑框2");
+    prefixEdit_->setGeometry(89, 54, 208, 20);
+    auto* store = new QPushButton(QStringLiteral("修改"), this);
+    store->setObjectName("按钮2");
+    store->setGeometry(311, 50, 48, 24);
+    store->setAutoDefault(false);
+
+    folderEdit_->setText(SettingsStore::read(QStringLiteral("默认保存路径")));
+    prefixEdit_->setText(SettingsStore::read(QStringLiteral("默认保存文件名")));
+    connect(choose, &QPushButton::clicked, this, &SettingsWindow::chooseSaveDirectory);
+    connect(store, &QPushButton::clicked, this, &SettingsWindow::storePrefix);
+}
+
+void SettingsWindow::chooseSaveDirectory() {
+    QString path = dialogs_.chooseFolder(QStringLiteral("选择保存位置"), false);
+    if (path.isEmpty()) return;
+    if (!path.endsWith('/')) path += '/';
+    SettingsStore::write(QStringLiteral("默认保存路径"), path);
+    folderEdit_->setText(SettingsStore::read(QStringLiteral("默认保存路径")));
+}
+
+void SettingsWindow::storePrefix() {
+    if (prefixEdit_->text().isEmpty()) {
+        dialogs_.information(QStringLiteral("不能为空"));
+        if (prefixEdit_->text().isEmpty()) prefixEdit_->setText(QStringLiteral("请输入文件名"));
+        return;
+    }
+    SettingsStore::write(QStringLiteral("默认保存文件名"), prefixEdit_->text());
+    dialogs_.information(QStringLiteral("成功"));
+}
