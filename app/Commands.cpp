@@ -1,6 +1,10 @@
 #include "Commands.h"
 
+#include "BatchCore.h"
+#include "BatchGenerateWindow.h"
+#include "Canvas.h"
 #include "EncoderError.h"
+#include "FileCollector.h"
 #include "Files.h"
 #include "QrEncoder.h"
 #include "Recognizer.h"
@@ -9,6 +13,8 @@
 #include "VendorLibrary.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <unistd.h>
 #include <functional>
 #include <map>
 
@@ -124,6 +130,86 @@ int decodeCommand(const QStringList& args, const Io& io) {
     }
 }
 
+// A progress line on standard error, only when it is a terminal.
+Progress terminalProgress(const Io& io, const char* what) {
+    if (!::isatty(::fileno(io.err))) return nullptr;
+    return [&io, what](int done, int total) {
+        std::fprintf(io.err, "\r%s %d / %d", what, done, total);
+        if (done == total) std::fputc('\n', io.err);
+        std::fflush(io.err);
+        return true;
+    };
+}
+
+int batchGenerateCommand(const QStringList& args, const Io& io) {
+    Parsed p = parse(args, {"--engine", "--logo", "--logo-size"}, {});
+    if (!p.error.isEmpty()) return usageError(io, p.error);
+    if (p.words.size() != 2) return usageError(io, "batch-generate takes CSV and OUTDIR");
+    RenderSnapshot choice;
+    const QString engine = p.options.count("--engine") ? p.options["--engine"] : QStringLiteral("1");
+    if (engine != "1" && engine != "2") return usageError(io, "--engine takes 1 or 2");
+    choice.engine = engine.toInt();
+    bool ok = true;
+    choice.logoSize = p.options.count("--logo-size") ? p.options["--logo-size"].toInt(&ok) : 50;
+    if (!ok || choice.logoSize < 1 || choice.logoSize > 500) return usageError(io, "--logo-size takes 1 to 500");
+    QImage logo;
+    if (p.options.count("--logo")) {
+        choice.logoOn = true;
+        logo = loadLogoFile(p.options["--logo"], choice.logoSize);
+        if (logo.isNull()) {
+            io.print(io.err, "qrtool: cannot read the logo " + p.options["--logo"] + "\n");
+            return kUsageError;
+        }
+    }
+    const auto rows = readGenerationCsv(p.words[0]);
+    if (!rows) {
+        io.print(io.err, "qrtool: cannot read " + p.words[0] + "\n");
+        return 1;
+    }
+    const QString folder = p.words[1];
+    if (!QDir().mkpath(folder)) {
+        io.print(io.err, "qrtool: cannot create the folder " + folder + "\n");
+        return 1;
+    }
+    const BatchOutcome outcome = generateBatch(*rows, folder, choice, logo, terminalProgress(io, "generated"));
+    for (const QString& f : outcome.failures) io.print(io.err, f + "\n");
+    if (outcome.report) io.print(io.err, QString::fromStdString(*outcome.report).replace("\r\n", "\n") + "\n");
+    return outcome.failures.isEmpty() && !outcome.report ? 0 : 1;
+}
+
+int batchRecognizeCommand(const QStringList& args, const Io& io) {
+    Parsed p = parse(args, {"--csv"}, {});
+    if (!p.error.isEmpty()) return usageError(io, p.error);
+    if (p.words.isEmpty()) return usageError(io, "batch-recognize takes at least one PATH");
+    const QStringList pictures = collectPictures(p.words);
+    std::vector<CsvRow> rows;
+    bool allRead = true;
+    const Progress progress = terminalProgress(io, "recognised");
+    try {
+        for (const QString& path : pictures) {
+            const Recognition r = recognizeFileDetailed(path);
+            rows.emplace_back(r.text, path);
+            if (r.code < 1) {
+                allRead = false;
+                io.print(io.err, path + ": " + r.text + "\n");
+            }
+            if (progress) progress(static_cast<int>(rows.size()), static_cast<int>(pictures.size()));
+        }
+    } catch (const LibraryUnavailable& e) {
+        io.print(io.err, QString::fromUtf8(e.what()) + "\n");
+        return 1;
+    }
+    if (p.options.count("--csv")) {
+        if (!files::writeFileAtomic(p.options["--csv"].toStdString(), recognitionCsv(rows))) {
+            io.print(io.err, QStringLiteral("保存失败：") + p.options["--csv"] + "\n");
+            return 1;
+        }
+    } else {
+        for (const CsvRow& r : rows) io.print(io.out, r.first + "\t" + r.second + "\n");
+    }
+    return allRead ? 0 : 1;
+}
+
 } // namespace
 
 QString usageText() {
@@ -159,5 +245,7 @@ int runCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
     }
     if (command == "encode") return encodeCommand(args, io);
     if (command == "decode") return decodeCommand(args, io);
+    if (command == "batch-generate") return batchGenerateCommand(args, io);
+    if (command == "batch-recognize") return batchRecognizeCommand(args, io);
     return usageError(io, "unknown command '" + command + "'");
 }

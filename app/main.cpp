@@ -5,6 +5,7 @@
 #include "Startup.h"
 
 #include <cstdio>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,6 +19,11 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Pictures of a megabyte are made and dropped for every symbol: keep freed
+    // memory for reuse instead of returning it to the system each time, which
+    // costs a page fault per page on the next picture.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     if (argc > 1) {
         // Headless: pictures are drawn off screen, no display is needed.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

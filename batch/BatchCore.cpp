@@ -55,7 +55,7 @@ int fittedColumnWidth(const QString& title, const std::function<QString(int)>& t
 }
 
 QString targetInFolder(const QString& folder, const QString& name) {
-    if (name.isEmpty() || name.startsWith('/')) return {};
+    if (name.isEmpty() || name.startsWith('/') || name.contains(QChar(0))) return {};
     for (const QString& part : name.split('/'))
         if (part == "..") return {};
     return folder.endsWith('/') ? folder + name : folder + "/" + name;
@@ -124,48 +124,72 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const QString& f
     return outcome;
 }
 
+namespace {
+
+struct Rendered {
+    QByteArray jpeg;
+    std::optional<std::string> report;
+};
+
+} // namespace
+
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress) {
-    struct Result {
-        QByteArray jpeg;
-        std::optional<std::string> report;
-    };
     BatchOutcome outcome;
     const int total = static_cast<int>(rows.size());
     // Enough rows per round to keep every core busy; few enough that memory
     // does not grow with the file.
-    const int chunk = std::max(16, 8 * QThread::idealThreadCount());
-    std::vector<int> indices;
+    const int chunk = std::max(32, 32 * QThread::idealThreadCount());
+    auto render = [&](int i) {
+        const qr::DeferredReports deferred;
+        Rendered r;
+        try {
+            const PictureBytes picture = qr::createQrPicture(text::toGb(rows[static_cast<size_t>(i)].content), "Q", 600, 600);
+            r.jpeg = renderForSave(picture, choice.engine, choice.logoOn ? logo : QImage(), choice.logoSize);
+        } catch (const qr::EncoderAbort& e) {
+            r.report = e.report();
+        }
+        return r;
+    };
+    auto namedRows = [&](int start) {
+        std::vector<int> indices;
+        for (int i = start; i < std::min(total, start + chunk); ++i)
+            if (!rows[static_cast<size_t>(i)].name.isEmpty()) indices.push_back(i);
+        return indices;
+    };
+    // While one round is written in row order, the next is rendered.
+    std::vector<int> current = namedRows(0);
+    QFuture<Rendered> pending = QtConcurrent::mapped(current, render);
     for (int start = 0; start < total; start += chunk) {
+        const std::vector<int> indices = std::move(current);
+        const QList<Rendered> results = pending.results();
+        if (start + chunk < total) {
+            current = namedRows(start + chunk);
+            pending = QtConcurrent::mapped(current, render);
+        } else {
+            pending = QFuture<Rendered>();
+        }
+        auto stop = [&] {
+            pending.cancel();
+            pending.waitForFinished();
+        };
         if (progress && !progress(start, total)) {
             outcome.cancelled = true;
+            stop();
             return outcome;
         }
-        const int end = std::min(total, start + chunk);
-        indices.clear();
-        for (int i = start; i < end; ++i)
-            if (!rows[static_cast<size_t>(i)].name.isEmpty()) indices.push_back(i);
-        const std::vector<Result> results = QtConcurrent::blockingMapped<std::vector<Result>>(indices, [&](int i) {
-            const qr::DeferredReports deferred;
-            Result r;
-            try {
-                const PictureBytes picture = qr::createQrPicture(text::toGb(rows[static_cast<size_t>(i)].content), "Q", 600, 600);
-                r.jpeg = renderForSave(picture, choice.engine, choice.logoOn ? logo : QImage(), choice.logoSize);
-            } catch (const qr::EncoderAbort& e) {
-                r.report = e.report();
-            }
-            return r;
-        });
         for (size_t k = 0; k < indices.size(); ++k) {
             const GenerationRow& row = rows[static_cast<size_t>(indices[k])];
-            if (results[k].report) {
-                outcome.report = results[k].report;
+            const Rendered& r = results[static_cast<qsizetype>(k)];
+            if (r.report) {
+                outcome.report = r.report;
+                stop();
                 return outcome;
             }
             const QString target = targetInFolder(folder, row.name + ".jpg");
             if (target.isEmpty())
                 outcome.failures << row.name + "：文件名无效";
-            else if (!write(target, results[k].jpeg))
+            else if (!write(target, r.jpeg))
                 outcome.failures << target + "：无法写入";
             else
                 ++outcome.written;

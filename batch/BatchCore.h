@@ -47,7 +47,7 @@ struct BatchOutcome {
 };
 
 // Where a picture named `name` goes in folder: folder + "/" + name, or "" when
-// the name is absolute or holds a ".." part (it would leave the folder).
+// the name is absolute or holds a ".." part (it would leave the folder) or a NUL.
 QString targetInFolder(const QString& folder, const QString& name);
 
 // "Save the recognised texts as symbols": for each row whose text is not empty

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <iconv.h>
 
 namespace qr {
@@ -310,8 +311,17 @@ std::vector<uint8_t> drawPicture(const ByteMatrix& scaled, int width, int height
     const uint8_t* cells = scaled.data();
     // Pixel loop 1-based as the blank square is defined; row y is stored at
     // line height - y of the bottom-up file.
+    const size_t lineBytes = static_cast<size_t>(width) * 3;
     for (int y = 1; y <= height; ++y) {
         uint8_t* line = bmp.data() + 54 + stride * static_cast<size_t>(height - y);
+        // A row whose cells equal the row above, outside the blank square and
+        // with a colour that does not change by row, is a copy of the line above.
+        if (black && y > 1 && !(low <= y && y <= high) && !(low <= y - 1 && y - 1 <= high) &&
+            memcmp(cells + static_cast<ptrdiff_t>(y - 1) * W, cells + static_cast<ptrdiff_t>(y - 2) * W,
+                   static_cast<size_t>(width)) == 0) {
+            memcpy(line, line + stride, lineBytes);
+            continue;
+        }
         std::fill_n(line, static_cast<size_t>(width) * 3, uint8_t{255});
         const uint8_t* row = cells + static_cast<ptrdiff_t>(y - 1) * W;
         const int colour = black ? 0 : packColour(static_cast<int>(red - y / 4.0), static_cast<int>(green - y / 2.0), blue - y);

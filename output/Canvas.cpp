@@ -4,6 +4,45 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <cstring>
+
+namespace {
+uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+} // namespace
+
+QImage pictureFromBytes(const PictureBytes& bytes) {
+    // BITMAPFILEHEADER + BITMAPINFOHEADER, 24 bits, no compression.
+    if (bytes.size() >= 54 && bytes[0] == 'B' && bytes[1] == 'M' && le32(&bytes[14]) == 40 && bytes[28] == 24 &&
+        bytes[29] == 0 && le32(&bytes[30]) == 0) {
+        const int32_t width = static_cast<int32_t>(le32(&bytes[18]));
+        const int32_t signedHeight = static_cast<int32_t>(le32(&bytes[22]));
+        const int32_t height = signedHeight < 0 ? -signedHeight : signedHeight;
+        const uint32_t offset = le32(&bytes[10]);
+        const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+        if (width > 0 && height > 0 && width <= 30000 && height <= 30000 &&
+            offset + stride * static_cast<size_t>(height) <= bytes.size()) {
+            // RGB32, the painter's fast format; symbol rows repeat, so a line equal
+            // to the one before is copied rather than converted again.
+            QImage image(width, height, QImage::Format_RGB32);
+            if (image.isNull()) return {};
+            const uint8_t* previous = nullptr;
+            for (int y = 0; y < height; ++y) {
+                const int line = signedHeight > 0 ? height - 1 - y : y; // positive height: stored bottom-up
+                const uint8_t* source = bytes.data() + offset + stride * static_cast<size_t>(line);
+                auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
+                if (previous && memcmp(previous, source, static_cast<size_t>(width) * 3) == 0) {
+                    memcpy(target, image.constScanLine(y - 1), static_cast<size_t>(width) * 4);
+                } else {
+                    for (int x = 0; x < width; ++x)
+                        target[x] = qRgb(source[3 * x + 2], source[3 * x + 1], source[3 * x]);
+                }
+                previous = source;
+            }
+            return image;
+        }
+    }
+    return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 QImage makeCanvas() {
     QImage canvas(kCanvasSide, kCanvasSide, QImage::Format_RGB32);
@@ -30,7 +69,7 @@ void drawResult(QImage& canvas, const PictureBytes& picture, int engine, bool lo
     QPainter p(&canvas);
     p.fillRect(QRect(0, 0, kCanvasSide, kCanvasSide), Qt::white);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage symbol = QImage::fromData(picture.data(), static_cast<int>(picture.size()));
+    const QImage symbol = pictureFromBytes(picture);
     if (!symbol.isNull()) {
         const QRect target = engine == 1 ? QRect(-5, -5, 410, 410) : QRect(15, 15, 370, 370);
         p.drawImage(target, symbol);

@@ -12,6 +12,10 @@ using PictureBytes = std::vector<uint8_t>;
 inline constexpr int kCanvasSide = 400;
 inline const QColor kCanvasBackground(128, 128, 128);
 
+// The picture in the bytes of a picture file; the engines' uncompressed 24-bit
+// BMPs are read directly, everything else through the image readers.
+QImage pictureFromBytes(const PictureBytes& bytes);
+
 // A fresh canvas in its background colour.
 QImage makeCanvas();
 

@@ -33,7 +33,7 @@ std::string fsPath(const QString& path) { return path.toStdString(); }
 QByteArray encodeJpeg(const QImage& picture) { return encode(picture, "jpeg"); }
 
 QByteArray encodeJpeg(const PictureBytes& picture) {
-    return encodeJpeg(QImage::fromData(picture.data(), static_cast<int>(picture.size())));
+    return encodeJpeg(pictureFromBytes(picture));
 }
 
 QString extensionOf(const QString& name) {
@@ -98,12 +98,14 @@ QByteArray renderForSave(const PictureBytes& picture, int engine, const QImage& 
     surface.fill(Qt::white);
     {
         QPainter p(&surface);
-        const QImage symbol = QImage::fromData(picture.data(), static_cast<int>(picture.size()));
+        const QImage symbol = pictureFromBytes(picture);
         if (!symbol.isNull()) p.drawImage(engine == 1 ? QRect(0, 0, 500, 500) : QRect(15, 15, 470, 470), symbol);
         if (!logo.isNull()) {
             const int at = logoOffset(250, s);
             p.drawImage(QRect(at, at, s, s), logo);
         }
     }
+    // Without colour, a one-channel JPEG holds the same picture at half the work.
+    if (logo.isNull() || logo.allGray()) return encodeJpeg(surface.convertToFormat(QImage::Format_Grayscale8));
     return encodeJpeg(surface);
 }
