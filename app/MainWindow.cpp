@@ -26,8 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include <cstdlib>
 
@@ -50,8 +48,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
     b->setGeometry(place);
     return b;
 }
-
-QString desktop() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 
 } // namespace
 
@@ -216,7 +212,7 @@ void MainWindow::showRecognised(const QString& text) {
 }
 
 void MainWindow::recognizeFromFile() {
-    const QString path = dialogs_->openFile(desktop());
+    const QString path = dialogs_->openFile(desktopFolder());
     if (path.isEmpty()) {
         dialogs_->information(QStringLiteral("请输入保存名字"));
         return;
@@ -279,10 +275,7 @@ void MainWindow::openBatchGenerate() {
 
 void MainWindow::dropFiles(const QStringList& paths, const QPoint& windowPos) {
     if (paths.isEmpty()) return;
-    // One file: its path; several: each path followed by CR LF.
-    QString dropped = paths.size() == 1 ? paths[0] : QString();
-    if (paths.size() > 1)
-        for (const QString& p : paths) dropped += p + "\r\n";
+    const QString dropped = droppedText(paths);
     const QRect logoArea(logoGroup_->mapTo(this, QPoint(0, 0)), logoGroup_->size());
     if (logoArea.contains(windowPos)) {
         SettingsStore::write(QStringLiteral("logo地址"), dropped);
@@ -296,9 +289,6 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
     event->acceptProposedAction();
-    dropFiles(paths, event->position().toPoint());
+    dropFiles(droppedPaths(event->mimeData()), event->position().toPoint());
 }

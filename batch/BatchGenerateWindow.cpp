@@ -12,11 +12,8 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QUrl>
 
 namespace {
-QString desktop() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 } // namespace
 
 std::optional<std::vector<GenerationRow>> readGenerationCsv(const QString& path) {
@@ -54,7 +51,7 @@ BatchGenerateWindow::BatchGenerateWindow(Dialogs& dialogs, const RenderChoice& c
 }
 
 void BatchGenerateWindow::chooseAndImport() {
-    const QString path = dialogs_.openFile(desktop());
+    const QString path = dialogs_.openFile(desktopFolder());
     if (path.isEmpty()) {
         dialogs_.information(QStringLiteral("请选择文件"));
         return;
@@ -101,14 +98,7 @@ void BatchGenerateWindow::generateAll() {
 }
 
 void BatchGenerateWindow::exportTemplate() {
-    const QString name = dialogs_.saveFile(desktop());
-    if (name.isEmpty()) {
-        dialogs_.information(QStringLiteral("请输入文件名"));
-        return;
-    }
-    const QString target = name + ".csv";
-    if (!files::writeFileAtomic(target.toStdString(), templateCsv()))
-        dialogs_.information(QStringLiteral("保存失败：") + target);
+    exportCsvFile(dialogs_, templateCsv());
 }
 
 void BatchGenerateWindow::clearList() {
@@ -122,9 +112,7 @@ void BatchGenerateWindow::dragEnterEvent(QDragEnterEvent* event) {
 
 void BatchGenerateWindow::dropEvent(QDropEvent* event) {
     // The dropped text is taken as one path, as the window has always done.
-    QString dropped;
-    const QList<QUrl> urls = event->mimeData()->urls();
-    for (const QUrl& url : urls) dropped += url.toLocalFile() + (urls.size() > 1 ? "\r\n" : "");
+    const QString dropped = droppedText(droppedPaths(event->mimeData()));
     event->acceptProposedAction();
     importFile(dropped);
 }

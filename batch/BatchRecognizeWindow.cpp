@@ -16,11 +16,8 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QUrl>
 
 namespace {
-QString desktop() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 
 QPushButton* button(QWidget* parent, const QString& caption, const QRect& place) {
     auto* b = new QPushButton(caption, parent);
@@ -98,14 +95,7 @@ void BatchRecognizeWindow::clearList() {
 }
 
 void BatchRecognizeWindow::exportCsv() {
-    const QString name = dialogs_.saveFile(desktop());
-    if (name.isEmpty()) {
-        dialogs_.information(QStringLiteral("请输入文件名"));
-        return;
-    }
-    const QString target = name + ".csv";
-    if (!files::writeFileAtomic(target.toStdString(), recognitionCsv(rows_.all())))
-        dialogs_.information(QStringLiteral("保存失败：") + target);
+    exportCsvFile(dialogs_, recognitionCsv(rows_.all()));
 }
 
 void BatchRecognizeWindow::saveSymbols() {
@@ -146,9 +136,7 @@ void BatchRecognizeWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void BatchRecognizeWindow::dropEvent(QDropEvent* event) {
-    QString dropped;
-    const QList<QUrl> urls = event->mimeData()->urls();
-    for (const QUrl& url : urls) dropped += url.toLocalFile() + (urls.size() > 1 ? "\r\n" : "");
+    const QString dropped = droppedText(droppedPaths(event->mimeData()));
     event->acceptProposedAction();
     addDropped(dropped);
 }

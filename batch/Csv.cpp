@@ -1,5 +1,7 @@
 #include "Csv.h"
 
+#include "Dialogs.h"
+#include "Files.h"
 #include "Text.h"
 
 #include <QStringList>
@@ -15,6 +17,16 @@ std::string recognitionCsv(const std::vector<CsvRow>& rows) {
     QString text = QStringLiteral("识别内容,文件路径\r\n");
     for (const CsvRow& r : rows) text += csvField(r.first) + "," + csvField(r.second) + "\r\n";
     return text::toGb(text);
+}
+
+void exportCsvFile(Dialogs& dialogs, const std::string& bytes) {
+    const QString name = dialogs.saveFile(desktopFolder());
+    if (name.isEmpty()) {
+        dialogs.information(QStringLiteral("请输入文件名"));
+        return;
+    }
+    const QString target = name + ".csv";
+    if (!files::writeFileAtomic(target.toStdString(), bytes)) dialogs.information(QStringLiteral("保存失败：") + target);
 }
 
 std::string templateCsv() {

@@ -18,6 +18,12 @@ std::string recognitionCsv(const std::vector<CsvRow>& rows);
 // The template: "文件名,生成内容" and two example rows, as GB18030 bytes.
 std::string templateCsv();
 
+class Dialogs;
+// Asks for a name in the save dialog (starting on the desktop) and writes bytes
+// to that name + ".csv", always appended; "请输入文件名" when none is given,
+// "保存失败：" + path when the write fails.
+void exportCsvFile(Dialogs& dialogs, const std::string& bytes);
+
 // Rows (file name, content) of an import. The first line is a header and is
 // skipped; lines with fewer than two fields are skipped; further fields are
 // ignored; quoted fields may hold commas, quotes and line breaks. A file that is

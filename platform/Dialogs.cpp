@@ -3,8 +3,27 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QUrl>
 
 QString programTitle() { return QStringLiteral("二维码工具"); }
+
+QString desktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
+
+QStringList droppedPaths(const QMimeData* mime) {
+    QStringList paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return paths;
+}
+
+QString droppedText(const QStringList& paths) {
+    if (paths.size() == 1) return paths[0];
+    QString text;
+    for (const QString& p : paths) text += p + "\r\n";
+    return text;
+}
 
 QWidget* QtDialogs::owner() const { return parent_ ? parent_ : QApplication::activeWindow(); }
 

@@ -64,3 +64,12 @@ private:
 
 // The program's name, the title of its information boxes.
 QString programTitle();
+
+// The user's desktop folder, where the open and save dialogs start.
+QString desktopFolder();
+
+class QMimeData;
+// The local files of a drop, and the one text a drop delivers: a single path
+// unchanged, several each followed by CR LF.
+QStringList droppedPaths(const QMimeData* mime);
+QString droppedText(const QStringList& paths);

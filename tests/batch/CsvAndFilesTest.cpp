@@ -86,7 +86,10 @@ TEST(Csv, ImportTable) {
 
 TEST(Csv, LargeImports) {
     std::string many = "h\r\n";
-    for (int i = 0; i < 100000; ++i) many += "n" + std::to_string(i) + ",c" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 100000; ++i) {
+        const std::string n = std::to_string(i);
+        many.append("n").append(n).append(",c").append(n).append("\r\n");
+    }
     const auto rows = parseImport(many);
     ASSERT_EQ(rows.size(), 100000u);
     EXPECT_EQ(rows.back(), CsvRow("n99999", "c99999"));
