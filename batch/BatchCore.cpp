@@ -9,8 +9,9 @@
 #include "VendorLibrary.h"
 
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <condition_variable>
+#include <thread>
 
 void RecognitionRows::append(const QStringList& paths) {
     std::lock_guard lock(mutex_);
@@ -127,6 +128,7 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const QString& f
 namespace {
 
 struct Rendered {
+    bool ready = false;
     QByteArray jpeg;
     std::optional<std::string> report;
 };
@@ -137,64 +139,84 @@ BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString
                            const QImage& logo, const Progress& progress) {
     BatchOutcome outcome;
     const int total = static_cast<int>(rows.size());
-    // Enough rows per round to keep every core busy; few enough that memory
-    // does not grow with the file.
-    const int chunk = std::max(32, 32 * QThread::idealThreadCount());
-    auto render = [&](int i) {
+    // Worker threads render rows in order of their index into a window of pending;
+    // this thread writes them in row order as they come ready, so a later row of
+    // the same name wins and memory holds at most `window` pictures.
+    const int workers = std::max(1, QThread::idealThreadCount());
+    const int window = 16 * workers;
+    std::vector<Rendered> pending(static_cast<size_t>(window));
+    std::mutex mutex;
+    std::condition_variable readyChanged, spaceChanged;
+    int nextToRender = 0; // guarded by mutex
+    int written = 0;      // rows handed to the writer so far; guarded by mutex
+    bool stop = false;    // guarded by mutex
+
+    auto worker = [&] {
         const qr::DeferredReports deferred;
-        Rendered r;
-        try {
-            const PictureBytes picture = qr::createQrPicture(text::toGb(rows[static_cast<size_t>(i)].content), "Q", 600, 600);
-            r.jpeg = renderForSave(picture, choice.engine, choice.logoOn ? logo : QImage(), choice.logoSize);
-        } catch (const qr::EncoderAbort& e) {
-            r.report = e.report();
-        }
-        return r;
-    };
-    auto namedRows = [&](int start) {
-        std::vector<int> indices;
-        for (int i = start; i < std::min(total, start + chunk); ++i)
-            if (!rows[static_cast<size_t>(i)].name.isEmpty()) indices.push_back(i);
-        return indices;
-    };
-    // While one round is written in row order, the next is rendered.
-    std::vector<int> current = namedRows(0);
-    QFuture<Rendered> pending = QtConcurrent::mapped(current, render);
-    for (int start = 0; start < total; start += chunk) {
-        const std::vector<int> indices = std::move(current);
-        const QList<Rendered> results = pending.results();
-        if (start + chunk < total) {
-            current = namedRows(start + chunk);
-            pending = QtConcurrent::mapped(current, render);
-        } else {
-            pending = QFuture<Rendered>();
-        }
-        auto stop = [&] {
-            pending.cancel();
-            pending.waitForFinished();
-        };
-        if (progress && !progress(start, total)) {
-            outcome.cancelled = true;
-            stop();
-            return outcome;
-        }
-        for (size_t k = 0; k < indices.size(); ++k) {
-            const GenerationRow& row = rows[static_cast<size_t>(indices[k])];
-            const Rendered& r = results[static_cast<qsizetype>(k)];
-            if (r.report) {
-                outcome.report = r.report;
-                stop();
-                return outcome;
+        while (true) {
+            int i;
+            {
+                std::unique_lock lock(mutex);
+                spaceChanged.wait(lock, [&] { return stop || nextToRender >= total || nextToRender < written + window; });
+                if (stop || nextToRender >= total) return;
+                i = nextToRender++;
             }
-            const QString target = targetInFolder(folder, row.name + ".jpg");
-            if (target.isEmpty())
-                outcome.failures << row.name + "：文件名无效";
-            else if (!write(target, r.jpeg))
-                outcome.failures << target + "：无法写入";
-            else
-                ++outcome.written;
+            Rendered r;
+            const GenerationRow& row = rows[static_cast<size_t>(i)];
+            if (!row.name.isEmpty()) {
+                try {
+                    const PictureBytes picture = qr::createQrPicture(text::toGb(row.content), "Q", 600, 600);
+                    r.jpeg = renderForSave(picture, choice.engine, choice.logoOn ? logo : QImage(), choice.logoSize);
+                } catch (const qr::EncoderAbort& e) {
+                    r.report = e.report();
+                }
+            }
+            r.ready = true;
+            {
+                std::lock_guard lock(mutex);
+                pending[static_cast<size_t>(i % window)] = std::move(r);
+            }
+            readyChanged.notify_all();
         }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workers; ++t) threads.emplace_back(worker);
+
+    for (int i = 0; i < total; ++i) {
+        if (progress && i % 16 == 0 && !progress(i, total)) {
+            outcome.cancelled = true;
+            break;
+        }
+        Rendered r;
+        {
+            std::unique_lock lock(mutex);
+            Rendered& slot = pending[static_cast<size_t>(i % window)];
+            readyChanged.wait(lock, [&] { return slot.ready; });
+            r = std::move(slot);
+            slot = Rendered();
+            written = i + 1;
+        }
+        spaceChanged.notify_all();
+        if (r.report) {
+            outcome.report = r.report;
+            break;
+        }
+        const GenerationRow& row = rows[static_cast<size_t>(i)];
+        if (row.name.isEmpty()) continue;
+        const QString target = targetInFolder(folder, row.name + ".jpg");
+        if (target.isEmpty())
+            outcome.failures << row.name + "：文件名无效";
+        else if (!write(target, r.jpeg))
+            outcome.failures << target + "：无法写入";
+        else
+            ++outcome.written;
     }
-    if (progress) progress(total, total);
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+    }
+    spaceChanged.notify_all();
+    for (std::thread& t : threads) t.join();
+    if (progress && !outcome.cancelled && !outcome.report) progress(total, total);
     return outcome;
 }

@@ -68,5 +68,6 @@ struct GenerationRow {
 // an engine-1 symbol placed and with the logo as `choice` says. Rows are encoded
 // on every core and written in row order (a later row of the same name wins);
 // an encoder report stops the run at its row, rows before it stay written.
+// Progress is reported every 16 rows.
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress);
