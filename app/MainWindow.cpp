@@ -69,7 +69,12 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) 
     setFixedSize(435, menuBar()->sizeHint().height() + 592);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The batch windows' worker reads this window's choices and dialogs: end them
+    // while those still exist.
+    delete batchRecognizeWindow_;
+    delete batchGenerateWindow_;
+}
 
 void MainWindow::buildControls() {
     auto* central = new QWidget(this);

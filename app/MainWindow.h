@@ -7,6 +7,7 @@
 #include "RenderChoice.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QAction;
@@ -91,6 +92,6 @@ private:
     QRadioButton* engine1_ = nullptr;
     QRadioButton* engine2_ = nullptr;
     QGroupBox* logoGroup_ = nullptr;
-    QWidget* batchRecognizeWindow_ = nullptr;
-    QWidget* batchGenerateWindow_ = nullptr;
+    QPointer<QWidget> batchRecognizeWindow_;
+    QPointer<QWidget> batchGenerateWindow_;
 };

@@ -1,6 +1,7 @@
 // Process entry: with arguments, a headless command; without, the main window.
 
 #include "Commands.h"
+#include "EncoderError.h"
 #include "MainWindow.h"
 #include "Startup.h"
 
@@ -39,5 +40,7 @@ int main(int argc, char* argv[]) {
     MainWindow window;
     installGuiReportSink(window.dialogs());
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    qr::setReportSink(nullptr); // the window's dialogs go with it
+    return status;
 }

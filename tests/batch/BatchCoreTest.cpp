@@ -304,3 +304,18 @@ TEST(BatchCommands, GenerateAndRecognizeHeadless) {
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 2);
 }
+
+TEST(BatchWindowsLifetime, ClosingTheMainWindowWhileSavingIsSafe) {
+    ScriptedDialogs dialogs;
+    QTemporaryDir out;
+    auto main = std::make_unique<MainWindow>(&dialogs);
+    main->openBatchRecognize();
+    auto* window = main->findChild<BatchRecognizeWindow*>();
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 30; ++i) window->rows().append({QString("/virtual/q%1.png").arg(i)});
+    for (int i = 0; i < 30; ++i) window->rows().setText(i, QString("row %1").arg(i));
+    dialogs.answer(out.path());
+    window->saveSymbols();
+    main.reset(); // the worker is ended before the window's choices go
+    SUCCEED();
+}
