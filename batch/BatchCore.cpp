@@ -15,12 +15,16 @@
 
 void RecognitionRows::append(const QStringList& paths) {
     std::lock_guard lock(mutex_);
-    for (const QString& p : paths) rows_.emplace_back(QString(), p);
+    for (const QString& p : paths) {
+        rows_.emplace_back(QString(), p);
+        paths_.insert(p);
+    }
 }
 
 void RecognitionRows::clear() {
     std::lock_guard lock(mutex_);
     rows_.clear();
+    paths_.clear();
 }
 
 int RecognitionRows::size() const {
@@ -46,7 +50,7 @@ std::vector<CsvRow> RecognitionRows::all() const {
 
 bool RecognitionRows::hasPath(const QString& path) const {
     std::lock_guard lock(mutex_);
-    return std::any_of(rows_.begin(), rows_.end(), [&](const CsvRow& r) { return r.second == path; });
+    return paths_.contains(path);
 }
 
 int fittedColumnWidth(const QString& title, const std::function<QString(int)>& text, int count) {

@@ -5,6 +5,7 @@
 #include "Csv.h"
 #include "RenderChoice.h"
 
+#include <QSet>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<CsvRow> rows_;
+    QSet<QString> paths_; // so hasPath stays quick for thousands of rows
 };
 
 // The width a list column gets: 6 x L + 12 pixels, L the longest of the title
