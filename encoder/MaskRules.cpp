@@ -3,6 +3,7 @@
 #include "EncoderError.h"
 
 #include <algorithm>
+#include <array>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -85,11 +86,25 @@ template <int W> inline int pop(const Line<W>& a) {
     return n;
 }
 
+// Up to 192 bit lines, on the stack: a mask trial allocates nothing.
+template <int W> struct Lines {
+    using value_type = Line<W>;
+    explicit Lines(int n) : count(static_cast<size_t>(n)) {}
+    size_t size() const { return count; }
+    Line<W>& operator[](size_t i) { return items[i]; }
+    const Line<W>& operator[](size_t i) const { return items[i]; }
+    const Line<W>* begin() const { return items.data(); }
+    const Line<W>* end() const { return items.data() + count; }
+
+    std::array<Line<W>, 192> items{};
+    size_t count;
+};
+
 // The rows of a matrix as bit lines.
-template <int W> std::vector<Line<W>> packRows(const ByteMatrix& m) {
+template <int W> Lines<W> packRows(const ByteMatrix& m) {
     const int w = m.width(), h = m.height();
     const uint8_t* c = m.data();
-    std::vector<Line<W>> lines(static_cast<size_t>(h));
+    Lines<W> lines(h);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = c + static_cast<ptrdiff_t>(y) * w;
         Line<W>& l = lines[static_cast<size_t>(y)];
@@ -118,9 +133,9 @@ inline uint64_t transpose8(uint64_t x) {
 }
 
 // The columns as bit lines, from the packed rows, in 8 x 8 blocks.
-template <int W> std::vector<Line<W>> packColumns(const std::vector<Line<W>>& rows, int width) {
+template <int W> Lines<W> packColumns(const Lines<W>& rows, int width) {
     const int height = static_cast<int>(rows.size());
-    std::vector<Line<W>> columns(static_cast<size_t>(width));
+    Lines<W> columns(width);
     auto rowByte = [&](int y, int b) -> uint64_t {
         return y < height ? (rows[static_cast<size_t>(y)].w[b >> 3] >> ((b & 7) * 8)) & 0xFF : 0;
     };
@@ -160,13 +175,13 @@ template <int W> int finderHits(const Line<W>& l, int n) {
     return pop(shl(before, 4) | after);
 }
 
-template <int W> int rule1(const std::vector<Line<W>>& lines, int length) {
+template <int W> int rule1(const Lines<W>& lines, int length) {
     int penalty = 0;
     for (const auto& l : lines) penalty += runPenalty(l, length);
     return penalty;
 }
 
-template <int W> int rule2(const std::vector<Line<W>>& rows, int width) {
+template <int W> int rule2(const Lines<W>& rows, int width) {
     int blocks = 0;
     const Line<W> valid = ones<W>(width - 1);
     for (size_t y = 0; y + 1 < rows.size(); ++y) {
@@ -177,7 +192,7 @@ template <int W> int rule2(const std::vector<Line<W>>& rows, int width) {
     return blocks * 3;
 }
 
-template <int W> int rule3(const std::vector<Line<W>>& rows, const std::vector<Line<W>>& columns) {
+template <int W> int rule3(const Lines<W>& rows, const Lines<W>& columns) {
     const int width = static_cast<int>(columns.size()), height = static_cast<int>(rows.size());
     int hits = 0;
     for (const auto& l : rows) hits += finderHits(l, width);

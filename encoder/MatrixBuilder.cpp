@@ -73,31 +73,22 @@ constexpr int kFormatMask = 0x5412;
 
 IntTable::IntTable(std::string_view text) {
     if (text.empty()) return;
-    // First pass: the shape.
-    int rows = 1, cellsInRow = 1, firstRowCells = -1, widest = 0;
-    bool ragged = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ',') {
-            ++cellsInRow;
-        } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            if (firstRowCells < 0) firstRowCells = cellsInRow;
-            ragged |= cellsInRow != firstRowCells;
-            widest = std::max(widest, cellsInRow);
-            ++rows;
-            cellsInRow = 1;
-            ++i;
-        }
-    }
-    if (firstRowCells < 0) firstRowCells = cellsInRow;
-    ragged |= cellsInRow != firstRowCells;
-    widest = std::max(widest, cellsInRow);
-    if (rows * widest > kMaxCells) return; // not a table this builder knows
-    rows_ = rows;
-    columns_ = ragged ? -1 : firstRowCells;
-    stride_ = widest;
-    // Second pass: the numbers.
-    int r = 0, c = 0, value = 0, sign = 1;
-    auto store = [&] { cells_[static_cast<size_t>(r * stride_ + c)] = sign * value; value = 0; sign = 1; };
+    // One pass: cells land at row * kMaxColumns + column; the shape is checked
+    // as the rows end.
+    int r = 0, c = 0, value = 0, sign = 1, firstRowCells = -1;
+    bool ragged = false, tooLarge = false;
+    auto store = [&] {
+        if (r < kMaxRows && c < kMaxColumns)
+            cells_[static_cast<size_t>(r * kMaxColumns + c)] = sign * value;
+        else
+            tooLarge = true;
+        value = 0;
+        sign = 1;
+    };
+    auto endRow = [&] {
+        if (firstRowCells < 0) firstRowCells = c + 1;
+        ragged |= c + 1 != firstRowCells;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         if (ch >= '0' && ch <= '9') {
@@ -109,16 +100,21 @@ IntTable::IntTable(std::string_view text) {
             ++c;
         } else if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
             store();
+            endRow();
             ++r;
             c = 0;
             ++i;
         }
     }
     store();
+    endRow();
+    if (tooLarge) return; // not a table this builder knows: no shape
+    rows_ = r + 1;
+    columns_ = ragged ? -1 : firstRowCells;
 }
 
 std::vector<int> IntTable::row(int r) const {
-    return std::vector<int>(cells_.begin() + r * stride_, cells_.begin() + r * stride_ + std::max(columns_, 0));
+    return std::vector<int>(cells_.begin() + r * kMaxColumns, cells_.begin() + r * kMaxColumns + std::max(columns_, 0));
 }
 
 MatrixBuilder::MatrixBuilder() { loadPatternTables(); }
@@ -162,10 +158,27 @@ void MatrixBuilder::buildMatrix(const BitVector& bits, const EcLevel& level, int
     placeRecorded(bits, mask, matrix);
 }
 
+namespace {
+// The eight mask conditions repeat every 6 columns and 12 rows (mask 4 halves
+// the row and thirds the column; the others work modulo 2 and 3): bit k of
+// entry (y % 12) * 6 + x % 6 is mask k's bit at (x, y).
+const std::array<uint8_t, 72> kMaskBits = [] {
+    std::array<uint8_t, 72> t{};
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 6; ++x)
+            t[static_cast<size_t>(y * 6 + x)] = static_cast<uint8_t>(
+                maskBit<0>(x, y) | maskBit<1>(x, y) << 1 | maskBit<2>(x, y) << 2 | maskBit<3>(x, y) << 3 |
+                maskBit<4>(x, y) << 4 | maskBit<5>(x, y) << 5 | maskBit<6>(x, y) << 6 | maskBit<7>(x, y) << 7);
+    return t;
+}();
+} // namespace
+
 void MatrixBuilder::recordDataCells(const ByteMatrix& matrix) const {
     const int w = matrix.width(), h = matrix.height();
     dataCells_.clear();
     maskBits_.clear();
+    dataCells_.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+    maskBits_.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
     int direction = -1;
     int x = w - 1, y = h - 1;
     while (x > 0) {
@@ -174,9 +187,7 @@ void MatrixBuilder::recordDataCells(const ByteMatrix& matrix) const {
             for (int c = x; c >= x - 1; --c)
                 if (matrix.get(c, y) == 255) {
                     dataCells_.push_back(static_cast<uint16_t>(y * w + c));
-                    maskBits_.push_back(static_cast<uint8_t>(
-                        maskBit<0>(c, y) | maskBit<1>(c, y) << 1 | maskBit<2>(c, y) << 2 | maskBit<3>(c, y) << 3 |
-                        maskBit<4>(c, y) << 4 | maskBit<5>(c, y) << 5 | maskBit<6>(c, y) << 6 | maskBit<7>(c, y) << 7));
+                    maskBits_.push_back(kMaskBits[static_cast<size_t>((y % 12) * 6 + c % 6)]);
                 }
             y += direction;
         }

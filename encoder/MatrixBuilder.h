@@ -15,23 +15,22 @@
 namespace qr {
 
 // A small table of integers parsed from text: rows split at "\r\n", cells at
-// ","; each cell read as a number truncated to an integer. Fixed storage, so a
-// builder's tables cost no allocation.
+// ","; each cell read as a number truncated to an integer. Fixed storage (up to
+// 40 rows of 8 cells), so a builder's tables cost no allocation.
 class IntTable {
 public:
-    static constexpr int kMaxCells = 40 * 7;
+    static constexpr int kMaxRows = 40, kMaxColumns = 8;
 
     explicit IntTable(std::string_view text);
     int rows() const { return rows_; }
     int columns() const { return columns_; } // of the first row; -1 when rows differ
-    int at(int row, int column) const { return cells_[static_cast<size_t>(row * stride_ + column)]; }
+    int at(int row, int column) const { return cells_[static_cast<size_t>(row * kMaxColumns + column)]; }
     std::vector<int> row(int r) const;
 
 private:
-    std::array<int, kMaxCells> cells_{};
+    std::array<int, kMaxRows * kMaxColumns> cells_{};
     int rows_ = 0;
     int columns_ = 0;
-    int stride_ = 0;
 };
 
 class MatrixBuilder {

@@ -1,11 +1,13 @@
 #include "Version.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace qr {
 
 std::vector<int> parseIntList(std::string_view text, std::string_view separator, int maxCount) {
     std::vector<int> out;
+    out.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), separator.empty() ? '\0' : separator[0])) + 1);
     size_t pos = 0;
     while (maxCount < 0 || static_cast<int>(out.size()) < maxCount) {
         size_t next = separator.empty() ? std::string_view::npos : text.find(separator, pos);

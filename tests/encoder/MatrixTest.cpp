@@ -301,3 +301,29 @@ TEST(MaskHelper, RulesAgreeWithAPlainModuleWalk) {
         EXPECT_EQ(h.penaltyRule3(m), plainRule3(m)) << side;
     }
 }
+
+TEST(DataPlacement, RecordedBuildsEqualTheWalk) {
+    // Builds after the first of a version reuse the recorded walk; every mask and
+    // version must give what the plain walk gives.
+    std::mt19937 random(5);
+    for (int version : {1, 2, 7, 14, 40}) {
+        const int side = 17 + 4 * version;
+        BitVector bits;
+        for (int i = 0; i < 8 * versions()[static_cast<size_t>(version - 1)].totalCodewords(); ++i)
+            bits.appendBit(static_cast<int>(random() & 1));
+        MatrixBuilder reused;
+        ByteMatrix a, b;
+        a.init(side, side);
+        b.init(side, side);
+        for (int mask = 0; mask < 8; ++mask) {
+            reused.buildMatrix(bits, ecLevels()[2], version, mask, a);
+            MatrixBuilder fresh;
+            fresh.clearMatrix(b);
+            fresh.insertBasicPatterns(version, b);
+            fresh.insertTypeInfo(ecLevels()[2], mask, b);
+            fresh.insertVersionInfo(version, b);
+            fresh.insertDataBits(bits, mask, b);
+            EXPECT_EQ(a.toText(), b.toText()) << "version " << version << " mask " << mask;
+        }
+    }
+}
