@@ -186,7 +186,8 @@ TEST_F(BatchWindows, SavingSymbolsNeverReplacesAPictureOfTheList) {
 
     dialogs.answer(pictures.path());
     window.saveSymbols();
-    window.saveSymbols(); // a second press while it runs, or after: no crash, no second worker
+    window.saveSymbols(); // a second press while the first runs is refused
+    EXPECT_EQ(dialogs.messages(), QStringList{"正在另存识别内容，请等完成后再试"});
     window.waitForSave();
     processEventsFor(100);
     EXPECT_EQ(readAll(a), originalA);
