@@ -2,27 +2,14 @@
 // and the 600 x 600 picture of a version-10 symbol.
 
 #include "QrEncoder.h"
+#include "Text.h"
 
 #include <benchmark/benchmark.h>
 #include <qrencode.h>
 
-#include <iconv.h>
 #include <string>
 
 namespace {
-
-std::string utf8ToGb(const std::string& in) {
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    std::string out(in.size() * 2 + 8, '\0');
-    char* s = const_cast<char*>(in.data());
-    size_t sl = in.size();
-    char* d = out.data();
-    size_t dl = out.size();
-    iconv(cd, &s, &sl, &d, &dl);
-    iconv_close(cd);
-    out.resize(out.size() - dl);
-    return out;
-}
 
 std::string input(int which) {
     switch (which) {
@@ -45,7 +32,7 @@ std::string input(int which) {
 const char* const kNames[] = {"hello_world", "url_60", "chinese_50", "text_1000"};
 
 void Engine1Matrix(benchmark::State& state) {
-    const std::string gb = utf8ToGb(input(static_cast<int>(state.range(0))));
+    const std::string gb = text::utf8ToGb(input(static_cast<int>(state.range(0))));
     for (auto _ : state) benchmark::DoNotOptimize(qr::encodeSymbol(gb, "Q"));
     state.SetLabel(kNames[state.range(0)]);
 }

@@ -2,25 +2,12 @@
 // to the text it was given.
 
 #include "QrEncoder.h"
+#include "Text.h"
 
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 namespace {
-
-std::string utf8ToGb(const std::string& in) {
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    std::string out(in.size() * 2 + 8, '\0');
-    char* s = const_cast<char*>(in.data());
-    size_t sl = in.size();
-    char* d = out.data();
-    size_t dl = out.size();
-    iconv(cd, &s, &sl, &d, &dl);
-    iconv_close(cd);
-    out.resize(out.size() - dl);
-    return out;
-}
 
 // Decodes a bottom-up 24-bit BMP with ZXing; the symbol's raw bytes.
 std::string decode(const std::vector<uint8_t>& bmp) {
@@ -77,7 +64,7 @@ class RoundTrip : public ::testing::TestWithParam<std::tuple<Case, const char*>>
 TEST_P(RoundTrip, DecodesToTheSameText) {
     const auto& [c, level] = GetParam();
     if (std::string(level) == "H" && c.utf8.size() > 1273) GTEST_SKIP() << "over the capacity of level H";
-    const auto bmp = qr::createQrPicture(utf8ToGb(c.utf8), level, 600, 600);
+    const auto bmp = qr::createQrPicture(text::utf8ToGb(c.utf8), level, 600, 600);
     EXPECT_EQ(decode(bmp), c.utf8);
 }
 
