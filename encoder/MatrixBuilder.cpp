@@ -130,6 +130,10 @@ void MatrixBuilder::loadPatternTables() {
 
 void MatrixBuilder::error(const char* method, std::string message) const { fail(className_, method, std::move(message)); }
 
+void MatrixBuilder::reportUnplaced(int placed, int size) const {
+    error("插入数据信息位", "数据位未被全部填充，n：" + std::to_string(placed) + "；位向量大小：" + std::to_string(size));
+}
+
 namespace {
 bool hasShape(const IntTable& t, int rows, int columns) { return t.rows() == rows && t.columns() == columns; }
 } // namespace
@@ -159,6 +163,27 @@ void MatrixBuilder::buildMatrix(const BitVector& bits, const EcLevel& level, int
 }
 
 namespace {
+
+// Visits the empty cells in the zig-zag order of data placement: column pairs
+// from the right, upwards then downwards in turn, the timing column skipped.
+// The visitor may fill the cell it is given.
+template <typename F> void walkDataCells(const ByteMatrix& matrix, F&& visit) {
+    const int w = matrix.width(), h = matrix.height();
+    int direction = -1;
+    int x = w - 1, y = h - 1;
+    while (x > 0) {
+        if (x == 6) x = 5;
+        while (y >= 0 && y < h) {
+            for (int c = x; c >= x - 1; --c)
+                if (matrix.get(c, y) == 255) visit(c, y);
+            y += direction;
+        }
+        direction = -direction;
+        y += direction;
+        x -= 2;
+    }
+}
+
 // The eight mask conditions repeat every 6 columns and 12 rows (mask 4 halves
 // the row and thirds the column; the others work modulo 2 and 3): bit k of
 // entry (y % 12) * 6 + x % 6 is mask k's bit at (x, y).
@@ -174,27 +199,15 @@ const std::array<uint8_t, 72> kMaskBits = [] {
 } // namespace
 
 void MatrixBuilder::recordDataCells(const ByteMatrix& matrix) const {
-    const int w = matrix.width(), h = matrix.height();
+    const size_t cells = static_cast<size_t>(matrix.width()) * static_cast<size_t>(matrix.height());
     dataCells_.clear();
     maskBits_.clear();
-    dataCells_.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
-    maskBits_.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
-    int direction = -1;
-    int x = w - 1, y = h - 1;
-    while (x > 0) {
-        if (x == 6) x = 5;
-        while (y >= 0 && y < h) {
-            for (int c = x; c >= x - 1; --c)
-                if (matrix.get(c, y) == 255) {
-                    dataCells_.push_back(static_cast<uint16_t>(y * w + c));
-                    maskBits_.push_back(kMaskBits[static_cast<size_t>((y % 12) * 6 + c % 6)]);
-                }
-            y += direction;
-        }
-        direction = -direction;
-        y += direction;
-        x -= 2;
-    }
+    dataCells_.reserve(cells);
+    maskBits_.reserve(cells);
+    walkDataCells(matrix, [&](int x, int y) {
+        dataCells_.push_back(static_cast<uint16_t>(y * matrix.width() + x));
+        maskBits_.push_back(kMaskBits[static_cast<size_t>((y % 12) * 6 + x % 6)]);
+    });
 }
 
 void MatrixBuilder::placeRecorded(const BitVector& bits, int mask, ByteMatrix& matrix) const {
@@ -208,8 +221,7 @@ void MatrixBuilder::placeRecorded(const BitVector& bits, int mask, ByteMatrix& m
     for (int index = 0; index < placed; ++index)
         cells[at[index]] = static_cast<uint8_t>(((packed[index >> 3] >> (7 - (index & 7))) ^ (flips[index] >> mask)) & 1);
     for (int index = placed; index < n; ++index) cells[at[index]] = static_cast<uint8_t>((flips[index] >> mask) & 1);
-    if (size > n)
-        error("插入数据信息位", "数据位未被全部填充，n：" + std::to_string(n) + "；位向量大小：" + std::to_string(size));
+    if (size > n) reportUnplaced(n, size);
 }
 
 void MatrixBuilder::insertBasicPatterns(int version, ByteMatrix& matrix) const {
@@ -376,33 +388,18 @@ namespace {
 
 // The zig-zag walk with the mask condition fixed at compile time (Mask -1: none).
 template <int Mask> int placeData(const BitVector& bits, ByteMatrix& matrix) {
-    const int w = matrix.width(), h = matrix.height();
-    uint8_t* cells = matrix.data();
     const uint8_t* packed = bits.data();
     const int size = bits.size();
     int index = 0;
-    int direction = -1;
-    int x = w - 1, y = h - 1;
-    while (x > 0) {
-        if (x == 6) x = 5;
-        while (y >= 0 && y < h) {
-            uint8_t* row = cells + static_cast<ptrdiff_t>(y) * w;
-            for (int c = x; c >= x - 1; --c) {
-                if (row[c] != 255) continue;
-                int b = 0;
-                if (index < size) {
-                    b = (packed[index >> 3] >> (7 - (index & 7))) & 1;
-                    ++index;
-                }
-                if constexpr (Mask >= 0) b ^= maskBit<Mask>(c, y);
-                row[c] = static_cast<uint8_t>(b);
-            }
-            y += direction;
+    walkDataCells(matrix, [&](int x, int y) {
+        int b = 0;
+        if (index < size) {
+            b = (packed[index >> 3] >> (7 - (index & 7))) & 1;
+            ++index;
         }
-        direction = -direction;
-        y += direction;
-        x -= 2;
-    }
+        if constexpr (Mask >= 0) b ^= maskBit<Mask>(x, y);
+        matrix.set(x, y, static_cast<uint8_t>(b));
+    });
     return index;
 }
 
@@ -422,9 +419,7 @@ void MatrixBuilder::insertDataBits(const BitVector& bits, int mask, ByteMatrix& 
     case 7: placed = placeData<7>(bits, matrix); break;
     default: MaskHelper().getDataMaskBit(mask, 0, 0); return; // reports the invalid mask
     }
-    if (placed != bits.size())
-        error("插入数据信息位",
-              "数据位未被全部填充，n：" + std::to_string(placed) + "；位向量大小：" + std::to_string(bits.size()));
+    if (placed != bits.size()) reportUnplaced(placed, bits.size());
 }
 
 } // namespace qr

@@ -79,6 +79,8 @@ private:
     void recordDataCells(const ByteMatrix& matrix) const;
     void placeRecorded(const BitVector& bits, int mask, ByteMatrix& matrix) const;
     [[noreturn]] void error(const char* method, std::string message) const;
+    // More data bits than empty cells: placed of size.
+    [[noreturn]] void reportUnplaced(int placed, int size) const;
 
     IntTable finder_{""}, horizontalSeparator_{""}, verticalSeparator_{""}, alignment_{""}, alignmentCentres_{""},
         formatCoordinates_{""};
