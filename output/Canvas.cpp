@@ -50,7 +50,11 @@ QImage makeCanvas() {
     return canvas;
 }
 
-int logoOffset(double centre, int s) { return static_cast<int>(centre - s / 2.0); }
+void drawLogo(QPainter& painter, const QImage& logo, double centre, int s) {
+    if (logo.isNull()) return;
+    const int at = static_cast<int>(centre - s / 2.0);
+    painter.drawImage(QRect(at, at, s, s), logo);
+}
 
 QImage loadLogo(int s) { return loadLogoFile(SettingsStore::read(QStringLiteral("logo地址")), s); }
 
@@ -74,23 +78,13 @@ void drawResult(QImage& canvas, const PictureBytes& picture, int engine, bool lo
         const QRect target = engine == 1 ? QRect(-5, -5, 410, 410) : QRect(15, 15, 370, 370);
         p.drawImage(target, symbol);
     }
-    if (logoOn) {
-        const QImage logo = loadLogo(s);
-        if (!logo.isNull()) {
-            const int at = logoOffset(200, s);
-            p.drawImage(QRect(at, at, s, s), logo);
-        }
-    }
+    if (logoOn) drawLogo(p, loadLogo(s), 200, s);
 }
 
 void previewLogo(QImage& canvas, bool logoOn, int s) {
     if (!logoOn) return;
     QPainter p(&canvas);
     p.fillRect(QRect(0, 0, kCanvasSide, kCanvasSide), kCanvasBackground);
-    const QImage logo = loadLogo(s);
-    if (!logo.isNull()) {
-        const int at = logoOffset(200, s);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(at, at, s, s), logo);
-    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawLogo(p, loadLogo(s), 200, s);
 }

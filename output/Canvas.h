@@ -3,6 +3,7 @@
 // the logo is laid over its centre, and the logo preview.
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -19,8 +20,9 @@ QImage pictureFromBytes(const PictureBytes& bytes);
 // A fresh canvas in its background colour.
 QImage makeCanvas();
 
-// trunc(centre - s / 2): where a logo of side s starts on a square of side 2 * centre.
-int logoOffset(double centre, int s);
+// Draws the logo (nothing when it is null) stretched into the square of side s
+// starting at trunc(centre - s / 2) on both axes.
+void drawLogo(QPainter& painter, const QImage& logo, double centre, int s);
 
 // The logo file named in the settings, read at side s; null when it does not load.
 QImage loadLogo(int s);

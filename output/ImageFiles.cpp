@@ -100,10 +100,7 @@ QByteArray renderForSave(const PictureBytes& picture, int engine, const QImage& 
         QPainter p(&surface);
         const QImage symbol = pictureFromBytes(picture);
         if (!symbol.isNull()) p.drawImage(engine == 1 ? QRect(0, 0, 500, 500) : QRect(15, 15, 470, 470), symbol);
-        if (!logo.isNull()) {
-            const int at = logoOffset(250, s);
-            p.drawImage(QRect(at, at, s, s), logo);
-        }
+        drawLogo(p, logo, 250, s);
     }
     // Without colour, a one-channel JPEG holds the same picture at half the work.
     if (logo.isNull() || logo.allGray()) return encodeJpeg(surface.convertToFormat(QImage::Format_Grayscale8));
