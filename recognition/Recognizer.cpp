@@ -41,12 +41,13 @@ Recognition recognizeFileDetailed(const QString& path) {
 
     std::lock_guard lock(callMutex());
     const int n = decode(text::toGb(path).c_str());
-    if (n < 1) return {n, decoderMessage(n)};
-    QString result;
+    if (n < 1) return {n, decoderMessage(n), {}};
+    Recognition result{n, QString(), {}};
     for (int i = 0; i < n; ++i) {
         const char* utf8 = getText(i);
-        result = utf8 ? QString::fromUtf8(utf8) : QString();
+        result.text = utf8 ? QString::fromUtf8(utf8) : QString();
+        result.symbols.push_back({result.text, {}, 0, {}});
     }
     release();
-    return {n, result};
+    return result;
 }
