@@ -69,7 +69,7 @@ Parsed parse(const QStringList& args, const QStringList& valued, const QStringLi
 }
 
 bool writeBytes(const QString& path, const void* data, size_t size) {
-    return files::writeFileAtomic(path.toStdString(), std::string_view(static_cast<const char*>(data), size));
+    return static_cast<bool>(files::writeFileAtomic(path.toStdString(), std::string_view(static_cast<const char*>(data), size)));
 }
 
 int encodeCommand(const QStringList& args, const Io& io) {

@@ -61,11 +61,12 @@ QString autoSave(const QImage& canvas, Dialogs& dialogs) {
     const QString stem = name.left(name.size() - 4);
     for (int n = 0; n < 10000; ++n) {
         const QString path = n == 0 ? name : stem + "_" + QString::number(n) + ".jpg";
-        switch (files::writeFileNew(fsPath(path), bytes)) {
+        const files::WriteStatus status = files::writeFileNew(fsPath(path), bytes);
+        switch (status.result) {
         case files::WriteResult::Written: return path;
         case files::WriteResult::Exists: continue;
         case files::WriteResult::Failed:
-            dialogs.information(QStringLiteral("保存失败：") + path);
+            dialogs.information(saveFailure(path, status.error));
             return {};
         }
     }
@@ -84,9 +85,13 @@ void saveWithDialog(const QImage& canvas, Dialogs& dialogs) {
     const char* format = ext == "png" ? "png" : ext == "bmp" ? "bmp" : "jpeg";
     const QImage stretched = canvas.scaled(450, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QByteArray bytes = encode(stretched, format);
-    if (bytes.isEmpty() ||
-        !files::writeFileAtomic(fsPath(name), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
+    if (bytes.isEmpty()) {
         dialogs.information(QStringLiteral("保存失败：") + name);
+        return;
+    }
+    const files::WriteStatus status =
+        files::writeFileAtomic(fsPath(name), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!status) dialogs.information(saveFailure(name, status.error));
 }
 
 QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s) {

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Files.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -8,6 +10,11 @@
 #include <QUrl>
 
 QString programTitle() { return QStringLiteral("二维码工具"); }
+
+QString saveFailure(const QString& path, int error) {
+    return QStringLiteral("保存失败：") + path + QStringLiteral("（") + QString::fromStdString(files::reasonText(error)) +
+           QStringLiteral("）");
+}
 
 QString desktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 

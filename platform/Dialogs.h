@@ -65,6 +65,9 @@ private:
 // The program's name, the title of its information boxes.
 QString programTitle();
 
+// "保存失败：" + path + "（" + the reason of the errno + "）".
+QString saveFailure(const QString& path, int error);
+
 // The user's desktop folder, where the open and save dialogs start.
 QString desktopFolder();
 

@@ -1,10 +1,18 @@
 #include "Files.h"
+#include "FilesDetail.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,13 +60,27 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > maxBytes) {
-        ::close(fd);
+std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes, int* error) {
+    auto fail = [&](int e) -> std::optional<std::string> {
+        if (error) *error = e;
         return std::nullopt;
+    };
+    // O_NONBLOCK: opening a pipe or a device must never wait.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return fail(e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(kNotRegularFile);
+    }
+    if (static_cast<std::size_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return fail(EFBIG);
     }
     std::string out;
     out.resize(static_cast<size_t>(st.st_size));
@@ -72,8 +94,9 @@ std::optional<std::string> readFile(const std::string& path, std::size_t maxByte
         ssize_t r = ::read(fd, out.data() + got, out.size() - got);
         if (r < 0) {
             if (errno == EINTR) continue;
+            const int e = errno;
             ::close(fd);
-            return std::nullopt;
+            return fail(e);
         }
         if (r == 0) break;
         got += static_cast<size_t>(r);
@@ -85,70 +108,296 @@ std::optional<std::string> readFile(const std::string& path, std::size_t maxByte
 
 namespace {
 
-// Writes bytes to a fresh temporary file beside path; its name, or "" on failure.
-std::string writeTemporary(const std::string& path, std::string_view bytes, const struct stat* old) {
-    size_t slash = path.rfind('/');
-    if (slash + 1 == path.size()) return {}; // names a folder, not a file
-    std::string tmp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".qrtool-XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return {};
+std::atomic<bool> haveUnnamedFiles{true}, haveRenameNoReplace{true};
 
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno != EINTR) ok = false;
-        } else {
-            done += static_cast<size_t>(w);
-        }
-    }
-    if (ok) {
-        mode_t mode;
-        if (old) {
-            mode = old->st_mode & 07777;
-        } else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::fchmod(fd, mode);
-    }
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return {};
-    }
-    return tmp;
+constexpr std::string_view kTemporaryPrefix = ".qrtool-";
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
 }
 
-} // namespace
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes) {
-    struct stat old;
-    const bool hadOld = ::stat(path.c_str(), &old) == 0;
-    if (hadOld && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0)) return false;
-    const std::string tmp = writeTemporary(path, bytes, hadOld ? &old : nullptr);
-    if (tmp.empty()) return false;
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
+// A fresh hidden name in folder for a temporary of this process.
+std::string temporaryName(const std::string& folder) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = joinPath(folder, std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-");
+    for (int i = 0; i < 10; ++i) name += digits[random() % 36];
+    return name;
+}
+
+mode_t creationMode() {
+    // The umask is process-wide; read it once, before any thread writes.
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+bool writeAll(int fd, std::string_view bytes, int& error) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        done += static_cast<size_t>(w);
     }
     return true;
 }
 
-WriteResult writeFileNew(const std::string& path, std::string_view bytes) {
-    if (exists(path)) return WriteResult::Exists;
-    const std::string tmp = writeTemporary(path, bytes, nullptr);
-    if (tmp.empty()) return WriteResult::Failed;
-    // link() refuses to replace, so a name taken meanwhile is never overwritten.
-    const int r = ::link(tmp.c_str(), path.c_str());
-    const int error = errno;
-    ::unlink(tmp.c_str());
-    if (r == 0) return WriteResult::Written;
-    return error == EEXIST ? WriteResult::Exists : WriteResult::Failed;
+// The errors with which a file system says it has no unnamed files.
+bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+} // namespace
+
+PendingFile::PendingFile(const std::string& path, std::string_view bytes) : path_(path) {
+    status_ = {WriteResult::Failed, 0};
+    if (path.empty() || path.back() == '/') {
+        status_.error = EISDIR;
+        return;
+    }
+    const std::string folder = folderOf(path);
+    if (haveUnnamedFiles)
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode());
+    else
+        errno = EOPNOTSUPP;
+    if (fd_ < 0 && noUnnamedFiles(errno)) {
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            temporary_ = temporaryName(folder);
+            fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode());
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
+        if (fd_ < 0) temporary_.clear();
+    }
+    if (fd_ < 0) {
+        status_.error = errno;
+        return;
+    }
+    int error = 0;
+    // Flushed before it gets a name: after a crash the name holds the whole file.
+    if (!writeAll(fd_, bytes, error) || (::fdatasync(fd_) != 0 && (error = errno) != 0)) {
+        status_.error = error;
+        discard();
+        return;
+    }
+    status_ = {WriteResult::Written, 0};
+}
+
+PendingFile::~PendingFile() { discard(); }
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_), status_(other.status_) {
+    other.fd_ = -1;
+    other.temporary_.clear();
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        path_ = std::move(other.path_);
+        temporary_ = std::move(other.temporary_);
+        fd_ = other.fd_;
+        status_ = other.status_;
+        other.fd_ = -1;
+        other.temporary_.clear();
+    }
+    return *this;
+}
+
+void PendingFile::discard() {
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+namespace {
+
+// Links the unnamed file open at fd in under path.
+WriteStatus linkUnnamed(int fd, const std::string& path, bool replace) {
+    // Linking never replaces anything.
+    if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return {WriteResult::Written, 0};
+    if (errno != EEXIST) return {WriteResult::Failed, errno};
+    if (!replace) return {WriteResult::Exists, 0};
+    // Replacing: a hidden name first, then renamed over the old file.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string hidden = temporaryName(folderOf(path));
+        if (::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            return {WriteResult::Failed, errno};
+        }
+        if (::rename(hidden.c_str(), path.c_str()) != 0) {
+            const int e = errno;
+            ::unlink(hidden.c_str());
+            return {WriteResult::Failed, e};
+        }
+        return {WriteResult::Written, 0};
+    }
+    return {WriteResult::Failed, EEXIST};
+}
+
+// Renames the named temporary to path; on success the temporary is gone.
+WriteStatus renameNamed(const std::string& temporary, const std::string& path, bool replace) {
+    if (replace) {
+        if (::rename(temporary.c_str(), path.c_str()) != 0) return {WriteResult::Failed, errno};
+        return {WriteResult::Written, 0};
+    }
+    errno = EINVAL;
+    if (haveRenameNoReplace && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return {WriteResult::Written, 0};
+    if (errno == EEXIST) return {WriteResult::Exists, 0};
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return {WriteResult::Failed, errno};
+    // Neither unnamed files nor a rename that refuses to replace (some network
+    // file systems): claim the name first, then rename over the empty claim.
+    const int claim = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (claim < 0) return errno == EEXIST ? WriteStatus{WriteResult::Exists, 0} : WriteStatus{WriteResult::Failed, errno};
+    ::close(claim);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(path.c_str());
+        return {WriteResult::Failed, e};
+    }
+    return {WriteResult::Written, 0};
+}
+
+// Fails for an existing target that may not be replaced: not a regular file,
+// or without any write permission bit.
+WriteStatus replaceable(const std::string& path, struct stat& old, bool& hadOld) {
+    hadOld = ::stat(path.c_str(), &old) == 0;
+    if (hadOld && !S_ISREG(old.st_mode)) return {WriteResult::Failed, kNotRegularFile};
+    if (hadOld && (old.st_mode & 0222) == 0) return {WriteResult::Failed, EACCES};
+    return {WriteResult::Written, 0};
+}
+
+} // namespace
+
+WriteStatus PendingFile::publish(bool replace) {
+    if (status_.result != WriteResult::Written) return status_;
+    if (fd_ < 0) return {WriteResult::Failed, EBADF}; // published before
+    WriteStatus result;
+    struct stat old;
+    bool hadOld = false;
+    if (replace && !(result = replaceable(path_, old, hadOld))) {
+        discard();
+        return status_ = result;
+    }
+    if (hadOld) ::fchmod(fd_, old.st_mode & 07777); // the new file keeps the old one's permissions
+    if (temporary_.empty()) {
+        result = linkUnnamed(fd_, path_, replace);
+    } else {
+        result = renameNamed(temporary_, path_, replace);
+        if (result) temporary_.clear();
+    }
+    discard();
+    if (!result) status_ = result;
+    return result;
+}
+
+WriteStatus writeFileAtomic(const std::string& path, std::string_view bytes) {
+    struct stat old;
+    bool hadOld = false;
+    if (WriteStatus s = replaceable(path, old, hadOld); !s) return s;
+    PendingFile file(path, bytes);
+    return file.publish(true);
+}
+
+WriteStatus writeFileNew(const std::string& path, std::string_view bytes) {
+    if (exists(path)) return {WriteResult::Exists, 0};
+    PendingFile file(path, bytes);
+    return file.publish(false);
+}
+
+bool isTemporaryName(std::string_view name) { return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix; }
+
+void removeStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (!isTemporaryName(name)) continue;
+        // ".qrtool-<pid>-<random>": the process that made it must be gone.
+        const std::string_view rest = name.substr(kTemporaryPrefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos) continue;
+        pid_t pid = 0;
+        bool digits = true;
+        for (char c : rest.substr(0, dash)) {
+            if (c < '0' || c > '9' || pid > 100000000) {
+                digits = false;
+                break;
+            }
+            pid = pid * 10 + (c - '0');
+        }
+        if (!digits || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        const std::string path = joinPath(folder, name);
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::optional<FileId> fileId(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return std::nullopt;
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+std::string reasonText(int error) {
+    switch (error) {
+    case kNotRegularFile: return "不是普通文件";
+    case ENOSPC:
+    case EDQUOT: return "磁盘已满";
+    case EROFS: return "只读文件系统";
+    case EACCES:
+    case EPERM: return "没有权限";
+    case ENAMETOOLONG: return "文件名过长";
+    case ENOENT: return "文件或文件夹不存在";
+    case ENOTDIR: return "路径中有一部分不是文件夹";
+    case EISDIR: return "这是一个文件夹";
+    case EEXIST: return "文件已存在";
+    case EFBIG: return "文件过大";
+    case EIO: return "读写设备出错";
+    case EINVAL: return "文件名无效";
+    case ELOOP: return "符号链接过多";
+    case EMFILE:
+    case ENFILE: return "打开的文件过多";
+    case ENOMEM: return "内存不足";
+    case EBUSY:
+    case ETXTBSY: return "文件正被使用";
+    default: return "错误代码 " + std::to_string(error);
+    }
+}
+
+namespace detail {
+void setFileSystemLimitsForTests(FileSystemLimits limits) {
+    haveUnnamedFiles = limits.unnamedFiles;
+    haveRenameNoReplace = limits.renameNoReplace;
+}
+} // namespace detail
+
+bool isFolderWideError(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EROFS || error == ENOENT || error == EACCES ||
+           error == EPERM || error == EIO;
+}
 
 } // namespace files

@@ -1,10 +1,19 @@
 #pragma once
-// File-system services. Paths here are file-system paths (UTF-8 on Linux).
+// File-system services. Paths here are file-system paths: the bytes the file
+// system holds (UTF-8 on a usual Linux system, but any bytes but NUL).
+//
+// Every file written for the user is published whole or not at all: its bytes
+// go to an unnamed file in the target folder (O_TMPFILE; on file systems
+// without it, a hidden temporary ".qrtool-<pid>-XXXXXX" that a later run of
+// the same folder removes), are flushed to the disk, and only then get their
+// name. A reader, or the user after a crash, sees the old file or the whole
+// new one, never a part.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace files {
 
@@ -22,20 +31,90 @@ bool exists(const std::string& path);
 // True for a directory, following symbolic links.
 bool isDirectory(const std::string& path);
 
-// The whole file, or nothing when it cannot be opened or read, is not a regular
-// file, or is larger than maxBytes.
-std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes);
+// The error a read or write reports for a path that is not a regular file
+// (a pipe, a device, a socket, a folder).
+inline constexpr int kNotRegularFile = -1;
 
-// Writes bytes to a temporary file in the same folder, then renames it over path,
-// so a reader sees the old file or the whole new one. A target that is not
-// writable (no write permission bit) is left alone and the call fails.
-bool writeFileAtomic(const std::string& path, std::string_view bytes);
+// The whole file, or nothing when it cannot be opened or read, is not a regular
+// file, or is larger than maxBytes. Never waits on a pipe or a device. The errno
+// of the failure goes to *error when given (kNotRegularFile, EFBIG for too large).
+std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes, int* error = nullptr);
 
 enum class WriteResult { Written, Exists, Failed };
 
-// Like writeFileAtomic, but never replaces a file: Exists when the name is taken.
-WriteResult writeFileNew(const std::string& path, std::string_view bytes);
+struct WriteStatus {
+    WriteResult result = WriteResult::Failed;
+    int error = 0; // errno of the step that failed; 0 unless Failed
+
+    explicit operator bool() const { return result == WriteResult::Written; }
+    bool operator==(WriteResult r) const { return result == r; }
+};
+
+// Writes bytes under path, replacing the file there. A target that is not a
+// regular file, or not writable (no write permission bit), is left alone and
+// the call fails. A symbolic link at path is replaced by the file, not followed.
+WriteStatus writeFileAtomic(const std::string& path, std::string_view bytes);
+
+// Like writeFileAtomic, but never replaces anything: Exists when the name is
+// taken, also when it is taken while the bytes are being written.
+WriteStatus writeFileNew(const std::string& path, std::string_view bytes);
+
+// A file's whole content on the disk in its target folder, flushed, but not yet
+// visible under any name; publish() gives it its name. Dropped unpublished, it
+// leaves nothing behind. Lets a batch flush many files at once (on several
+// threads) and name them in its own order.
+class PendingFile {
+public:
+    // Writes and flushes bytes for path; on failure the status says why.
+    PendingFile(const std::string& path, std::string_view bytes);
+    ~PendingFile();
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&& other) noexcept;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Failed when writing failed, else Written until published.
+    const WriteStatus& status() const { return status_; }
+    // Gives the file its name; with replace false, never replaces anything.
+    WriteStatus publish(bool replace);
+
+private:
+    void discard();
+
+    std::string path_;
+    std::string temporary_; // a named temporary, where the folder had no unnamed files
+    int fd_ = -1;           // the unnamed file
+    WriteStatus status_;
+};
+
+// Removes the hidden temporaries that runs of this program, since ended
+// (killed, or on a crash), left in folder. Those of running processes stay.
+void removeStaleTemporaries(const std::string& folder);
+
+// True for a name this program gives its temporary files.
+bool isTemporaryName(std::string_view fileName);
 
 bool removeFile(const std::string& path);
+
+// A file's identity (device and inode, following symbolic links), so files are
+// compared by what they are, not by how their paths are spelled.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    auto operator<=>(const FileId&) const = default;
+};
+std::optional<FileId> fileId(const std::string& path);
+
+// The canonical absolute path (symbolic links, "." and ".." resolved); nothing
+// when the path does not exist.
+std::optional<std::string> realPath(const std::string& path);
+
+// Why a file operation failed, in words for the user ("磁盘已满", "只读文件系统",
+// "没有权限", "文件名过长", ...); error is an errno value or kNotRegularFile.
+std::string reasonText(int error);
+
+// True for errors that no later file in the same folder can escape: the disk
+// is full, the folder is gone, read-only, or no longer ours to write.
+bool isFolderWideError(int error);
 
 } // namespace files

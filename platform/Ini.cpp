@@ -2,6 +2,11 @@
 
 #include "Files.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ini {
@@ -84,6 +89,45 @@ Found locate(std::string_view file, std::string_view section, std::string_view k
     return f;
 }
 
+// Ends the last line of out, when it has one, with CR LF; a file whose last line
+// ends in a lone CR gets the LF that makes it a line end.
+void endLine(std::string& out) {
+    if (out.empty() || out.back() == '\n') return;
+    out.append(out.back() == '\r' ? "\n" : "\r\n");
+}
+
+// The file a write goes to: the target of a symbolic link, so a linked
+// config.ini is updated where it lives.
+std::string writeTarget(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (auto real = files::realPath(path)) return *real;
+    }
+    return path;
+}
+
+// Holds an advisory lock on the file's folder, so the read-modify-write of
+// two processes never interleave and no write is lost.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& file) {
+        const size_t slash = file.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_); // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 } // namespace
 
 std::string valueIn(std::string_view file, std::string_view section, std::string_view key) {
@@ -98,6 +142,8 @@ std::string valueIn(std::string_view file, std::string_view section, std::string
 
 std::string withValue(std::string_view file, std::string_view section, std::string_view key,
                       std::string_view value) {
+    // A value never adds a line (or a key) to the file.
+    value = value.substr(0, value.find_first_of("\r\n"));
     std::string entry;
     entry.append(key).append("=").append(value);
     Found f = locate(file, section, key);
@@ -109,12 +155,12 @@ std::string withValue(std::string_view file, std::string_view section, std::stri
     if (f.section) {
         std::string_view before = file.substr(0, f.sectionEnd);
         out.append(before);
-        if (!before.empty() && before.back() != '\n') out.append("\r\n");
+        endLine(out);
         out.append(entry).append("\r\n").append(file.substr(f.sectionEnd));
         return out;
     }
     out.append(file);
-    if (!out.empty() && out.back() != '\n') out.append("\r\n");
+    endLine(out);
     out.append("[").append(section).append("]\r\n").append(entry).append("\r\n");
     return out;
 }
@@ -126,13 +172,15 @@ std::string read(const std::string& path, std::string_view section, std::string_
 }
 
 bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) {
+    const std::string target = writeTarget(path);
+    const FolderLock lock(target);
     std::string old;
-    if (files::exists(path)) {
-        auto bytes = files::readFile(path, kMaxFileBytes);
+    if (files::exists(target)) {
+        auto bytes = files::readFile(target, kMaxFileBytes);
         if (!bytes) return false; // unreadable, too large or not a file: leave it whole
         old = std::move(*bytes);
     }
-    return files::writeFileAtomic(path, withValue(old, section, key, value));
+    return static_cast<bool>(files::writeFileAtomic(target, withValue(old, section, key, value)));
 }
 
 } // namespace ini

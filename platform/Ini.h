@@ -16,7 +16,8 @@ constexpr std::size_t kMaxFileBytes = 8 * 1024 * 1024;
 // NUL byte.
 std::string valueIn(std::string_view file, std::string_view section, std::string_view key);
 
-// The file content with key set to value: the first matching line is replaced,
+// The file content with key set to value, cut before its first CR or LF so it
+// stays one line: the first matching line is replaced,
 // else the key is added at the end of the first matching section, else the
 // section is added at the end. Every other byte stays as it was.
 std::string withValue(std::string_view file, std::string_view section, std::string_view key,
@@ -24,8 +25,10 @@ std::string withValue(std::string_view file, std::string_view section, std::stri
 
 // On a file (path in file-system form). A missing or unreadable file reads as "".
 std::string read(const std::string& path, std::string_view section, std::string_view key);
-// Creates the file and section when missing; replaces the file atomically.
-// False when the file could not be written (the old file then stays whole).
+// Creates the file and section when missing; replaces the file atomically
+// (a symbolic link's target, not the link). Writes of several processes are
+// serialised by an advisory lock. False when the file could not be written
+// (the old file then stays whole).
 bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 
 } // namespace ini

@@ -40,3 +40,14 @@ inline bool writeAll(const QString& path, const QByteArray& bytes) {
 }
 
 inline bool runningAsRoot() { return ::geteuid() == 0; }
+
+#include <QStringList>
+#include <ostream>
+
+// Readable failures for Qt's strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << "{";
+    for (qsizetype i = 0; i < list.size(); ++i) *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+    *os << "}";
+}

@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, DialogSaveSizesAndFormats) {
     dialogs.clear();
     dialogs.answer(run.file("no-such-folder/x.jpg"));
     click("按钮4");
-    EXPECT_EQ(dialogs.messages(), QStringList{"保存失败：" + run.file("no-such-folder/x.jpg")});
+    EXPECT_EQ(dialogs.messages(), QStringList{"保存失败：" + run.file("no-such-folder/x.jpg") + "（文件或文件夹不存在）"});
 }
 
 TEST_F(MainWindowTest, SettingsAreStoredOnEveryChangeAndRestored) {

@@ -1,9 +1,11 @@
 #include "Files.h"
+#include "FilesDetail.h"
 #include "Ini.h"
 #include "Text.h"
 #include "TestSupport.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 const std::string kGbChinese = "\xD6\xD0\xCE\xC4"; // 中文
@@ -40,23 +42,114 @@ TEST(Files, JoinAndRunDirectory) {
     EXPECT_TRUE(files::isDirectory(dir));
 }
 
-TEST(Files, AtomicWriteReplacesWholeOrNotAtAll) {
+// Every way a file can be published, on the file systems the writer meets.
+struct FileSystemCase {
+    const char* name;
+    files::detail::FileSystemLimits limits;
+};
+
+class FileWrites : public ::testing::TestWithParam<FileSystemCase> {
+protected:
+    void SetUp() override { files::detail::setFileSystemLimitsForTests(GetParam().limits); }
+    void TearDown() override { files::detail::setFileSystemLimitsForTests({}); }
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    std::string file(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
     QTemporaryDir dir;
-    const std::string path = (dir.path() + "/out.bin").toStdString();
+};
+
+TEST_P(FileWrites, ReplaceWritesWholeFilesAndLeavesNothingElse) {
+    const std::string path = file("out.bin");
     ASSERT_TRUE(files::writeFileAtomic(path, "first"));
     EXPECT_EQ(files::readFile(path, 100).value(), "first");
+    ::chmod(path.c_str(), 0640);
     ASSERT_TRUE(files::writeFileAtomic(path, "second, longer"));
     EXPECT_EQ(files::readFile(path, 100).value(), "second, longer");
-    // No temporary file is left behind.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "a replaced file keeps its permissions";
+    EXPECT_EQ(entries(), QStringList{"out.bin"});
 
-    // A read-only file stays as it was.
+    // A read-only file, a folder in the way, a missing folder: nothing changes.
     ::chmod(path.c_str(), 0444);
-    EXPECT_FALSE(files::writeFileAtomic(path, "third"));
+    const files::WriteStatus readOnly = files::writeFileAtomic(path, "third");
+    EXPECT_EQ(readOnly.result, files::WriteResult::Failed);
+    EXPECT_EQ(files::reasonText(readOnly.error), "没有权限");
     EXPECT_EQ(files::readFile(path, 100).value(), "second, longer");
-    // A folder in the way, or a missing folder: nothing is written.
     EXPECT_FALSE(files::writeFileAtomic(dir.path().toStdString(), "x"));
-    EXPECT_FALSE(files::writeFileAtomic((dir.path() + "/missing/out.bin").toStdString(), "x"));
+    const files::WriteStatus missing = files::writeFileAtomic(file("missing/out.bin"), "x");
+    EXPECT_EQ(files::reasonText(missing.error), "文件或文件夹不存在");
+    EXPECT_EQ(entries(), QStringList{"out.bin"});
+}
+
+TEST_P(FileWrites, NewFilesNeverReplaceAnything) {
+    const std::string path = file("a.jpg");
+    EXPECT_EQ(files::writeFileNew(path, "one"), files::WriteResult::Written);
+    EXPECT_EQ(files::writeFileNew(path, "two"), files::WriteResult::Exists);
+    EXPECT_EQ(files::readFile(path, 100).value(), "one");
+    EXPECT_EQ(files::writeFileNew(file("no/a.jpg"), "x"), files::WriteResult::Failed);
+
+    // The name is taken while the bytes are on their way: still not replaced.
+    files::PendingFile pending(file("b.jpg"), "late");
+    ASSERT_TRUE(pending.status());
+    ASSERT_TRUE(files::writeFileAtomic(file("b.jpg"), "first"));
+    EXPECT_EQ(pending.publish(false), files::WriteResult::Exists);
+    EXPECT_EQ(files::readFile(file("b.jpg"), 100).value(), "first");
+    EXPECT_EQ(entries(), (QStringList{"a.jpg", "b.jpg"}));
+}
+
+TEST_P(FileWrites, UnpublishedFilesLeaveNothingBehind) {
+    {
+        files::PendingFile dropped(file("never.jpg"), "bytes");
+        ASSERT_TRUE(dropped.status());
+    }
+    files::PendingFile moved(file("moved.jpg"), "bytes");
+    files::PendingFile target = std::move(moved);
+    EXPECT_TRUE(target.publish(true));
+    EXPECT_EQ(entries(), QStringList{"moved.jpg"});
+}
+
+TEST_P(FileWrites, ASymbolicLinkIsReplacedNotFollowed) {
+    const std::string outside = file("outside.txt");
+    ASSERT_TRUE(files::writeFileAtomic(outside, "keep me"));
+    ASSERT_EQ(::symlink(outside.c_str(), file("link.jpg").c_str()), 0);
+    ASSERT_TRUE(files::writeFileAtomic(file("link.jpg"), "new"));
+    EXPECT_EQ(files::readFile(outside, 100).value(), "keep me");
+    EXPECT_EQ(files::readFile(file("link.jpg"), 100).value(), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, FileWrites,
+                         ::testing::Values(FileSystemCase{"ext4", {}},
+                                           FileSystemCase{"withoutUnnamedFiles", {false, true}},
+                                           FileSystemCase{"withoutHardLinksOrNoReplaceRename", {false, false}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Files, StaleTemporariesOfEndedRunsAreRemoved) {
+    QTemporaryDir dir;
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const QString mine = QString(".qrtool-%1-abc").arg(::getpid()), gone = QString(".qrtool-%1-abc").arg(ended);
+    for (const QString& name : {mine, gone, QString(".qrtool-1-abc"), QString(".qrtool-x-abc"), QString("keep.jpg")})
+        ASSERT_TRUE(writeAll(dir.path() + "/" + name, "whole picture"));
+    files::removeStaleTemporaries(dir.path().toStdString());
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(left.contains(gone));
+    EXPECT_TRUE(left.contains(mine)) << "a running process's temporary stays";
+    EXPECT_TRUE(left.contains(".qrtool-1-abc"));
+    EXPECT_TRUE(left.contains("keep.jpg"));
+}
+
+TEST(Files, IdentityIgnoresSpelling) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    ASSERT_TRUE(writeAll(d + "/a.jpg", "x"));
+    ASSERT_EQ(::symlink(d.toUtf8().constData(), (d + "/link").toUtf8().constData()), 0);
+    const auto id = files::fileId((d + "/a.jpg").toStdString());
+    ASSERT_TRUE(id);
+    for (const QString& spelling : {d + "/./a.jpg", d + "//a.jpg", d + "/link/a.jpg", d + "/link/./a.jpg"})
+        EXPECT_EQ(files::fileId(spelling.toStdString()), id) << spelling.toStdString();
+    EXPECT_EQ(files::realPath((d + "/link/./a.jpg").toStdString()), files::realPath((d + "/a.jpg").toStdString()));
+    EXPECT_FALSE(files::fileId((d + "/missing").toStdString()));
 }
 
 TEST(Files, AtomicWriteFailureInAReadOnlyFolderKeepsTheOldFile) {
@@ -70,23 +163,31 @@ TEST(Files, AtomicWriteFailureInAReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(files::readFile(path, 100).value(), "old");
 }
 
-TEST(Files, WriteNewNeverReplaces) {
-    QTemporaryDir dir;
-    const std::string path = (dir.path() + "/a.jpg").toStdString();
-    EXPECT_EQ(files::writeFileNew(path, "one"), files::WriteResult::Written);
-    EXPECT_EQ(files::writeFileNew(path, "two"), files::WriteResult::Exists);
-    EXPECT_EQ(files::readFile(path, 100).value(), "one");
-    EXPECT_EQ(files::writeFileNew((dir.path() + "/no/a.jpg").toStdString(), "x"), files::WriteResult::Failed);
-}
-
 TEST(Files, ReadFileLimits) {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/big").toStdString();
     files::writeFileAtomic(path, std::string(1000, 'x'));
-    EXPECT_FALSE(files::readFile(path, 999).has_value());
+    int error = 0;
+    EXPECT_FALSE(files::readFile(path, 999, &error).has_value());
+    EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(files::readFile(path, 1000)->size(), 1000u);
     EXPECT_FALSE(files::readFile(dir.path().toStdString(), 1000).has_value());
-    EXPECT_FALSE(files::readFile(path + "-missing", 1000).has_value());
+    EXPECT_FALSE(files::readFile(path + "-missing", 1000, &error).has_value());
+    EXPECT_EQ(error, ENOENT);
+}
+
+TEST(Files, PipesAndDevicesAreNeverWaitedOn) {
+    QTemporaryDir dir;
+    const std::string fifo = (dir.path() + "/x.png").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        int error = 0;
+        EXPECT_FALSE(files::readFile(path, 1000, &error).has_value()) << path;
+        EXPECT_EQ(error, files::kNotRegularFile) << path;
+    }
+    EXPECT_EQ(files::reasonText(files::kNotRegularFile), "不是普通文件");
+    EXPECT_FALSE(files::writeFileAtomic(fifo, "x"));
+    EXPECT_EQ(ini::read(fifo, "s", "k"), "");
 }
 
 TEST(Ini, ReadsTheFirstMatch) {
@@ -115,6 +216,60 @@ TEST(Ini, WritesKeepEverythingElse) {
     EXPECT_EQ(file, "[s]\r\na=changed\r\nb=2\r\nd=4\r\n[t]\r\nc=3\r\n");
     // LF files and a last line without an end keep their bytes.
     EXPECT_EQ(ini::withValue("# x\n[s]\na=1", "s", "b", "2"), "# x\n[s]\na=1\r\nb=2\r\n");
+}
+
+TEST(Ini, LineEndsInFilesAndValuesNeverDamageALine) {
+    struct Case {
+        std::string file, key, value, expected;
+    };
+    const Case cases[] = {
+        // A last line ending in a lone CR keeps its value.
+        {"[s]\r\nengine=1\r", "logo", "on", "[s]\r\nengine=1\r\nlogo=on\r\n"},
+        {"[s]\r\nengine=1\r", "engine", "2", "[s]\r\nengine=2\r"},
+        // A value is cut at its first CR or LF: it never adds a line or a key.
+        {"[s]\r\n", "logo", "/a.png\r\n/b.png\r\n", "[s]\r\nlogo=/a.png\r\n"},
+        {"[s]\r\n", "logo", "x\nengine=2", "[s]\r\nlogo=x\r\n"},
+        {"[s]\r\nk=old\r\n", "k", "\rvalue", "[s]\r\nk=\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = ini::withValue(c.file, "s", c.key, c.value);
+        EXPECT_EQ(out, c.expected) << c.file << " + " << c.key;
+    }
+    EXPECT_EQ(ini::valueIn(ini::withValue("[s]\r\nengine=1\r", "s", "logo", "on"), "s", "engine"), "1");
+}
+
+TEST(Ini, ALinkedFileIsUpdatedWhereItLives) {
+    QTemporaryDir dir;
+    const std::string real = (dir.path() + "/real.ini").toStdString(), link = (dir.path() + "/config.ini").toStdString();
+    ASSERT_TRUE(ini::write(real, "s", "a", "1"));
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(ini::write(link, "s", "b", "2"));
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ini::read(real, "s", "a"), "1");
+    EXPECT_EQ(ini::read(real, "s", "b"), "2");
+}
+
+TEST(Ini, TwoProcessesWritingLoseNothing) {
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/config.ini").toStdString();
+    constexpr int kWrites = 150;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        if (children[c] == 0) {
+            for (int i = 0; i < kWrites; ++i)
+                ini::write(path, "s", "key" + std::to_string(c) + "_" + std::to_string(i), std::to_string(i));
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) ::waitpid(child, nullptr, 0);
+    int lost = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kWrites; ++i)
+            lost += ini::read(path, "s", "key" + std::to_string(c) + "_" + std::to_string(i)) != std::to_string(i);
+    EXPECT_EQ(lost, 0);
 }
 
 TEST(Ini, ChineseRoundTripOnDisk) {
