@@ -173,8 +173,9 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     }
     const BatchOutcome outcome = generateBatch(*rows, folder, choice, logo, terminalProgress(io, "generated"));
     for (const QString& f : outcome.failures) io.print(io.err, f + "\n");
+    if (!outcome.stopped.isEmpty()) io.print(io.err, outcome.stopped + "\n");
     if (outcome.report) io.print(io.err, QString::fromStdString(*outcome.report).replace("\r\n", "\n") + "\n");
-    return outcome.failures.isEmpty() && !outcome.report ? 0 : 1;
+    return outcome.failed() == 0 && !outcome.report ? 0 : 1;
 }
 
 int batchRecognizeCommand(const QStringList& args, const Io& io) {

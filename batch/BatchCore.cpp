@@ -4,27 +4,32 @@
 #include "Files.h"
 #include "ImageFiles.h"
 #include "QrEncoder.h"
+#include "Recognizer.h"
 #include "Text.h"
 #include "VendorEncoder.h"
 #include "VendorLibrary.h"
 
 #include <QThread>
+#include <cerrno>
+#include <unistd.h>
 #include <algorithm>
 #include <condition_variable>
 #include <thread>
 
-void RecognitionRows::append(const QStringList& paths) {
+void RecognitionRows::appendPaths(const std::vector<std::string>& paths) {
     std::lock_guard lock(mutex_);
-    for (const QString& p : paths) {
-        rows_.emplace_back(QString(), p);
-        paths_.insert(p);
-    }
+    for (const std::string& p : paths) rows_.push_back({QString(), p});
+}
+
+void RecognitionRows::append(const QStringList& paths) {
+    std::vector<std::string> fs;
+    for (const QString& p : paths) fs.push_back(p.toStdString());
+    appendPaths(fs);
 }
 
 void RecognitionRows::clear() {
     std::lock_guard lock(mutex_);
     rows_.clear();
-    paths_.clear();
 }
 
 int RecognitionRows::size() const {
@@ -32,7 +37,7 @@ int RecognitionRows::size() const {
     return static_cast<int>(rows_.size());
 }
 
-std::optional<CsvRow> RecognitionRows::at(int index) const {
+std::optional<RecognitionRow> RecognitionRows::at(int index) const {
     std::lock_guard lock(mutex_);
     if (index < 0 || index >= static_cast<int>(rows_.size())) return std::nullopt;
     return rows_[static_cast<size_t>(index)];
@@ -40,18 +45,15 @@ std::optional<CsvRow> RecognitionRows::at(int index) const {
 
 void RecognitionRows::setText(int index, const QString& text) {
     std::lock_guard lock(mutex_);
-    if (index >= 0 && index < static_cast<int>(rows_.size())) rows_[static_cast<size_t>(index)].first = text;
+    if (index >= 0 && index < static_cast<int>(rows_.size())) rows_[static_cast<size_t>(index)].text = text;
 }
 
-std::vector<CsvRow> RecognitionRows::all() const {
+std::vector<RecognitionRow> RecognitionRows::all() const {
     std::lock_guard lock(mutex_);
     return rows_;
 }
 
-bool RecognitionRows::hasPath(const QString& path) const {
-    std::lock_guard lock(mutex_);
-    return paths_.contains(path);
-}
+QString recognizePath(const std::string& fsPath) { return RecognizeFile(QString::fromStdString(fsPath)); }
 
 int fittedColumnWidth(const QString& title, const std::function<QString(int)>& text, int count) {
     size_t longest = text::toGb(title).size();
@@ -59,69 +61,161 @@ int fittedColumnWidth(const QString& title, const std::function<QString(int)>& t
     return static_cast<int>(6 * longest + 12);
 }
 
-QString targetInFolder(const QString& folder, const QString& name) {
-    if (name.isEmpty() || name.startsWith('/') || name.contains(QChar(0))) return {};
-    for (const QString& part : name.split('/'))
-        if (part == "..") return {};
-    return folder.endsWith('/') ? folder + name : folder + "/" + name;
-}
-
 namespace {
 
-bool write(const QString& path, const QByteArray& bytes) {
-    return !bytes.isEmpty() &&
-           files::writeFileAtomic(path.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+// False for names that are absolute, hold a ".." part or a NUL: they would
+// leave the folder the user chose.
+bool staysInFolder(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t slash = std::min(name.find('/', start), name.size());
+        if (name.substr(start, slash - start) == "..") return false;
+        start = slash + 1;
+    }
+    return true;
 }
 
-QString withJpgExtension(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf('.');
-    return (dot < 0 ? fileName : fileName.left(dot)) + ".jpg";
+std::string parentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace
 
-BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const QString& folder,
+QString targetInFolder(const QString& folder, const QString& name) {
+    if (!staysInFolder(name.toStdString())) return {};
+    return folder.endsWith('/') ? folder + name : folder + "/" + name;
+}
+
+OutputFolder::OutputFolder(const std::string& folder, std::set<files::FileId> inputs) : inputs_(std::move(inputs)) {
+    errno = 0;
+    if (auto real = files::realPath(folder); real && files::isDirectory(*real)) {
+        real_ = *real;
+        files::removeStaleTemporaries(real_);
+    } else {
+        error_ = errno ? errno : ENOTDIR;
+    }
+}
+
+std::string OutputFolder::target(const std::string& name) const {
+    if (real_.empty() || !staysInFolder(name)) return {};
+    const std::string path = files::joinPath(real_, name);
+    const std::string parent = parentOf(path);
+    if (parent == real_) return path;
+    // A name with folders: where they really lead must still be inside.
+    const auto realParent = files::realPath(parent);
+    if (!realParent) return path; // a missing subfolder: the write says so
+    const std::string inside = real_ == "/" ? "/" : real_ + "/";
+    if (*realParent != real_ && realParent->compare(0, inside.size(), inside) != 0) return {};
+    return files::joinPath(*realParent, path.substr(path.rfind('/') + 1));
+}
+
+bool OutputFolder::isInput(const std::string& path) const {
+    const auto id = files::fileId(path);
+    return id && inputs_.count(*id) > 0;
+}
+
+bool OutputFolder::failedForGood(int& error) const {
+    if (error == ENOSPC || error == EDQUOT || error == EROFS || error == EIO) return true;
+    if (!files::isDirectory(real_)) {
+        error = ENOENT;
+        return true;
+    }
+    if (::access(real_.c_str(), W_OK | X_OK) != 0) {
+        error = errno;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+std::string withJpgExtension(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    return (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ".jpg";
+}
+
+QString reason(int error) { return QString::fromStdString(files::reasonText(error)); }
+
+const QString kSkippedMessages[] = {QStringLiteral("无法读取此格式文件。"), QStringLiteral("未找到 QR 代码符号。")};
+
+bool savedAsSymbol(const RecognitionRow& row) {
+    return !row.text.isEmpty() && row.text != kSkippedMessages[0] && row.text != kSkippedMessages[1];
+}
+
+} // namespace
+
+BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::string& folder,
                                    const std::function<RenderSnapshot()>& choice, const Progress& progress,
                                    const std::function<QImage(int)>& logo) {
     BatchOutcome outcome;
     const qr::DeferredReports deferred;
     const int count = rows.size();
+    // The pictures of the list, by identity: no spelling of a folder reaches them.
+    std::set<files::FileId> pictures;
+    for (const RecognitionRow& row : rows.all())
+        if (auto id = files::fileId(row.path)) pictures.insert(*id);
+    const OutputFolder out(folder, pictures);
+    std::set<std::string> taken; // names this run wrote
     for (int i = 0; i < count; ++i) {
         if (progress && !progress(i, count)) {
             outcome.cancelled = true;
             break;
         }
-        const std::optional<CsvRow> row = rows.at(i);
-        if (!row || row->first.isEmpty() || row->first == QStringLiteral("无法读取此格式文件。") ||
-            row->first == QStringLiteral("未找到 QR 代码符号。"))
-            continue;
+        const std::optional<RecognitionRow> row = rows.at(i);
+        if (!row || !savedAsSymbol(*row)) continue;
+        const QString shown = text::displayPath(row->path);
+        if (!out.usable()) {
+            outcome.failures << text::displayPath(folder) + "：" + reason(out.error());
+            break;
+        }
         const RenderSnapshot now = choice();
-        const QString fileName = row->second.mid(row->second.lastIndexOf('/') + 1);
-        QString target = targetInFolder(folder, withJpgExtension(fileName));
-        if (!target.isEmpty() && rows.hasPath(target)) target = target.left(target.size() - 4) + "_qr.jpg";
-        if (target.isEmpty()) {
-            outcome.failures << row->second + "：文件名无效";
+        const std::string name = withJpgExtension(row->path.substr(row->path.rfind('/') + 1));
+        std::string target = out.target(name);
+        if (target.empty()) {
+            outcome.failures << shown + "：文件名无效";
             continue;
         }
+        // Never a picture of the list, never a file an earlier row wrote.
+        const std::string stem = target.substr(0, target.size() - 4);
+        for (int n = 1; taken.count(target) || out.isInput(target); ++n)
+            target = stem + (n == 1 ? "_qr" : "_qr_" + std::to_string(n)) + ".jpg";
         try {
-            const std::string gb = text::toGb(row->first);
+            const std::string gb = text::toGb(row->text);
             PictureBytes picture = now.engine == 1 ? qr::createQrPicture(gb, "Q", 600, 600)
                                                    : vendorEncode(gb, std::nullopt, 4, std::nullopt);
             if (picture.empty()) {
-                outcome.failures << row->second + "：生成引擎2未能生成二维码";
+                outcome.failures << shown + "：生成引擎2未能生成二维码";
                 continue;
             }
             const QByteArray jpeg =
                 renderForSave(picture, now.engine, now.logoOn ? logo(now.logoSize) : QImage(), now.logoSize);
-            if (write(target, jpeg))
+            if (jpeg.isEmpty()) {
+                outcome.failures << text::displayPath(target) + "：无法编码图片";
+                continue;
+            }
+            const files::WriteStatus status =
+                files::writeFileAtomic(target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
+            if (status) {
                 ++outcome.written;
-            else
-                outcome.failures << target + "：无法写入";
+                taken.insert(target);
+                continue;
+            }
+            int error = status.error;
+            outcome.failures << text::displayPath(target) + "：" + reason(error);
+            if (out.failedForGood(error)) {
+                for (int j = i + 1; j < count; ++j)
+                    if (auto later = rows.at(j); later && savedAsSymbol(*later)) ++outcome.unwritten;
+                if (outcome.unwritten > 0)
+                    outcome.stopped = QStringLiteral("其余 %1 个文件未写入：%2").arg(outcome.unwritten).arg(reason(error));
+                break;
+            }
         } catch (const qr::EncoderAbort& e) {
             outcome.report = e.report();
             break;
         } catch (const LibraryUnavailable& e) {
-            outcome.failures << row->second + "：" + QString::fromUtf8(e.what());
+            outcome.failures << shown + "：" + QString::fromUtf8(e.what());
             break;
         }
     }
@@ -133,48 +227,99 @@ namespace {
 
 struct Rendered {
     bool ready = false;
-    QByteArray jpeg;
+    bool skipped = false;              // a row without a name
+    std::string target;
+    std::optional<files::PendingFile> file;
+    QString failure;                   // why the row cannot be written
+    int error = 0;                     // errno of a failed write
     std::optional<std::string> report;
 };
 
 } // namespace
 
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,
-                           const QImage& logo, const Progress& progress) {
+                           const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs) {
+    size_t next = 0;
+    const RowSource source = [&]() -> std::optional<GenerationRow> {
+        if (next >= rows.size()) return std::nullopt;
+        return rows[next++];
+    };
+    return generateBatch(source, static_cast<int>(rows.size()), folder, choice, logo, progress, inputs);
+}
+
+BatchOutcome generateBatch(const RowSource& source, int total, const QString& folder, RenderSnapshot choice,
+                           const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs) {
     BatchOutcome outcome;
-    const int total = static_cast<int>(rows.size());
-    // Worker threads render rows in order of their index into a window of pending;
-    // this thread writes them in row order as they come ready, so a later row of
-    // the same name wins and memory holds at most `window` pictures.
+    const OutputFolder out(folder.toStdString(), inputs);
+    // Worker threads take rows in order, render them and flush their files
+    // (unnamed yet) into a window of pending rows; this thread names them in row
+    // order as they come ready, so a later row of the same name wins and memory
+    // holds at most `window` pictures.
     const int workers = std::max(1, QThread::idealThreadCount());
     const int window = 16 * workers;
     std::vector<Rendered> pending(static_cast<size_t>(window));
     std::mutex mutex;
     std::condition_variable readyChanged, spaceChanged;
     int nextToRender = 0; // guarded by mutex
-    int written = 0;      // rows handed to the writer so far; guarded by mutex
+    int named = 0;        // rows handed to this thread so far; guarded by mutex
+    int rowCount = -1;    // known once the source is exhausted; guarded by mutex
     bool stop = false;    // guarded by mutex
+
+    auto render = [&](const GenerationRow& row) {
+        Rendered r;
+        if (row.name.isEmpty()) {
+            r.skipped = true;
+            return r;
+        }
+        r.target = out.target((row.name + ".jpg").toStdString());
+        if (!out.usable()) {
+            r.failure = folder + "：" + reason(out.error());
+            r.error = out.error();
+            return r;
+        }
+        if (r.target.empty()) {
+            r.failure = row.name + "：文件名无效";
+            return r;
+        }
+        try {
+            const PictureBytes picture = qr::createQrPicture(text::toGb(row.content), "Q", 600, 600);
+            const QByteArray jpeg =
+                renderForSave(picture, choice.engine, choice.logoOn ? logo : QImage(), choice.logoSize);
+            if (jpeg.isEmpty()) {
+                r.failure = text::displayPath(r.target) + "：无法编码图片";
+                return r;
+            }
+            r.file.emplace(r.target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
+            if (!r.file->status()) {
+                r.error = r.file->status().error;
+                r.failure = text::displayPath(r.target) + "：" + reason(r.error);
+                r.file.reset();
+            }
+        } catch (const qr::EncoderAbort& e) {
+            r.report = e.report();
+        }
+        return r;
+    };
 
     auto worker = [&] {
         const qr::DeferredReports deferred;
         while (true) {
             int i;
+            std::optional<GenerationRow> row;
             {
                 std::unique_lock lock(mutex);
-                spaceChanged.wait(lock, [&] { return stop || nextToRender >= total || nextToRender < written + window; });
-                if (stop || nextToRender >= total) return;
+                spaceChanged.wait(lock, [&] { return stop || rowCount >= 0 || nextToRender < named + window; });
+                if (stop || rowCount >= 0) return;
+                row = source();
+                if (!row) {
+                    rowCount = nextToRender;
+                    readyChanged.notify_all();
+                    spaceChanged.notify_all();
+                    return;
+                }
                 i = nextToRender++;
             }
-            Rendered r;
-            const GenerationRow& row = rows[static_cast<size_t>(i)];
-            if (!row.name.isEmpty()) {
-                try {
-                    const PictureBytes picture = qr::createQrPicture(text::toGb(row.content), "Q", 600, 600);
-                    r.jpeg = renderForSave(picture, choice.engine, choice.logoOn ? logo : QImage(), choice.logoSize);
-                } catch (const qr::EncoderAbort& e) {
-                    r.report = e.report();
-                }
-            }
+            Rendered r = render(*row);
             r.ready = true;
             {
                 std::lock_guard lock(mutex);
@@ -186,7 +331,8 @@ BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString
     std::vector<std::thread> threads;
     for (int t = 0; t < workers; ++t) threads.emplace_back(worker);
 
-    for (int i = 0; i < total; ++i) {
+    std::optional<int> folderError; // the folder failed for good: the rest is not written
+    for (int i = 0;; ++i) {
         if (progress && i % 16 == 0 && !progress(i, total)) {
             outcome.cancelled = true;
             break;
@@ -195,25 +341,35 @@ BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString
         {
             std::unique_lock lock(mutex);
             Rendered& slot = pending[static_cast<size_t>(i % window)];
-            readyChanged.wait(lock, [&] { return slot.ready; });
+            readyChanged.wait(lock, [&] { return slot.ready || (rowCount >= 0 && i >= rowCount); });
+            if (!slot.ready) break; // every row is done
             r = std::move(slot);
             slot = Rendered();
-            written = i + 1;
+            named = i + 1;
         }
         spaceChanged.notify_all();
         if (r.report) {
             outcome.report = r.report;
             break;
         }
-        const GenerationRow& row = rows[static_cast<size_t>(i)];
-        if (row.name.isEmpty()) continue;
-        const QString target = targetInFolder(folder, row.name + ".jpg");
-        if (target.isEmpty())
-            outcome.failures << row.name + "：文件名无效";
-        else if (!write(target, r.jpeg))
-            outcome.failures << target + "：无法写入";
-        else
-            ++outcome.written;
+        if (r.skipped) continue;
+        int error = r.error;
+        if (r.failure.isEmpty() && out.isInput(r.target)) {
+            r.failure = text::displayPath(r.target) + "：不能替换正在读取的文件";
+        } else if (r.failure.isEmpty()) {
+            const files::WriteStatus status = r.file->publish(true);
+            if (status) {
+                ++outcome.written;
+                continue;
+            }
+            error = status.error;
+            r.failure = text::displayPath(r.target) + "：" + reason(error);
+        }
+        outcome.failures << r.failure;
+        if (error != 0 && out.failedForGood(error)) {
+            folderError = error; // render nothing more; the rest is counted as not written
+            break;
+        }
     }
     {
         std::lock_guard lock(mutex);
@@ -221,6 +377,15 @@ BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString
     }
     spaceChanged.notify_all();
     for (std::thread& t : threads) t.join();
-    if (progress && !outcome.cancelled && !outcome.report) progress(total, total);
+    if (folderError) {
+        // Rows never rendered are counted from the source without rendering them.
+        for (int i = 0; i < window; ++i)
+            if (pending[static_cast<size_t>(i)].ready && !pending[static_cast<size_t>(i)].skipped) ++outcome.unwritten;
+        while (auto row = source())
+            if (!row->name.isEmpty()) ++outcome.unwritten;
+        if (outcome.unwritten > 0)
+            outcome.stopped = QStringLiteral("其余 %1 个文件未写入：%2").arg(outcome.unwritten).arg(reason(*folderError));
+    }
+    if (progress && !outcome.cancelled && !outcome.report) progress(total < 0 ? outcome.written : total, total);
     return outcome;
 }

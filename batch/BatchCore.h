@@ -3,36 +3,41 @@
 // and the headless commands.
 
 #include "Csv.h"
+#include "Files.h"
 #include "RenderChoice.h"
 
-#include <QSet>
 #include <QImage>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 // The rows of batch recognition (recognised text, file path), readable from any
 // thread. A row read after it has gone reads as nothing.
 class RecognitionRows {
 public:
+    // Paths as the file system holds them (any bytes).
+    void appendPaths(const std::vector<std::string>& paths);
+    // Paths in UTF-8.
     void append(const QStringList& paths);
     void clear();
     int size() const;
-    std::optional<CsvRow> at(int index) const;
+    std::optional<RecognitionRow> at(int index) const;
     void setText(int index, const QString& text);
-    std::vector<CsvRow> all() const;
-    // True when some row's path is exactly this one.
-    bool hasPath(const QString& path) const;
+    std::vector<RecognitionRow> all() const;
 
 private:
     mutable std::mutex mutex_;
-    std::vector<CsvRow> rows_;
-    QSet<QString> paths_; // so hasPath stays quick for thousands of rows
+    std::vector<RecognitionRow> rows_;
 };
+
+// The text of the picture at a file-system path (decoded content or the
+// decoder's message); throws LibraryUnavailable.
+QString recognizePath(const std::string& fsPath);
 
 // The width a list column gets: 6 x L + 12 pixels, L the longest of the title
 // and the texts in bytes of GB18030.
@@ -43,21 +48,63 @@ using Progress = std::function<bool(int done, int total)>;
 
 struct BatchOutcome {
     int written = 0;
-    QStringList failures;              // "path: reason", one per row not written
+    QStringList failures;              // "path：reason", one per row not written
+    int unwritten = 0;                 // rows not tried at all because the folder failed
+    QString stopped;                   // the folder failed for good: "其余 N 个文件未写入：reason"
     std::optional<std::string> report; // an encoder report that stopped the run
     bool cancelled = false;
+
+    // Rows that were not written, whatever the reason.
+    int failed() const { return static_cast<int>(failures.size()) + unwritten; }
+    // The lines that say what was not written: the first failures and the stop.
+    QStringList summary(int maxLines = 10) const {
+        QStringList lines = failures.mid(0, maxLines);
+        if (!stopped.isEmpty()) lines << stopped;
+        return lines;
+    }
 };
 
 // Where a picture named `name` goes in folder: folder + "/" + name, or "" when
 // the name is absolute or holds a ".." part (it would leave the folder) or a NUL.
 QString targetInFolder(const QString& folder, const QString& name);
 
+// The folder a batch writes into, resolved once: its real path, so that no
+// spelling or symbolic link misleads the checks, and the files the batch reads,
+// which it must never replace.
+class OutputFolder {
+public:
+    // folder in file-system form; inputs are files the batch reads.
+    OutputFolder(const std::string& folder, std::set<files::FileId> inputs = {});
+
+    bool usable() const { return !real_.empty(); }
+    const std::string& real() const { return real_; }
+    // Why the folder is not usable.
+    int error() const { return error_; }
+
+    // The path for a name inside the folder, after following the symbolic
+    // links of its folders; "" when it would land outside the chosen folder.
+    std::string target(const std::string& name) const;
+    // True when path is one of the batch's inputs (by identity).
+    bool isInput(const std::string& path) const;
+    // After a failed write: true when no later file of the batch can be written
+    // either (the folder is gone, read-only, full); error says why.
+    bool failedForGood(int& error) const;
+
+private:
+    std::string real_;
+    int error_ = 0;
+    std::set<files::FileId> inputs_;
+};
+
 // "Save the recognised texts as symbols": for each row whose text is not empty
 // and not one of the two skipped messages, the symbol (engine and logo as the
 // snapshot says at that row) as a 500 x 500 JPEG named after the row's file
-// with ".jpg" in place of its extension; a name that is a picture of the list
-// gets "_qr" before ".jpg". An encoder report stops the run.
-BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const QString& folder,
+// with ".jpg" in place of its extension. A name that is a picture of the list
+// (by identity), or that an earlier row of this run took, gets the first free
+// "_qr", "_qr_2", "_qr_3", ... before ".jpg"; other files of that name are
+// replaced. An encoder report stops the run, so does a folder that can no
+// longer be written.
+BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::string& folder,
                                    const std::function<RenderSnapshot()>& choice, const Progress& progress,
                                    const std::function<QImage(int)>& logo);
 
@@ -68,8 +115,17 @@ struct GenerationRow {
 
 // "Generate and save": every row with a name becomes name + ".jpg" in folder,
 // an engine-1 symbol placed and with the logo as `choice` says. Rows are encoded
-// on every core and written in row order (a later row of the same name wins);
-// an encoder report stops the run at its row, rows before it stay written.
-// Progress is reported every 16 rows.
+// and flushed on every core and named in row order (a later row of the same
+// name replaces an earlier one); a row whose file would replace one of the
+// inputs (the CSV it came from) fails. An encoder report stops the run at its
+// row, rows before it stay written; so does a folder that can no longer be
+// written. Progress is reported every 16 rows.
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,
-                           const QImage& logo, const Progress& progress);
+                           const QImage& logo, const Progress& progress,
+                           const std::set<files::FileId>& inputs = {});
+
+// A source of rows read one at a time (so a huge CSV is never held whole):
+// the next row, or nothing at the end.
+using RowSource = std::function<std::optional<GenerationRow>()>;
+BatchOutcome generateBatch(const RowSource& rows, int total, const QString& folder, RenderSnapshot choice,
+                           const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs = {});

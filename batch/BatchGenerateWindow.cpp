@@ -16,11 +16,12 @@
 namespace {
 } // namespace
 
-std::optional<std::vector<GenerationRow>> readGenerationCsv(const QString& path) {
-    const auto bytes = files::readFile(path.toStdString(), kMaxImportBytes);
-    if (!bytes) return std::nullopt;
+std::optional<std::vector<GenerationRow>> readGenerationCsv(const QString& path, int* unclosedQuotes) {
+    auto import = CsvImport::open(path.toStdString(), {}, kMaxImportBytes);
+    if (!import) return std::nullopt;
     std::vector<GenerationRow> rows;
-    for (auto& [name, content] : parseImport(*bytes)) rows.push_back({name, content});
+    while (auto row = import->next()) rows.push_back({row->first, row->second});
+    if (unclosedQuotes) *unclosedQuotes = import->unclosedQuotes();
     return rows;
 }
 
@@ -60,9 +61,15 @@ void BatchGenerateWindow::chooseAndImport() {
 }
 
 void BatchGenerateWindow::importFile(const QString& path) {
-    const auto rows = readGenerationCsv(path);
+    int unclosed = 0;
+    const auto rows = readGenerationCsv(path, &unclosed);
     dialogs_.information(QStringLiteral("默认跳过第一行，请注意数据不要从第一行开始"));
-    if (rows) rows_.insert(rows_.end(), rows->begin(), rows->end());
+    if (unclosed > 0)
+        dialogs_.information(QStringLiteral("有 %1 行的引号没有配对，这些行的字段已在行尾结束，请检查表格").arg(unclosed));
+    if (rows) {
+        rows_.insert(rows_.end(), rows->begin(), rows->end());
+        if (auto id = files::fileId(path.toStdString())) inputs_.insert(*id);
+    }
     model_->refresh();
     FitColumnWidths(list_);
 }
@@ -79,11 +86,14 @@ void BatchGenerateWindow::generateAll() {
     QProgressDialog progress(QStringLiteral("正在生成…"), QStringLiteral("取消"), 0, total, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    const BatchOutcome outcome = generateBatch(rows_, folder, choice, logo, [&](int done, int all) {
-        progress.setValue(done);
-        progress.setLabelText(QStringLiteral("已生成 %1 / %2").arg(done).arg(all));
-        return !progress.wasCanceled();
-    });
+    const BatchOutcome outcome = generateBatch(
+        rows_, folder, choice, logo,
+        [&](int done, int all) {
+            progress.setValue(done);
+            progress.setLabelText(QStringLiteral("已生成 %1 / %2").arg(done).arg(all));
+            return !progress.wasCanceled();
+        },
+        inputs_);
     progress.close();
     if (outcome.report) {
         dialogs_.error(qr::kReportTitle, QString::fromStdString(*outcome.report));
@@ -92,9 +102,9 @@ void BatchGenerateWindow::generateAll() {
     } else {
         dialogs_.information(QStringLiteral("生成完成"));
     }
-    if (!outcome.failures.isEmpty())
-        dialogs_.information(QStringLiteral("%1 个文件未能保存：\n").arg(outcome.failures.size()) +
-                             outcome.failures.mid(0, 10).join("\n"));
+    if (outcome.failed() > 0)
+        dialogs_.information(QStringLiteral("%1 个文件未能保存：\n").arg(outcome.failed()) +
+                             outcome.summary().join("\n"));
 }
 
 void BatchGenerateWindow::exportTemplate() {
@@ -103,6 +113,7 @@ void BatchGenerateWindow::exportTemplate() {
 
 void BatchGenerateWindow::clearList() {
     rows_.clear();
+    inputs_.clear();
     model_->refresh();
 }
 

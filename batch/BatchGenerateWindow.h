@@ -32,6 +32,7 @@ private:
     Dialogs& dialogs_;
     const RenderChoice& choice_;
     std::vector<GenerationRow> rows_;
+    std::set<files::FileId> inputs_; // the imported files: never replaced by an output
     TwoColumnModel* model_;
     QTableView* list_;
 };
@@ -39,5 +40,6 @@ private:
 // Largest CSV file an import reads.
 inline constexpr std::size_t kMaxImportBytes = 256u * 1024 * 1024;
 
-// The rows of a CSV file, or nothing when it cannot be read.
-std::optional<std::vector<GenerationRow>> readGenerationCsv(const QString& path);
+// The rows of a CSV file, or nothing when it cannot be read; the number of
+// lines whose quote was never closed goes to *unclosedQuotes.
+std::optional<std::vector<GenerationRow>> readGenerationCsv(const QString& path, int* unclosedQuotes = nullptr);

@@ -7,6 +7,7 @@
 #include "FileCollector.h"
 #include "Files.h"
 #include "Recognizer.h"
+#include "Text.h"
 #include "RenderChoice.h"
 #include "VendorLibrary.h"
 
@@ -35,7 +36,7 @@ BatchRecognizeWindow::BatchRecognizeWindow(Dialogs& dialogs, const RenderChoice&
         {QStringLiteral("识别文本"), QStringLiteral("文件路径")}, [this] { return rows_.size(); },
         [this](int row, int column) {
             const auto r = rows_.at(row);
-            return r ? (column == 0 ? r->first : r->second) : QString();
+            return r ? (column == 0 ? r->text : text::displayPath(r->path)) : QString();
         },
         this);
     list_ = makeBatchList(this, "超级列表框1", model_);
@@ -59,10 +60,12 @@ BatchRecognizeWindow::~BatchRecognizeWindow() { waitForSave(); }
 
 bool BatchRecognizeWindow::hintVisible() const { return !hint_->isHidden(); }
 
-void BatchRecognizeWindow::addDropped(const QString& dropped) {
+void BatchRecognizeWindow::addDropped(const QString& dropped) { addDropped(dropped.toStdString()); }
+
+void BatchRecognizeWindow::addDropped(const std::string& dropped) {
     hint_->hide();
     hint_->repaint();
-    rows_.append(collectPictures(splitDropped(dropped)));
+    rows_.appendPaths(collectPicturePaths(splitDropped(dropped)).pictures);
     model_->refresh();
     FitColumnWidths(list_);
 }
@@ -78,7 +81,7 @@ void BatchRecognizeWindow::recognizeAll() {
             progress.setLabelText(QStringLiteral("正在识别 %1 / %2").arg(i + 1).arg(count));
             if (progress.wasCanceled()) break;
             const auto row = rows_.at(i);
-            if (row && row->first.isEmpty()) rows_.setText(i, RecognizeFile(row->second));
+            if (row && row->text.isEmpty()) rows_.setText(i, recognizePath(row->path));
         }
     } catch (const LibraryUnavailable& e) {
         dialogs_.information(QString::fromUtf8(e.what()));
@@ -112,7 +115,8 @@ void BatchRecognizeWindow::saveSymbols() {
     saving_ = true;
     worker_ = std::thread([this, folder] {
         const BatchOutcome outcome = saveRecognisedSymbols(
-            rows_, folder, [this] { return choice_.snapshot(); }, nullptr, [](int s) { return loadLogo(s); });
+            rows_, folder.toStdString(), [this] { return choice_.snapshot(); }, nullptr,
+            [](int s) { return loadLogo(s); });
         QMetaObject::invokeMethod(this, [this, outcome] { onSaveFinished(outcome); }, Qt::QueuedConnection);
     });
 }
@@ -121,9 +125,9 @@ void BatchRecognizeWindow::onSaveFinished(const BatchOutcome& outcome) {
     if (worker_.joinable()) worker_.join();
     saving_ = false;
     if (outcome.report) dialogs_.error(qr::kReportTitle, QString::fromStdString(*outcome.report));
-    if (!outcome.failures.isEmpty())
-        dialogs_.information(QStringLiteral("%1 个文件未能保存：\n").arg(outcome.failures.size()) +
-                             outcome.failures.mid(0, 10).join("\n"));
+    if (outcome.failed() > 0)
+        dialogs_.information(QStringLiteral("%1 个文件未能保存：\n").arg(outcome.failed()) +
+                             outcome.summary().join("\n"));
     emit saveFinished();
 }
 
@@ -136,7 +140,7 @@ void BatchRecognizeWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void BatchRecognizeWindow::dropEvent(QDropEvent* event) {
-    const QString dropped = droppedText(droppedPaths(event->mimeData()));
+    const std::string dropped = droppedText(droppedFsPaths(event->mimeData()));
     event->acceptProposedAction();
     addDropped(dropped);
 }

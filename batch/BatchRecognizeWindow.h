@@ -19,7 +19,9 @@ public:
     BatchRecognizeWindow(Dialogs& dialogs, const RenderChoice& choice, QWidget* parent = nullptr);
     ~BatchRecognizeWindow() override;
 
+    // The text a drop delivers: one path, or paths each followed by CR LF.
     void addDropped(const QString& dropped);
+    void addDropped(const std::string& dropped); // file-system bytes
     void recognizeAll();
     void clearList();
     void exportCsv();

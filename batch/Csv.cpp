@@ -5,6 +5,11 @@
 #include "Text.h"
 
 #include <QStringList>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString csvField(const QString& field) {
     if (!field.contains(',') && !field.contains('"') && !field.contains('\r') && !field.contains('\n')) return field;
@@ -13,10 +18,37 @@ QString csvField(const QString& field) {
     return "\"" + quoted + "\"";
 }
 
+std::string csvPathBytes(const std::string& fsPath) {
+    return text::isValidUtf8(fsPath) ? text::utf8ToGb(fsPath) : fsPath;
+}
+
+namespace {
+
+// The bytes of a field as exported: quoted only when it holds a comma, a
+// double quote, CR or LF.
+std::string csvFieldBytes(const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+std::string recognitionCsv(const std::vector<RecognitionRow>& rows) {
+    std::string out = text::toGb(QStringLiteral("识别内容,文件路径\r\n"));
+    for (const RecognitionRow& r : rows)
+        out += csvFieldBytes(text::toGb(r.text)) + "," + csvFieldBytes(csvPathBytes(r.path)) + "\r\n";
+    return out;
+}
+
 std::string recognitionCsv(const std::vector<CsvRow>& rows) {
-    QString text = QStringLiteral("识别内容,文件路径\r\n");
-    for (const CsvRow& r : rows) text += csvField(r.first) + "," + csvField(r.second) + "\r\n";
-    return text::toGb(text);
+    std::vector<RecognitionRow> converted;
+    for (const CsvRow& r : rows) converted.push_back({r.first, r.second.toStdString()});
+    return recognitionCsv(converted);
 }
 
 void exportCsvFile(Dialogs& dialogs, const std::string& bytes) {
@@ -26,7 +58,8 @@ void exportCsvFile(Dialogs& dialogs, const std::string& bytes) {
         return;
     }
     const QString target = name + ".csv";
-    if (!files::writeFileAtomic(target.toStdString(), bytes)) dialogs.information(QStringLiteral("保存失败：") + target);
+    const files::WriteStatus status = files::writeFileAtomic(target.toStdString(), bytes);
+    if (!status) dialogs.information(saveFailure(target, status.error));
 }
 
 std::string templateCsv() {
@@ -37,71 +70,204 @@ std::string templateCsv() {
 
 namespace {
 
-QString decode(const std::string& bytes) {
-    std::string_view view(bytes);
-    const bool bom = view.substr(0, 3) == "\xEF\xBB\xBF";
-    bool ascii = true;
-    for (char c : view)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii && text::isValidUtf8(view)) {
-        if (bom) view.remove_prefix(3);
-        return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+// Whether the bytes are valid UTF-8 holding something beyond ASCII; read in
+// slices, so that a mapped file's pages can be let go behind the scan.
+class Utf8Scan {
+public:
+    void feed(std::string_view bytes) {
+        carry_.append(bytes);
+        // Keep an incomplete sequence at the end for the next slice.
+        size_t end = carry_.size(), back = 0;
+        while (back < 3 && back < end && (static_cast<unsigned char>(carry_[end - 1 - back]) & 0xC0) == 0x80) ++back;
+        size_t cut = end;
+        if (back < end && static_cast<unsigned char>(carry_[end - 1 - back]) >= 0xC0) cut = end - 1 - back;
+        else if (back > 0 && back == end) cut = 0;
+        check(std::string_view(carry_).substr(0, cut));
+        carry_.erase(0, cut);
     }
-    return text::fromGb(view);
-}
+    bool utf8() {
+        check(carry_);
+        carry_.clear();
+        return valid_ && nonAscii_;
+    }
+
+private:
+    void check(std::string_view part) {
+        if (!valid_ || part.empty()) return;
+        for (char c : part)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                nonAscii_ = true;
+                break;
+            }
+        if (!text::isValidUtf8(part)) valid_ = false;
+    }
+    std::string carry_;
+    bool valid_ = true, nonAscii_ = false;
+};
+
+constexpr size_t kSlice = 1 << 20;
 
 } // namespace
 
-std::vector<CsvRow> parseImport(const std::string& bytes) {
-    const QString text = decode(bytes);
-    std::vector<CsvRow> rows;
-    QStringList fields;
-    QString field;
-    bool quoted = false, fieldStarted = false, header = true;
-    auto endRecord = [&] {
-        fields << field;
-        if (header)
-            header = false;
-        else if (fields.size() >= 2)
-            rows.emplace_back(fields[0], fields[1]);
-        fields.clear();
-        field.clear();
-        fieldStarted = false;
+CsvImport::CsvImport(std::string bytes, ImportOptions options) : owned_(std::move(bytes)), options_(options) {
+    data_ = owned_.data();
+    size_ = owned_.size();
+    start();
+}
+
+CsvImport::CsvImport(const char* data, std::size_t size, ImportOptions options, void* mapping)
+    : data_(data), size_(size), mapping_(mapping), options_(options) {
+    start();
+}
+
+CsvImport::~CsvImport() {
+    if (mapping_) ::munmap(mapping_, size_);
+}
+
+std::unique_ptr<CsvImport> CsvImport::open(const std::string& fsPath, ImportOptions options, std::size_t maxBytes,
+                                           int* error) {
+    auto fail = [&](int e) {
+        if (error) *error = e;
+        return nullptr;
     };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
+    // Never waits on a pipe or a device.
+    const int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > maxBytes) {
+        const int e = !S_ISREG(st.st_mode) ? files::kNotRegularFile : EFBIG;
+        ::close(fd);
+        return fail(e);
+    }
+    if (st.st_size == 0) {
+        ::close(fd);
+        return std::unique_ptr<CsvImport>(new CsvImport(std::string(), options));
+    }
+    void* mapping = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    const int e = errno;
+    ::close(fd);
+    if (mapping == MAP_FAILED) return fail(e);
+    ::madvise(mapping, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
+    return std::unique_ptr<CsvImport>(
+        new CsvImport(static_cast<const char*>(mapping), static_cast<size_t>(st.st_size), options, mapping));
+}
+
+void CsvImport::releaseBehind(std::size_t position) {
+    // Pages read already cost no memory: the file holds them.
+    if (!mapping_) return;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t upTo = position / page * page;
+    if (upTo >= released_ + kSlice) {
+        ::madvise(static_cast<char*>(mapping_) + released_, upTo - released_, MADV_DONTNEED);
+        released_ = upTo;
+    }
+}
+
+void CsvImport::start() {
+    std::string_view all(data_, size_);
+    const bool bom = all.substr(0, 3) == "\xEF\xBB\xBF";
+    if (options_.encoding == CsvEncoding::Detect) {
+        Utf8Scan scan;
+        for (size_t at = 0; at < size_; at += kSlice) {
+            scan.feed(all.substr(at, kSlice));
+            releaseBehind(at);
+        }
+        utf8_ = scan.utf8();
+        released_ = 0;
+        if (mapping_) ::madvise(mapping_, size_, MADV_DONTNEED);
+    } else {
+        utf8_ = options_.encoding == CsvEncoding::Utf8;
+    }
+    if (utf8_ && bom) pos_ = 3;
+}
+
+QString CsvImport::decode(std::string_view field) const {
+    if (utf8_) return QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+    return text::fromGb(field);
+}
+
+bool CsvImport::nextRecord(std::vector<std::string>& fields) {
+    fields.clear();
+    if (pos_ >= size_) return false;
+    std::string field;
+    bool quoted = false, fieldStarted = false;
+    size_t quoteLineEnd = std::string::npos; // where the line of an open quote ends
+    std::vector<std::string> fieldsAtQuote;
+    size_t i = pos_;
+    while (true) {
+        if (i >= size_) {
+            if (quoted) {
+                // The quote never closes: the field ends with its line, and
+                // the lines after it are read again as lines of their own.
+                ++unclosed_;
+                const size_t lineStart = quoteLineEnd;
+                fields = std::move(fieldsAtQuote);
+                // The field holds the text from the quote on: keep its line.
+                size_t keep = field.find('\n');
+                if (keep != std::string::npos) field.resize(keep > 0 && field[keep - 1] == '\r' ? keep - 1 : keep);
+                fields.push_back(std::move(field));
+                pos_ = lineStart == std::string::npos ? size_ : lineStart;
+                return true;
+            }
+            if (fieldStarted || !fields.empty() || !field.empty()) fields.push_back(std::move(field));
+            pos_ = size_;
+            return !fields.empty();
+        }
+        const char c = data_[i];
         if (quoted) {
             if (c == '"') {
-                if (i + 1 < n && text[i + 1] == '"') {
+                if (i + 1 < size_ && data_[i + 1] == '"') {
                     field += '"';
                     ++i;
                 } else {
                     quoted = false;
                 }
             } else {
+                if (c == '\n' && quoteLineEnd == std::string::npos) quoteLineEnd = i + 1;
                 field += c;
             }
+            ++i;
             continue;
         }
         if (c == '"' && !fieldStarted) {
             quoted = fieldStarted = true;
+            quoteLineEnd = std::string::npos;
+            fieldsAtQuote = fields;
         } else if (c == ',') {
-            fields << field;
+            fields.push_back(std::move(field));
             field.clear();
             fieldStarted = false;
         } else if (c == '\n') {
-            endRecord();
-        } else if (c == '\r' && (i + 1 == n || text[i + 1] == '\n')) {
+            fields.push_back(std::move(field));
+            pos_ = i + 1;
+            return true;
+        } else if (c == '\r' && (i + 1 == size_ || data_[i + 1] == '\n')) {
             // the CR of a CR LF line end
         } else {
             field += c;
             fieldStarted = true;
         }
+        ++i;
     }
-    if (fieldStarted || !fields.isEmpty() || !field.isEmpty()) endRecord();
+}
+
+std::optional<CsvRow> CsvImport::next() {
+    std::vector<std::string> fields;
+    while (nextRecord(fields)) {
+        releaseBehind(pos_);
+        if (options_.header && !headerSkipped_) {
+            headerSkipped_ = true;
+            continue;
+        }
+        if (fields.size() >= 2) return CsvRow(decode(fields[0]), decode(fields[1]));
+    }
+    return std::nullopt;
+}
+
+std::vector<CsvRow> parseImport(const std::string& bytes, ImportOptions options, int* unclosedQuotes) {
+    CsvImport import(bytes, options);
+    std::vector<CsvRow> rows;
+    while (auto row = import.next()) rows.push_back(std::move(*row));
+    if (unclosedQuotes) *unclosedQuotes = import.unclosedQuotes();
     return rows;
 }

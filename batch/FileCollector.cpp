@@ -1,7 +1,5 @@
 #include "FileCollector.h"
 
-#include "ImageFiles.h"
-
 #include <dirent.h>
 #include <set>
 #include <string>
@@ -15,15 +13,36 @@ QStringList splitDropped(const QString& dropped) {
     return paths;
 }
 
-bool acceptedByFilter(const QString& path) {
-    return QStringLiteral("jpg,png,gif,tif,bmp").contains(extensionOf(path));
+std::vector<std::string> splitDropped(const std::string& dropped) {
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (true) {
+        const size_t end = dropped.find("\r\n", start);
+        if (end == std::string::npos) {
+            if (start < dropped.size() || paths.empty()) paths.push_back(dropped.substr(start));
+            return paths;
+        }
+        paths.push_back(dropped.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
+bool acceptedByFilter(std::string_view path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return true;
+    std::string extension(path.substr(dot + 1));
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const char* accepted : {"jpg", "jpeg", "png", "gif", "tif", "tiff", "bmp", "webp"})
+        if (extension == accepted) return true;
+    return false;
 }
 
 namespace {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-void walk(const std::string& folder, std::set<FolderId>& seen, QStringList& out) {
+void walk(const std::string& folder, std::set<FolderId>& seen, std::vector<std::string>& out) {
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) return;
     DIR* dir = ::opendir(folder.c_str());
@@ -42,25 +61,36 @@ void walk(const std::string& folder, std::set<FolderId>& seen, QStringList& out)
         if (::stat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode))
             walk(path, seen, out);
         else
-            out << QString::fromStdString(path);
+            out.push_back(path);
     }
 }
 
 } // namespace
 
-QStringList collectPictures(const QStringList& paths) {
-    QStringList candidates;
+CollectedPictures collectPicturePaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> candidates;
     std::set<FolderId> seen;
-    for (const QString& p : paths) {
-        const std::string path = p.toStdString();
+    for (const std::string& path : paths) {
         struct stat st;
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             walk(path, seen, candidates);
         else
-            candidates << p;
+            candidates.push_back(path);
     }
-    QStringList accepted;
-    for (const QString& c : candidates)
-        if (acceptedByFilter(c)) accepted << c;
-    return accepted;
+    CollectedPictures out;
+    for (std::string& c : candidates) {
+        if (acceptedByFilter(c))
+            out.pictures.push_back(std::move(c));
+        else
+            ++out.skipped;
+    }
+    return out;
+}
+
+QStringList collectPictures(const QStringList& paths) {
+    std::vector<std::string> fs;
+    for (const QString& p : paths) fs.push_back(p.toStdString());
+    QStringList out;
+    for (const std::string& p : collectPicturePaths(fs).pictures) out << QString::fromStdString(p);
+    return out;
 }

@@ -32,6 +32,24 @@ QString droppedText(const QStringList& paths) {
     return text;
 }
 
+std::vector<std::string> droppedFsPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile()) continue;
+        // Decoded from the percent-encoded form: a name that is not UTF-8 keeps its bytes.
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        paths.push_back(bytes.toStdString());
+    }
+    return paths;
+}
+
+std::string droppedText(const std::vector<std::string>& paths) {
+    if (paths.size() == 1) return paths[0];
+    std::string text;
+    for (const std::string& p : paths) text += p + "\r\n";
+    return text;
+}
+
 QWidget* QtDialogs::owner() const { return parent_ ? parent_ : QApplication::activeWindow(); }
 
 void QtDialogs::information(const QString& text) {

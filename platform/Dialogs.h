@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -76,3 +78,6 @@ class QMimeData;
 // unchanged, several each followed by CR LF.
 QStringList droppedPaths(const QMimeData* mime);
 QString droppedText(const QStringList& paths);
+// The same with the paths as the file system's bytes, whatever they are.
+std::vector<std::string> droppedFsPaths(const QMimeData* mime);
+std::string droppedText(const std::vector<std::string>& paths);

@@ -24,6 +24,12 @@ bool isValidUtf8(std::string_view bytes);
 QString fromGb(std::string_view gb);
 std::string toGb(const QString& s);
 
+// A file-system path (any bytes) for people to read: bytes that are not UTF-8
+// are shown as U+FFFD.
+inline QString displayPath(std::string_view fsPath) {
+    return QString::fromUtf8(fsPath.data(), static_cast<qsizetype>(fsPath.size()));
+}
+
 // A GB18030 path as the file system wants it (UTF-8), and back.
 inline std::string gbPathToFs(std::string_view gb) { return gbToUtf8(gb); }
 inline std::string fsPathToGb(std::string_view fs) { return utf8ToGb(fs); }

@@ -43,6 +43,8 @@ QString symbolFile(const QString& folder, const QString& name, const QString& te
     return path;
 }
 
+CsvRow pairOf(const RecognitionRow& row) { return {row.text, QString::fromStdString(row.path)}; }
+
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
 void processEventsFor(int ms) {
@@ -143,7 +145,7 @@ TEST_F(BatchWindows, RecognizeWindowFlow) {
     BatchRecognizeWindow window(dialogs, main.renderChoice());
     EXPECT_EQ(window.size(), QSize(602, 403));
     EXPECT_TRUE(window.hintVisible());
-    window.addDropped(pictures.path() + "/photo.JPG");
+    window.addDropped(pictures.path() + "/notes.txt");
     EXPECT_FALSE(window.hintVisible()); // hidden by every drop, also one that adds no row
     EXPECT_EQ(window.rows().size(), 0);
     window.addDropped(pictures.path() + "\r\n" + pictures.path() + "/a.png\r\n");
@@ -152,18 +154,20 @@ TEST_F(BatchWindows, RecognizeWindowFlow) {
     window.recognizeAll();
     window.recognizeAll();
     const auto rows = window.rows().all();
-    EXPECT_EQ(rows[0], CsvRow("AAA", pictures.path() + "/a.png"));
-    EXPECT_EQ(rows[1], CsvRow("第二个", pictures.path() + "/b.png"));
-    EXPECT_EQ(rows[2].first, "无法读取此格式文件。");
-    EXPECT_EQ(rows[3].first, "kept");
+    EXPECT_EQ(pairOf(rows[0]), CsvRow("AAA", pictures.path() + "/a.png"));
+    EXPECT_EQ(pairOf(rows[1]), CsvRow("第二个", pictures.path() + "/b.png"));
+    EXPECT_EQ(rows[2].text, "无法读取此格式文件。");
+    EXPECT_EQ(rows[3].text, "kept");
     size_t longest = 0;
-    for (const CsvRow& r : rows) longest = std::max(longest, text::toGb(r.second).size());
+    for (const RecognitionRow& r : rows) longest = std::max(longest, text::utf8ToGb(r.path).size());
     EXPECT_EQ(window.list()->columnWidth(1), 6 * static_cast<int>(longest) + 12);
 
     // Export: the chosen name gets ".csv", always.
     dialogs.answer(pictures.path() + "/list.csv");
     window.findChild<QPushButton*>("导出表格")->click();
-    EXPECT_EQ(parseImport(readAll(pictures.path() + "/list.csv.csv").toStdString()), rows);
+    std::vector<CsvRow> pairs;
+    for (const RecognitionRow& r : rows) pairs.push_back(pairOf(r));
+    EXPECT_EQ(parseImport(readAll(pictures.path() + "/list.csv.csv").toStdString()), pairs);
     window.exportCsv(); // cancelled
     EXPECT_EQ(dialogs.messages(), QStringList{"请输入文件名"});
 
@@ -192,8 +196,10 @@ TEST_F(BatchWindows, SavingSymbolsNeverReplacesAPictureOfTheList) {
     processEventsFor(100);
     EXPECT_EQ(readAll(a), originalA);
     EXPECT_EQ(readAll(aJpg), originalAJpg);
-    // a.jpg is a row, so both a.jpg's and a.png's symbols go to a_qr.jpg; the later row, a.png, wins.
-    EXPECT_EQ(RecognizeFile(pictures.path() + "/a_qr.jpg"), "TEXT A");
+    // a.jpg is a row: its own symbol goes to a_qr.jpg, and a.png's, whose name
+    // a.jpg is a picture of the list and a_qr.jpg taken in this run, to a_qr_2.jpg.
+    EXPECT_EQ(RecognizeFile(pictures.path() + "/a_qr.jpg"), "TEXT A JPG");
+    EXPECT_EQ(RecognizeFile(pictures.path() + "/a_qr_2.jpg"), "TEXT A");
     EXPECT_EQ(RecognizeFile(pictures.path() + "/msg.jpg"), "文件未找到！");
     EXPECT_FALSE(QFile::exists(pictures.path() + "/junk.jpg")); // its text is a skipped message
     EXPECT_EQ(QImageReader(pictures.path() + "/msg.jpg").size(), QSize(500, 500));

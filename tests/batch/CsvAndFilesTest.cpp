@@ -4,33 +4,57 @@
 #include "Text.h"
 
 #include <QDir>
+#include <cerrno>
 #include <sys/stat.h>
 
-TEST(FileFilter, ExtensionsAreComparedExactly) {
+TEST(FileFilter, WholePictureExtensionsInAnyCase) {
     struct { const char* path; bool accepted; } cases[] = {
-        {"/p/photo.JPG", false}, {"/p/a.jpeg", false}, {"/p/b.tiff", false}, {"/p/c.jpg", true},
-        {"/p/d.png", true},      {"/p/e.pg", true},    {"/p/noext", true},   {"/p.d/noext", false},
-        {"/p/f.gif", true},      {"/p/g.tif", true},   {"/p/h.bmp", true},   {"/p/i.", true},
+        {"/p/IMG_0001.JPG", true}, {"/p/a.jpeg", true},  {"/p/b.tiff", true},  {"/p/c.jpg", true},
+        {"/p/d.PNG", true},        {"/p/w.webp", true},  {"/p/f.gif", true},   {"/p/g.Tif", true},
+        {"/p/h.bmp", true},        {"/p/noext", true},   {"/p/e.pg", false},   {"/p/x.jp", false},
+        {"/p/i.", false},          {"/p/j.jpgx", false}, {"/p/k.txt", false},  {"/p.d/noext", false},
+        {"/p/l.png.txt", false},   {"/p/m.txt.png", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(acceptedByFilter(c.path), c.accepted) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(acceptedByFilter(std::string_view(c.path)), c.accepted) << c.path;
 }
 
 TEST(FileFilter, DroppedTextSplitsAtCrLf) {
-    EXPECT_EQ(splitDropped("/a.png"), QStringList{"/a.png"});
-    EXPECT_EQ(splitDropped("/a.png\r\n/b.png\r\n"), (QStringList{"/a.png", "/b.png"}));
+    EXPECT_EQ(splitDropped(QStringLiteral("/a.png")), QStringList{"/a.png"});
+    EXPECT_EQ(splitDropped(QStringLiteral("/a.png\r\n/b.png\r\n")), (QStringList{"/a.png", "/b.png"}));
+    EXPECT_EQ(splitDropped(std::string("/\xD6\xD0.png\r\n/b.png\r\n")),
+              (std::vector<std::string>{"/\xD6\xD0.png", "/b.png"}));
 }
 
 TEST(FileCollector, FoldersAreWalkedSortedAndDepthFirst) {
     QTemporaryDir dir;
     const QString root = dir.path();
-    for (const char* f : {"b.png", "a.jpg", "sub/z.bmp", "sub/deeper/y.gif", "sub/x.txt", "c.JPG", "a2/k.png", "noext"}) {
+    for (const char* f : {"b.png", "a.jpg", "sub/z.bmp", "sub/deeper/y.gif", "sub/x.txt", "c.JPG", "a2/k.png", "noext",
+                          "d.txt"}) {
         QDir().mkpath(QFileInfo(root + "/" + f).path());
         writeAll(root + "/" + f, "x");
     }
     const QStringList found = collectPictures({root, root + "/b.png", root + "/missing.png"});
-    EXPECT_EQ(found, (QStringList{root + "/a.jpg", root + "/a2/k.png", root + "/b.png", root + "/noext",
-                                  root + "/sub/deeper/y.gif", root + "/sub/z.bmp", root + "/b.png",
+    EXPECT_EQ(found, (QStringList{root + "/a.jpg", root + "/a2/k.png", root + "/b.png", root + "/c.JPG",
+                                  root + "/noext", root + "/sub/deeper/y.gif", root + "/sub/z.bmp", root + "/b.png",
                                   root + "/missing.png"}));
+    EXPECT_EQ(collectPicturePaths({root.toStdString()}).skipped, 2); // d.txt and sub/x.txt
+}
+
+// Names that are not UTF-8 (GBK from a Windows zip, Latin-1) keep their bytes
+// from the walk to the CSV; people see them with replacement characters.
+TEST(FileCollector, NamesThatAreNotUtf8KeepTheirBytes) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    const std::string gbk = root + "/\xD6\xD0\xCE\xC4.png", latin1 = root + "/caf\xE9.jpg";
+    for (const std::string& path : {gbk, latin1}) ASSERT_TRUE(files::writeFileAtomic(path, "x"));
+    const auto found = collectPicturePaths({root}).pictures;
+    EXPECT_EQ(found, (std::vector<std::string>{latin1, gbk}));
+    for (const std::string& path : found) EXPECT_TRUE(files::readFile(path, 10).has_value());
+    EXPECT_EQ(text::displayPath(latin1), dir.path() + QStringLiteral("/caf\uFFFD.jpg"));
+    // In the CSV (GB18030) the GBK name reads as the characters it spells.
+    const std::string csv = recognitionCsv(std::vector<RecognitionRow>{{"t", gbk}, {"u", latin1}});
+    EXPECT_NE(csv.find(text::utf8ToGb(dir.path().toStdString()) + "/\xD6\xD0\xCE\xC4.png\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("/caf\xE9.jpg\r\n"), std::string::npos);
 }
 
 TEST(FileCollector, LinkLoopsAreVisitedOnce) {
@@ -82,6 +106,65 @@ TEST(Csv, ImportTable) {
         {"empty file", "", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(parseImport(c.bytes), c.rows) << c.name;
+}
+
+TEST(Csv, UnclosedQuotesEndWithTheirLine) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<CsvRow> rows;
+        int unclosed;
+    } cases[] = {
+        {"the rest of the file is not swallowed", "h\r\na,\"open\r\nb,two\r\nc,three\r\n",
+         {{"a", "open"}, {"b", "two"}, {"c", "three"}}, 1},
+        {"an open quote on the last line", "h\nx,1\ny,\"never closed", {{"x", "1"}, {"y", "never closed"}}, 1},
+        {"a closed quote may span lines", "h\nm,\"one\r\ntwo\"\nn,3\n", {{"m", "one\r\ntwo"}, {"n", "3"}}, 0},
+        {"a later quote closes an earlier one", "h\na,\"1\nb,\"2\nc,3\n", {{"a", "1\nb,2"}, {"c", "3"}}, 0},
+        {"the third of three quotes", "h\na,\"1\nb,\"2\nc,\"3\nd,4\n", {{"a", "1\nb,2"}, {"c", "3"}, {"d", "4"}}, 1},
+        {"an open quote in the name", "h\n\"name,x\nd,4\n", {{"d", "4"}}, 1},
+    };
+    for (const Case& c : cases) {
+        int unclosed = -1;
+        EXPECT_EQ(parseImport(c.bytes, {}, &unclosed), c.rows) << c.name;
+        EXPECT_EQ(unclosed, c.unclosed) << c.name;
+    }
+}
+
+TEST(Csv, HeaderAndEncodingChoices) {
+    const std::string gbRows = text::utf8ToGb("一,内容\r\n二,更多\r\n");
+    EXPECT_EQ(parseImport(gbRows, {false, CsvEncoding::Detect}),
+              (std::vector<CsvRow>{{"一", "内容"}, {"二", "更多"}}));
+    // A GB18030 file that happens to be valid UTF-8 too, read as told.
+    const std::string ambiguous = "h\n" + text::utf8ToGb("中文,x") + "\n";
+    EXPECT_EQ(parseImport(ambiguous, {true, CsvEncoding::Gb18030}), (std::vector<CsvRow>{{"中文", "x"}}));
+    EXPECT_EQ(parseImport("h\n\xC3\xA9,x\n", {true, CsvEncoding::Utf8}), (std::vector<CsvRow>{{"é", "x"}}));
+}
+
+TEST(Csv, ImportsStreamFromFilesThatAreRegular) {
+    QTemporaryDir dir;
+    std::string many = "h\r\n";
+    const std::string content = text::utf8ToGb("内容");
+    for (int i = 0; i < 3000; ++i) many.append("n").append(std::to_string(i)).append(",").append(content).append(std::to_string(i)).append("\r\n");
+    const std::string path = (dir.path() + "/rows.csv").toStdString();
+    ASSERT_TRUE(files::writeFileAtomic(path, many));
+    auto import = CsvImport::open(path, {}, 1 << 30);
+    ASSERT_TRUE(import);
+    int count = 0;
+    std::optional<CsvRow> last;
+    while (auto row = import->next()) {
+        last = row;
+        ++count;
+    }
+    EXPECT_EQ(count, 3000);
+    EXPECT_EQ(last, CsvRow("n2999", "内容2999"));
+
+    const std::string fifo = (dir.path() + "/list.csv").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    int error = 0;
+    EXPECT_FALSE(CsvImport::open(fifo, {}, 1 << 30, &error));
+    EXPECT_EQ(error, files::kNotRegularFile);
+    EXPECT_FALSE(CsvImport::open(path, {}, 10, &error));
+    EXPECT_EQ(error, EFBIG);
 }
 
 TEST(Csv, LargeImports) {
