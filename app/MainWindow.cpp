@@ -89,6 +89,9 @@ void MainWindow::buildControls() {
     contentEdit_->setObjectName("编辑框1");
     contentEdit_->setGeometry(166, 443, 242, 65);
     contentEdit_->setAcceptDrops(false); // files dropped here are recognised by the window
+    connect(contentEdit_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!settingContent_) exactContent_.reset(); // the user's own text from now on
+    });
     autoSaveCheck_ = new QCheckBox(QStringLiteral("自动保存默认位置"), central);
     autoSaveCheck_->setObjectName("选择框2");
     autoSaveCheck_->setGeometry(296, 418, 120, 24);
@@ -167,8 +170,17 @@ void MainWindow::applySettings() {
     choice_.setLogoSize(logoSlider_->value());
 }
 
-QString MainWindow::content() const { return contentEdit_->toPlainText(); }
-void MainWindow::setContent(const QString& text) { contentEdit_->setPlainText(text); }
+QString MainWindow::content() const { return exactContent_ ? *exactContent_ : contentEdit_->toPlainText(); }
+
+void MainWindow::setContent(const QString& text) {
+    // The box shows line ends and separators its own way (CR LF as LF, a
+    // no-break space as a space); the text itself is kept as it came until
+    // the user edits the box, so its symbol carries exactly that content.
+    settingContent_ = true;
+    contentEdit_->setPlainText(text);
+    settingContent_ = false;
+    exactContent_ = text;
+}
 
 template <typename F> bool MainWindow::guarded(F&& f) {
     try {

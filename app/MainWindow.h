@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -86,6 +87,8 @@ private:
     RenderChoice choice_;
     CanvasWidget* canvas_ = nullptr;
     QPlainTextEdit* contentEdit_ = nullptr;
+    std::optional<QString> exactContent_; // the text last put into the box, until the user edits it
+    bool settingContent_ = false;
     QCheckBox* autoSaveCheck_ = nullptr;
     QCheckBox* logoCheck_ = nullptr;
     QSlider* logoSlider_ = nullptr;

@@ -296,6 +296,28 @@ TEST_F(MainWindowTest, RecogniseFromTheDialog) {
     EXPECT_TRUE(dialogs.dialogsShown().first().startsWith("open:"));
 }
 
+// A recognised text comes back byte for byte in its symbol, whatever the box
+// shows; once the user edits the box, the box's text is the content.
+TEST_F(MainWindowTest, RecognisedTextIsKeptExactlyUntilEdited) {
+    const QString texts[] = {
+        QStringLiteral("BEGIN:VCARD\r\nN:李;四\r\nEND:VCARD\r\n"), // a vCard: CR LF line ends
+        QStringLiteral("lone\rCR"),
+        QStringLiteral("no\u00A0break\u00A0spaces"),
+        QStringLiteral("line\u2028and\u2029paragraph"),
+    };
+    for (const QString& text : texts) {
+        window->showRecognised(text);
+        EXPECT_EQ(window->content(), text);
+        EXPECT_EQ(canvasText(), text) << text.toStdString();
+    }
+    auto* box = control<QPlainTextEdit>("编辑框1");
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    box->insertPlainText("!");
+    EXPECT_EQ(window->content(), box->toPlainText());
+    EXPECT_TRUE(window->content().endsWith("paragraph!"));
+}
+
 TEST_F(MainWindowTest, DroppedFilesAreRecognisedOrBecomeTheLogo) {
     const QString out = run.file("auto");
     QDir().mkpath(out);
