@@ -2,6 +2,7 @@
 
 #include "EncoderError.h"
 #include "GF256.h"
+#include "Gb18030.h"
 #include "MaskRules.h"
 #include "MatrixBuilder.h"
 #include "ReedSolomon.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <iconv.h>
 
 namespace qr {
 
@@ -21,22 +21,6 @@ constexpr const char* kAlphanumericTable =
     "-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,36,-1,-1,-1,37,38,"
     "-1,-1,-1,-1,39,40,-1,41,42,43,0,1,2,3,4,5,6,7,8,9,44,-1,-1,-1,-1,-1,-1,10,11,12,13,14,15,16,17,18,19,20,21,22,23,"
     "24,25,26,27,28,29,30,31,32,33,34,35,-1,-1,-1,-1,-1";
-
-// GB18030 to UTF-8, strict: nothing when any byte sequence is invalid.
-std::optional<std::string> gbToUtf8(std::string_view in) {
-    iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out(in.size() * 2 + 4, '\0');
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = out.data();
-    size_t dstLeft = out.size();
-    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1) || srcLeft != 0) return std::nullopt;
-    out.resize(out.size() - dstLeft);
-    return out;
-}
 
 } // namespace
 
@@ -94,7 +78,7 @@ void QrEncoder::appendAlphanumericBytes(std::string_view text, BitVector& bits) 
 }
 
 void QrEncoder::appendByteModeBytes(std::string_view text, BitVector& bits) const {
-    const std::string utf8 = gbToUtf8(text).value_or(std::string());
+    const std::string utf8 = gb18030::toUtf8(text).value_or(std::string());
     for (char b : utf8) bits.appendBits(static_cast<unsigned char>(b), 8);
 }
 

@@ -1,71 +1,13 @@
 #include "Text.h"
 
-#include <cerrno>
-#include <iconv.h>
+#include "Gb18030.h"
 
 namespace text {
-namespace {
 
-// Runs iconv over the whole input. With `strict`, the first invalid sequence
-// fails the conversion; otherwise one byte is skipped and `replacement` (already
-// in the target character set) is written in its place.
-std::optional<std::string> convert(const char* to, const char* from, std::string_view in, bool strict,
-                                   std::string_view replacement) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out;
-    out.resize(in.size() * 2 + 16);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    size_t used = 0;
-    bool failed = false;
-    while (srcLeft > 0) {
-        char* dst = out.data() + used;
-        size_t dstLeft = out.size() - used;
-        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        used = out.size() - dstLeft;
-        if (r != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-        } else if (strict) {
-            failed = true;
-            break;
-        } else {
-            // EILSEQ or EINVAL (a sequence cut off at the end): skip one byte.
-            ++src;
-            --srcLeft;
-            out.resize(std::max(out.size(), used + replacement.size() + 16));
-            out.replace(used, replacement.size(), replacement);
-            used += replacement.size();
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(cd);
-    if (failed) return std::nullopt;
-    out.resize(used);
-    return out;
-}
-
-constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
-constexpr std::string_view kGbReplacement = "\x84\x31\xA4\x37"; // U+FFFD in GB18030
-
-} // namespace
-
-std::optional<std::string> gbToUtf8Strict(std::string_view gb) {
-    return convert("UTF-8", "GB18030", gb, true, {});
-}
-
-std::optional<std::string> utf8ToGbStrict(std::string_view utf8) {
-    return convert("GB18030", "UTF-8", utf8, true, {});
-}
-
-std::string gbToUtf8(std::string_view gb) {
-    return convert("UTF-8", "GB18030", gb, false, kUtf8Replacement).value_or(std::string());
-}
-
-std::string utf8ToGb(std::string_view utf8) {
-    return convert("GB18030", "UTF-8", utf8, false, kGbReplacement).value_or(std::string());
-}
+std::optional<std::string> gbToUtf8Strict(std::string_view gb) { return gb18030::toUtf8(gb); }
+std::optional<std::string> utf8ToGbStrict(std::string_view utf8) { return gb18030::fromUtf8(utf8); }
+std::string gbToUtf8(std::string_view gb) { return gb18030::toUtf8Lossy(gb); }
+std::string utf8ToGb(std::string_view utf8) { return gb18030::fromUtf8Lossy(utf8); }
 
 bool isValidUtf8(std::string_view bytes) {
     size_t i = 0;
