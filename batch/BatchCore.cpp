@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <thread>
 
 void RecognitionRows::appendPaths(const std::vector<std::string>& paths) {
@@ -226,9 +227,11 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
 namespace {
 
 struct Rendered {
-    bool ready = false;
+    bool used = false;                 // holds a row taken from the source
+    bool ready = false;                // done: rendered and flushed, or failed
     bool skipped = false;              // a row without a name
     std::string target;
+    QByteArray jpeg;                   // rendered, waiting to be flushed
     std::optional<files::PendingFile> file;
     QString failure;                   // why the row cannot be written
     int error = 0;                     // errno of a failed write
@@ -251,19 +254,22 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                            const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs) {
     BatchOutcome outcome;
     const OutputFolder out(folder.toStdString(), inputs);
-    // Worker threads take rows in order, render them and flush their files
-    // (unnamed yet) into a window of pending rows; this thread names them in row
+    // Worker threads take rows in order and render them; flush threads write
+    // each picture into an unnamed file and wait for the disk, many at once, so
+    // the journal commits them together; this thread names the files in row
     // order as they come ready, so a later row of the same name wins and memory
     // holds at most `window` pictures.
     const int workers = std::max(1, QThread::idealThreadCount());
-    const int window = 16 * workers;
+    constexpr int kFlushers = 32, window = 128;
     std::vector<Rendered> pending(static_cast<size_t>(window));
     std::mutex mutex;
-    std::condition_variable readyChanged, spaceChanged;
-    int nextToRender = 0; // guarded by mutex
-    int named = 0;        // rows handed to this thread so far; guarded by mutex
-    int rowCount = -1;    // known once the source is exhausted; guarded by mutex
-    bool stop = false;    // guarded by mutex
+    std::condition_variable readyChanged, spaceChanged, flushWanted;
+    std::deque<int> toFlush; // rows rendered, waiting for a flush thread; guarded by mutex
+    int nextToRender = 0;    // guarded by mutex
+    int named = 0;           // rows handed to this thread so far; guarded by mutex
+    int rowCount = -1;       // known once the source is exhausted; guarded by mutex
+    int rendering = workers; // worker threads still running; guarded by mutex
+    bool stop = false;       // guarded by mutex
 
     auto render = [&](const GenerationRow& row) {
         Rendered r;
@@ -285,16 +291,8 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             const PictureBytes picture = qr::createQrPicture(text::toGb(row.content), "Q", 600, 600);
             const QByteArray jpeg =
                 renderForSave(picture, choice.engine, choice.logoOn ? logo : QImage(), choice.logoSize);
-            if (jpeg.isEmpty()) {
-                r.failure = text::displayPath(r.target) + "：无法编码图片";
-                return r;
-            }
-            r.file.emplace(r.target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
-            if (!r.file->status()) {
-                r.error = r.file->status().error;
-                r.failure = text::displayPath(r.target) + "：" + reason(r.error);
-                r.file.reset();
-            }
+            if (jpeg.isEmpty()) r.failure = text::displayPath(r.target) + "：无法编码图片";
+            r.jpeg = jpeg;
         } catch (const qr::EncoderAbort& e) {
             r.report = e.report();
         }
@@ -309,27 +307,64 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             {
                 std::unique_lock lock(mutex);
                 spaceChanged.wait(lock, [&] { return stop || rowCount >= 0 || nextToRender < named + window; });
-                if (stop || rowCount >= 0) return;
-                row = source();
+                if (!stop && rowCount < 0) {
+                    row = source();
+                    if (!row) rowCount = nextToRender;
+                }
                 if (!row) {
-                    rowCount = nextToRender;
+                    --rendering;
                     readyChanged.notify_all();
                     spaceChanged.notify_all();
+                    flushWanted.notify_all();
                     return;
                 }
                 i = nextToRender++;
             }
             Rendered r = render(*row);
-            r.ready = true;
+            r.used = true;
+            const bool flush = r.failure.isEmpty() && !r.jpeg.isEmpty();
+            r.ready = !flush;
             {
                 std::lock_guard lock(mutex);
                 pending[static_cast<size_t>(i % window)] = std::move(r);
+                if (flush) toFlush.push_back(i);
+            }
+            (flush ? flushWanted : readyChanged).notify_all();
+        }
+    };
+    auto flusher = [&] {
+        while (true) {
+            int i;
+            std::string target;
+            QByteArray jpeg;
+            {
+                std::unique_lock lock(mutex);
+                flushWanted.wait(lock, [&] { return stop || !toFlush.empty() || rendering == 0; });
+                if (stop || toFlush.empty()) return;
+                i = toFlush.front();
+                toFlush.pop_front();
+                Rendered& slot = pending[static_cast<size_t>(i % window)];
+                target = slot.target;
+                jpeg = std::move(slot.jpeg);
+            }
+            files::PendingFile file(target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
+            {
+                std::lock_guard lock(mutex);
+                Rendered& slot = pending[static_cast<size_t>(i % window)];
+                if (file.status()) {
+                    slot.file.emplace(std::move(file));
+                } else {
+                    slot.error = file.status().error;
+                    slot.failure = text::displayPath(target) + "：" + reason(slot.error);
+                }
+                slot.ready = true;
             }
             readyChanged.notify_all();
         }
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < workers; ++t) threads.emplace_back(worker);
+    for (int t = 0; t < kFlushers; ++t) threads.emplace_back(flusher);
 
     std::optional<int> folderError; // the folder failed for good: the rest is not written
     for (int i = 0;; ++i) {
@@ -376,11 +411,13 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
         stop = true;
     }
     spaceChanged.notify_all();
+    flushWanted.notify_all();
     for (std::thread& t : threads) t.join();
     if (folderError) {
-        // Rows never rendered are counted from the source without rendering them.
-        for (int i = 0; i < window; ++i)
-            if (pending[static_cast<size_t>(i)].ready && !pending[static_cast<size_t>(i)].skipped) ++outcome.unwritten;
+        // Rows taken but not named, and the rows never taken, counted from the
+        // source without rendering them.
+        for (const Rendered& r : pending)
+            if (r.used && !r.skipped) ++outcome.unwritten;
         while (auto row = source())
             if (!row->name.isEmpty()) ++outcome.unwritten;
         if (outcome.unwritten > 0)
