@@ -1,12 +1,16 @@
 #include "Canvas.h"
 
+#include "Files.h"
 #include "SettingsStore.h"
+
+#include <QBuffer>
 
 #include <QImageReader>
 #include <QPainter>
 #include <cstring>
 
 namespace {
+constexpr std::size_t kMaxLogoBytes = 64u * 1024 * 1024;
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 } // namespace
 
@@ -60,7 +64,13 @@ QImage loadLogo(int s) { return loadLogoFile(SettingsStore::read(QStringLiteral(
 
 QImage loadLogoFile(const QString& path, int s) {
     if (path.isEmpty() || path == QStringLiteral("空") || s <= 0) return {};
-    QImageReader reader(path);
+    // Read without waiting on a pipe or a device, and only a file of sane size.
+    const auto bytes = files::readFile(path.toStdString(), kMaxLogoBytes);
+    if (!bytes) return {};
+    QByteArray data = QByteArray::fromStdString(*bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) return {};
     // Decoded straight at the drawn size where the format allows it, so a huge

@@ -1,6 +1,7 @@
 #include "VendorLibrary.h"
 
 #include "Files.h"
+#include "SharedObjectCheck.h"
 #include "Text.h"
 
 #include <dlfcn.h>
@@ -16,6 +17,7 @@ void* VendorLibrary::function(const char* name) {
     if (!handle_) {
         const std::string path = files::joinPath(files::runDirectory(), fileName_);
         if (!files::exists(path)) throw LibraryUnavailable(unavailable(fileName_, "文件不存在（" + path + "）"));
+        if (auto problem = sharedObjectProblem(path)) throw LibraryUnavailable(unavailable(fileName_, *problem + "（" + path + "）"));
         handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle_) {
             const char* e = ::dlerror();

@@ -6,6 +6,7 @@
 #include "Text.h"
 
 #include <QApplication>
+#include <sys/stat.h>
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
@@ -131,10 +132,11 @@ TEST_F(MainWindowTest, LogosThatDoNotLoadAreSkippedSilently) {
     small.save(&b, "png");
     png.replace(16, 8, QByteArray::fromHex("00004e2000004e20"));
     writeAll(run.file("huge.png"), png);
+    ASSERT_EQ(::mkfifo(run.file("pipe.png").toUtf8().constData(), 0644), 0); // never waited on
     click("选择框1");
     window->setContent("LOGO");
     for (const QString& logo : {run.file("folder.png"), run.file("text.png"), run.file("missing.png"), run.file("huge.png"),
-                                QStringLiteral("空")}) {
+                                run.file("pipe.png"), QStringLiteral("/dev/zero"), QStringLiteral("空")}) {
         SettingsStore::write("logo地址", logo);
         window->canvas().fill(Qt::blue);
         click("按钮2");
