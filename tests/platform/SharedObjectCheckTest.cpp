@@ -33,8 +33,8 @@ TEST(SharedObjectCheck, DamagedLibrariesAreFoundBeforeTheyAreLoaded) {
         {"text", QByteArray("not a library at all"), false},
         {"another machine", otherMachine, false},
     };
-    TempRunDir run;
     for (const Case& c : cases) {
+        TempRunDir run; // a loaded library's file is never written over
         ASSERT_TRUE(writeAll(run.file("PsyQrDcd.dll"), c.bytes));
         EXPECT_EQ(!sharedObjectProblem(run.file("PsyQrDcd.dll").toStdString()), c.whole) << c.name;
         VendorLibrary lib("PsyQrDcd.dll");
