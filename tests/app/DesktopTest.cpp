@@ -22,7 +22,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
+#include <QScreen>
 #include <QStyleOptionButton>
+#include <QThread>
 #include <memory>
 #include <sys/stat.h>
 
@@ -95,6 +97,19 @@ TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
         EXPECT_EQ(cutCaptions(window), QStringList()) << window->metaObject()->className() << " at " << GetParam()
                                                       << " pt";
         window->hide();
+    }
+    // With QRTOOL_SCREENSHOTS set (a folder), the main window is also taken from
+    // the screen as the user sees it, for the documentation (run under Xvfb).
+    if (const QString folder = qEnvironmentVariable("QRTOOL_SCREENSHOTS"); !folder.isEmpty()) {
+        main.setContent(QStringLiteral("二维码工具 QR Tool"));
+        main.generateSymbol();
+        main.show();
+        for (int i = 0; i < 50; ++i) { // up to 2.5 s for the window to be on the screen
+            QCoreApplication::processEvents();
+            QThread::msleep(50);
+        }
+        const QPixmap shot = main.screen()->grabWindow(main.winId());
+        EXPECT_TRUE(shot.save(QStringLiteral("%1/main-window-%2pt.png").arg(folder).arg(GetParam())));
     }
     // The rule holds whatever the desktop says: one pixel size for the controls.
     EXPECT_LE(QFontInfo(main.findChild<QCheckBox*>("选择框1")->font()).pixelSize(), kInterfacePixelSize);
