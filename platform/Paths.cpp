@@ -69,7 +69,10 @@ std::string installedLibraryFolder() {
 bool portable() {
     const std::string dir = files::runDirectory();
     if (files::isDirectory(installedLibraryFolder())) return false;
-    return ::access(dir.c_str(), W_OK | X_OK) == 0;
+    // A folder of another user's (a shared, world-writable one, or root running
+    // a user's copy) is not ours to keep settings in: two users never share one.
+    struct stat st;
+    return ::stat(dir.c_str(), &st) == 0 && st.st_uid == ::geteuid() && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 namespace {

@@ -2,10 +2,11 @@
 // Where the program keeps the files it writes for itself.
 //
 // Two layouts:
-// - portable: the program lies in a folder its user can write (unpacked from an
-//   archive, or a build tree). config.ini and the two engine libraries live beside
-//   the program file.
-// - installed: the program's folder is not writable, or it sits in an installed
+// - portable: the program lies in a folder of its user's own that the user can
+//   write (unpacked from an archive, or a build tree). config.ini and the two
+//   engine libraries live beside the program file.
+// - installed: the program's folder is not writable, belongs to another user
+//   (so two users never share a settings file), or it sits in an installed
 //   tree (<prefix>/bin with <prefix>/lib/<multiarch>/qrtool/ beside it; so a root
 //   user never writes into /usr/bin either). Settings go to the user's
 //   configuration folder, $XDG_CONFIG_HOME/qrtool/config.ini; the libraries are

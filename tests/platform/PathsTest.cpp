@@ -13,6 +13,7 @@
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +92,18 @@ TEST_F(PathsTest, AReadOnlyProgramFolderIsInstalled) {
     EXPECT_FALSE(paths::portable());
     EXPECT_EQ(paths::settingsFile(), home() + "/.config/qrtool/config.ini");
     ::chmod(bin().c_str(), 0755);
+}
+
+// A shared folder that every user may write, but another user's: each user keeps
+// settings of their own.
+TEST_F(PathsTest, AnotherUsersFolderIsInstalledEvenWhenWritable) {
+    if (!runningAsRoot()) GTEST_SKIP() << "only root can give the folder away";
+    ASSERT_EQ(::chown(bin().c_str(), 65534, 65534), 0);
+    ::chmod(bin().c_str(), 0777);
+    EXPECT_FALSE(paths::portable());
+    EXPECT_EQ(paths::settingsFile(), home() + "/.config/qrtool/config.ini");
+    ASSERT_EQ(::chown(bin().c_str(), 0, 0), 0);
+    EXPECT_TRUE(paths::portable());
 }
 
 TEST_F(PathsTest, XdgFoldersAreFollowedWhenAbsolute) {
