@@ -28,11 +28,7 @@ _qrtool() {
             COMPREPLY=($(compgen -W "bmp png jpg svg utf8 utf8i" -- "$cur"))
             return
             ;;
-        --encoding)
-            COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur"))
-            return
-            ;;
-        --csv-encoding)
+        --encoding | --csv-encoding)
             COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur"))
             return
             ;;
