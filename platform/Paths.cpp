@@ -120,8 +120,14 @@ std::string privateTemporaryFolder() {
     static std::unique_ptr<QTemporaryDir> folder;
     static std::once_flag made;
     std::call_once(made, [] {
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/qrtool-XXXXXX");
-        if (dir->isValid()) folder = std::move(dir);
+        // $TMPDIR (or /tmp); when that cannot be written, the usual others.
+        for (const QString& base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+            auto dir = std::make_unique<QTemporaryDir>(base + "/qrtool-XXXXXX");
+            if (dir->isValid()) {
+                folder = std::move(dir);
+                return;
+            }
+        }
     });
     return folder ? fromQt(folder->path()) : std::string();
 }

@@ -24,4 +24,8 @@ for round in 1 2 3; do
 done
 [ -z "$(ls -A "$work/tmp")" ] || { echo "FAIL: temporary files left: $(ls -A "$work/tmp")" >&2; exit 1; }
 [ ! -e "$(dirname "$qrtool")/二维码图片.bmp" ] || { echo "FAIL: a picture beside the program" >&2; exit 1; }
+# A TMPDIR that cannot be written: the private folder is made in /tmp instead.
+TMPDIR=/nonexistent/tmp "$qrtool" encode --engine 2 -o "$work/elsewhere.bmp" "TMPDIR GONE" ||
+    { echo "FAIL: engine 2 without a writable TMPDIR" >&2; exit 1; }
+[ "$("$qrtool" decode "$work/elsewhere.bmp")" = "TMPDIR GONE" ] || { echo "FAIL: TMPDIR GONE" >&2; exit 1; }
 echo "16 parallel engine-2 runs: passed"
