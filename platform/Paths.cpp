@@ -22,7 +22,9 @@ namespace paths {
 
 namespace {
 
-std::string fromQt(const QString& s) { return QFile::encodeName(s).toStdString(); }
+std::string fromQt(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
 
 std::string parentOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -38,7 +40,9 @@ std::string absoluteFromEnvironment(const char* name) {
     return value.startsWith('/') ? value.toStdString() : std::string();
 }
 
-bool homeIsSet() { return !qEnvironmentVariableIsEmpty("HOME"); }
+bool homeIsSet() {
+    return !qEnvironmentVariableIsEmpty("HOME");
+}
 
 } // namespace
 
@@ -63,7 +67,8 @@ std::string homeFolder() {
 }
 
 std::string installedLibraryFolder() {
-    return fromQt(QDir::cleanPath(QString::fromStdString(files::runDirectory()) + "/../" + QRTOOL_LIBRARY_SUBDIR));
+    return fromQt(
+        QDir::cleanPath(QString::fromStdString(files::runDirectory()) + "/../" + QRTOOL_LIBRARY_SUBDIR));
 }
 
 bool portable() {
@@ -72,7 +77,8 @@ bool portable() {
     // A folder of another user's (a shared, world-writable one, or root running
     // a user's copy) is not ours to keep settings in: two users never share one.
     struct stat st;
-    return ::stat(dir.c_str(), &st) == 0 && st.st_uid == ::geteuid() && ::access(dir.c_str(), W_OK | X_OK) == 0;
+    return ::stat(dir.c_str(), &st) == 0 && st.st_uid == ::geteuid() &&
+           ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 namespace {
@@ -96,7 +102,9 @@ std::string settingsFile() {
     return config + "/qrtool/config.ini";
 }
 
-bool makeSettingsFolder() { return makeFolders(parentOf(settingsFile())); }
+bool makeSettingsFolder() {
+    return makeFolders(parentOf(settingsFile()));
+}
 
 std::string defaultPictureFolder() {
     if (portable()) return files::runDirectory();
@@ -140,13 +148,18 @@ std::string temporaryFile(const std::string& name) {
 std::string whyNotWritable(const std::string& path) {
     auto reason = [](int error) -> std::string {
         switch (error) {
-        case EROFS: return "只读文件系统";
+        case EROFS:
+            return "只读文件系统";
         case ENOENT:
-        case ENOTDIR: return "文件夹不存在";
+        case ENOTDIR:
+            return "文件夹不存在";
         case ENOSPC:
-        case EDQUOT: return "磁盘已满";
-        case ENAMETOOLONG: return "文件名过长";
-        default: return "没有权限";
+        case EDQUOT:
+            return "磁盘已满";
+        case ENAMETOOLONG:
+            return "文件名过长";
+        default:
+            return "没有权限";
         }
     };
     const std::string dir = parentOf(path);

@@ -20,9 +20,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStyle>
-#include <QScreen>
 #include <QStyleOptionButton>
 #include <QThread>
 #include <memory>
@@ -35,9 +35,12 @@ QRect captionRoom(QWidget* w) {
     QStyleOptionButton option;
     option.initFrom(w);
     if (auto* b = qobject_cast<QAbstractButton*>(w)) option.text = b->text();
-    if (qobject_cast<QCheckBox*>(w)) return w->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, w);
-    if (qobject_cast<QRadioButton*>(w)) return w->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, w);
-    if (qobject_cast<QPushButton*>(w)) return w->style()->subElementRect(QStyle::SE_PushButtonContents, &option, w);
+    if (qobject_cast<QCheckBox*>(w))
+        return w->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, w);
+    if (qobject_cast<QRadioButton*>(w))
+        return w->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, w);
+    if (qobject_cast<QPushButton*>(w))
+        return w->style()->subElementRect(QStyle::SE_PushButtonContents, &option, w);
     return w->contentsRect();
 }
 
@@ -57,15 +60,17 @@ QStringList cutCaptions(QWidget* window) {
                        .arg(room.width())
                        .arg(room.height());
     };
-    for (auto* b : window->findChildren<QAbstractButton*>()) check(b, b->text());
-    for (auto* l : window->findChildren<QLabel*>()) check(l, l->text());
+    for (auto* b : window->findChildren<QAbstractButton*>())
+        check(b, b->text());
+    for (auto* l : window->findChildren<QLabel*>())
+        check(l, l->text());
     return cut;
 }
 
 // The desktop's font at a point size, then the program's own set-up, as on
 // start; the application font comes back afterwards.
 class DesktopFont {
-public:
+  public:
     explicit DesktopFont(int points) : old_(QApplication::font()) {
         QFont desktop(old_);
         desktop.setPointSize(points);
@@ -74,7 +79,7 @@ public:
     }
     ~DesktopFont() { QApplication::setFont(old_); }
 
-private:
+  private:
     QFont old_;
 };
 
@@ -91,11 +96,12 @@ TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
     auto settings = std::make_unique<SettingsWindow>(dialogs, &main);
     auto recognize = std::make_unique<BatchRecognizeWindow>(dialogs, main.renderChoice(), &main);
     auto generate = std::make_unique<BatchGenerateWindow>(dialogs, main.renderChoice(), &main);
-    for (QWidget* window : std::initializer_list<QWidget*>{&main, settings.get(), recognize.get(), generate.get()}) {
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&main, settings.get(), recognize.get(), generate.get()}) {
         window->show();
         window->grab(); // rendered as on screen
-        EXPECT_EQ(cutCaptions(window), QStringList()) << window->metaObject()->className() << " at " << GetParam()
-                                                      << " pt";
+        EXPECT_EQ(cutCaptions(window), QStringList())
+            << window->metaObject()->className() << " at " << GetParam() << " pt";
         window->hide();
     }
     // With QRTOOL_SCREENSHOTS set (a folder), the main window is also taken from
@@ -179,7 +185,8 @@ TEST(SettingsNotStored, NoSettingsFolderStartsWithTheDefaults) {
         // Engine 2 from the user's data folder, nothing beside the program.
         window.setContent("引擎2");
         EXPECT_TRUE(window.generateSymbol()) << dialogs.messages().join("\n").toStdString();
-        EXPECT_EQ(QDir(QString::fromStdString(bin)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_EQ(QDir(QString::fromStdString(bin)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList());
     }
     qputenv("XDG_CONFIG_HOME", oldConfig);
     qputenv("XDG_DATA_HOME", oldData);

@@ -2,9 +2,9 @@
 // in the user's XDG folders; libraries from the installed folder or the user's
 // data folder; a private temporary folder per process.
 
+#include "Paths.h"
 #include "Files.h"
 #include "LibraryImages.h"
-#include "Paths.h"
 #include "TestSupport.h"
 #include "VendorLibrary.h"
 
@@ -19,18 +19,22 @@ namespace {
 
 // Sets (or, with nullopt, unsets) an environment variable for one scope.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<QByteArray> value) : name_(name) {
         if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
-        if (value) qputenv(name, *value);
-        else qunsetenv(name);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) qputenv(name_, *old_);
-        else qunsetenv(name_);
+        if (old_)
+            qputenv(name_, *old_);
+        else
+            qunsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<QByteArray> old_;
 };
@@ -44,7 +48,7 @@ std::string accountHome() {
 // library folder beside it, which makes the program an installed one. HOME and
 // the XDG folders point into the scratch root.
 class PathsTest : public ::testing::Test {
-protected:
+  protected:
     std::string root() const { return dir_.path().toStdString(); }
     std::string bin() const { return root() + "/usr/bin"; }
     std::string home() const { return root() + "/home/user"; }
@@ -72,7 +76,8 @@ TEST_F(PathsTest, AWritableFolderIsPortable) {
 }
 
 TEST_F(PathsTest, TheInstalledLibraryFolderLiesBesideBin) {
-    EXPECT_EQ(paths::installedLibraryFolder().rfind(root() + "/usr/lib/", 0), 0u) << paths::installedLibraryFolder();
+    EXPECT_EQ(paths::installedLibraryFolder().rfind(root() + "/usr/lib/", 0), 0u)
+        << paths::installedLibraryFolder();
     EXPECT_TRUE(paths::installedLibraryFolder().ends_with("/qrtool"));
 }
 
@@ -116,7 +121,8 @@ TEST_F(PathsTest, XdgFoldersAreFollowedWhenAbsolute) {
     } cases[] = {
         {"/xdg/config", "/xdg/data", "/xdg/config/qrtool/config.ini", "/xdg/data/qrtool"},
         // The XDG rule: a relative value is ignored.
-        {"relative/config", "relative/data", home() + "/.config/qrtool/config.ini", home() + "/.local/share/qrtool"},
+        {"relative/config", "relative/data", home() + "/.config/qrtool/config.ini",
+         home() + "/.local/share/qrtool"},
         {"", "", home() + "/.config/qrtool/config.ini", home() + "/.local/share/qrtool"},
     };
     for (const Case& c : cases) {
@@ -195,7 +201,8 @@ TEST(WhyNotWritable, NamesTheReason) {
         {d + "/readonly", "文件只读"},
         {d + "/folder", "不是普通文件"},
     };
-    for (const Case& c : cases) EXPECT_EQ(paths::whyNotWritable(c.path), c.reason) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(paths::whyNotWritable(c.path), c.reason) << c.path;
     if (!runningAsRoot()) {
         ::chmod(d.c_str(), 0555);
         EXPECT_EQ(paths::whyNotWritable(d + "/new"), "没有权限");
