@@ -6,6 +6,7 @@
 #include "EncoderError.h"
 #include "Files.h"
 #include "ImageFiles.h"
+#include "Paths.h"
 #include "QrEncoder.h"
 #include "Recognizer.h"
 #include "SettingsStore.h"
@@ -24,8 +25,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -59,10 +62,13 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) 
     dialogs_ = dialogs;
     // The creation handler: defaults first, then the stored choices.
     SettingsStore::ensureDefaults();
+    const bool settingsStored = files::exists(SettingsStore::path().toStdString());
     setWindowTitle(programTitle());
     buildControls();
     buildMenus();
-    applySettings();
+    applySettings(settingsStored);
+    // Said once the window is up, not before it.
+    if (!settingsStored) QTimer::singleShot(0, this, &MainWindow::reportSettingsNotStored);
     setAcceptDrops(true);
     move(50, 50);
     // The controls end at y 578 of the client area; below the menu bar.
@@ -115,11 +121,11 @@ void MainWindow::buildControls() {
     engine2_->setObjectName("单选框2");
     engine2_->setGeometry(135, 9, 81, 24);
     connect(engine1_, &QRadioButton::clicked, this, [this] {
-        SettingsStore::write(QStringLiteral("生成引擎"), engine1_->isChecked() ? "1" : "2");
+        storeSetting(QStringLiteral("生成引擎"), engine1_->isChecked() ? "1" : "2");
         choice_.setEngine(engine1_->isChecked() ? 1 : 2);
     });
     connect(engine2_, &QRadioButton::clicked, this, [this] {
-        SettingsStore::write(QStringLiteral("生成引擎"), engine2_->isChecked() ? "2" : "1");
+        storeSetting(QStringLiteral("生成引擎"), engine2_->isChecked() ? "2" : "1");
         choice_.setEngine(engine2_->isChecked() ? 2 : 1);
     });
 
@@ -130,7 +136,7 @@ void MainWindow::buildControls() {
     logoCheck_->setObjectName("选择框1");
     logoCheck_->setGeometry(13, 20, 104, 24);
     connect(logoCheck_, &QCheckBox::clicked, this, [this](bool checked) {
-        SettingsStore::write(QStringLiteral("生成logo"), checked ? QStringLiteral("真") : QStringLiteral("假"));
+        storeSetting(QStringLiteral("生成logo"), checked ? QStringLiteral("真") : QStringLiteral("假"));
         choice_.setLogoOn(checked);
     });
     logoSlider_ = new QSlider(Qt::Horizontal, logoGroup_);
@@ -159,16 +165,44 @@ void MainWindow::buildMenus() {
     connect(settings->addAction(QStringLiteral("默认保存位置")), &QAction::triggered, this, &MainWindow::openSettings);
 }
 
-void MainWindow::applySettings() {
+void MainWindow::applySettings(bool stored) {
+    // Without a settings file (it could not be made) the window starts with the
+    // defaults the file would have held.
+    auto setting = [stored](const char* key, const char* fallback) {
+        return stored ? SettingsStore::read(QString::fromUtf8(key)) : QString::fromUtf8(fallback);
+    };
     const QSignalBlocker block(logoSlider_); // applying a stored size is no move of the slider
-    logoSlider_->setValue(settingToInt(SettingsStore::read(QStringLiteral("logo大小"))));
-    logoCheck_->setChecked(SettingsStore::read(QStringLiteral("生成logo")) == QStringLiteral("真"));
-    const bool first = SettingsStore::read(QStringLiteral("生成引擎")) == "1";
+    logoSlider_->setValue(settingToInt(setting("logo大小", "50")));
+    logoCheck_->setChecked(setting("生成logo", "假") == QStringLiteral("真"));
+    const bool first = setting("生成引擎", "1") == "1";
     (first ? engine1_ : engine2_)->setChecked(true);
     choice_.setEngine(first ? 1 : 2);
     choice_.setLogoOn(logoCheck_->isChecked());
     choice_.setLogoSize(logoSlider_->value());
 }
+
+void MainWindow::storeSetting(const QString& key, const QString& value) {
+    SettingsStore::write(key, value);
+    if (settingsNotStoredSaid_) return;
+    // What a read gives back: the value up to its first line break, cut to the
+    // longest value a read returns.
+    QString expected = value.left(value.indexOf(QRegularExpression("[\r\n]")));
+    const QString back = SettingsStore::read(key);
+    const bool cut = text::toGb(expected).size() > static_cast<size_t>(SettingsStore::kMaxValueBytes);
+    if (back == expected || (cut && !back.isEmpty() && expected.startsWith(back))) return;
+    reportSettingsNotStored();
+}
+
+void MainWindow::reportSettingsNotStored() {
+    if (settingsNotStoredSaid_) return;
+    settingsNotStoredSaid_ = true;
+    const std::string path = SettingsStore::path().toStdString();
+    const std::string why = paths::whyNotWritable(path);
+    dialogs_->information(QStringLiteral("无法保存设置：%1%2\n本次运行中更改的设置在下次启动时不会保留。")
+                              .arg(QString::fromStdString(path),
+                                   why.empty() ? QString() : QStringLiteral("（%1）").arg(QString::fromStdString(why))));
+}
+
 
 QString MainWindow::content() const { return exactContent_ ? *exactContent_ : contentEdit_->toPlainText(); }
 
@@ -255,11 +289,11 @@ void MainWindow::chooseLogo() {
         dialogs_->information(QStringLiteral("未选择文件"));
         return;
     }
-    SettingsStore::write(QStringLiteral("logo地址"), path);
+    storeSetting(QStringLiteral("logo地址"), path);
 }
 
 void MainWindow::onLogoSizeChanged(int value) {
-    SettingsStore::write(QStringLiteral("logo大小"), QString::number(value));
+    storeSetting(QStringLiteral("logo大小"), QString::number(value));
     choice_.setLogoSize(value);
     previewLogo(canvas(), logoCheck_->isChecked(), value);
     canvas_->update();
@@ -295,7 +329,7 @@ void MainWindow::dropFiles(const QStringList& paths, const QPoint& windowPos) {
     const QString dropped = droppedText(paths);
     const QRect logoArea(logoGroup_->mapTo(this, QPoint(0, 0)), logoGroup_->size());
     if (logoArea.contains(windowPos)) {
-        SettingsStore::write(QStringLiteral("logo地址"), dropped);
+        storeSetting(QStringLiteral("logo地址"), dropped);
         return;
     }
     recognizeDropped(dropped);

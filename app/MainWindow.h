@@ -77,7 +77,11 @@ protected:
 private:
     void buildControls();
     void buildMenus();
-    void applySettings();
+    void applySettings(bool stored);
+    // Writes one setting; the first write in this window's life that the file
+    // does not keep is said in a box, later ones are not.
+    void storeSetting(const QString& key, const QString& value);
+    void reportSettingsNotStored();
     void onLogoSizeChanged(int value);
     // Runs f; an unavailable library is reported and the action abandoned.
     template <typename F> bool guarded(F&& f);
@@ -97,4 +101,5 @@ private:
     QGroupBox* logoGroup_ = nullptr;
     QPointer<QWidget> batchRecognizeWindow_;
     QPointer<QWidget> batchGenerateWindow_;
+    bool settingsNotStoredSaid_ = false;
 };

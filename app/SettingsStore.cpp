@@ -2,12 +2,14 @@
 
 #include "Files.h"
 #include "Ini.h"
+#include "Paths.h"
 #include "Text.h"
 
 namespace {
 const char* const kSection = "文件设置"; // stored in GB18030, converted below
 
-std::string fsPath() { return files::joinPath(files::runDirectory(), "config.ini"); }
+// Beside the program, or in the user's configuration folder when installed.
+std::string fsPath() { return paths::settingsFile(); }
 std::string gbSection() { return text::utf8ToGb(kSection); }
 } // namespace
 
@@ -25,7 +27,8 @@ void SettingsStore::write(const QString& key, const QString& value) {
 
 void SettingsStore::ensureDefaults() {
     if (files::exists(fsPath())) return;
-    write(QStringLiteral("保存地址"), QString::fromStdString(files::runDirectory()) + "/");
+    paths::makeSettingsFolder();
+    write(QStringLiteral("保存地址"), QString::fromStdString(paths::defaultPictureFolder()) + "/");
     write(QStringLiteral("logo地址"), QStringLiteral("空"));
     write(QStringLiteral("logo大小"), QStringLiteral("50"));
     write(QStringLiteral("生成logo"), QStringLiteral("假"));

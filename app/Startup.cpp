@@ -4,12 +4,19 @@
 #include "EncoderError.h"
 #include "Files.h"
 #include "LibraryImages.h"
+#include "Paths.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMetaObject>
 #include <QThread>
+#include <QTranslator>
 
 void dropVendorLibraries() {
+    if (!paths::portable()) return;
     const std::string dir = files::runDirectory();
     for (const LibraryImage& image : libraryImages()) {
         const std::string path = files::joinPath(dir, image.fileName);
@@ -32,4 +39,39 @@ void installGuiReportSink(Dialogs& dialogs) {
             QMetaObject::invokeMethod(gui, [&dialogs, t, m] { dialogs.error(t, m); }, Qt::BlockingQueuedConnection);
         }
     });
+}
+
+QFont interfaceFont(const QFont& desktopFont) {
+    QFont font(desktopFont);
+    // Chinese fonts first: their Latin letters are narrow, as the original's were.
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("Source Han Sans SC"), desktopFont.family()});
+    // The tightest caption of the windows: "生成logo二维码" in a check box 104
+    // pixels wide, of which the box and its gap take up to 20. A font whose
+    // Latin letters are wider steps down a pixel rather than cut it.
+    const QString tightest = QStringLiteral("生成logo二维码");
+    for (int px = kInterfacePixelSize; px >= kInterfacePixelSize - 2; --px) {
+        font.setPixelSize(px);
+        if (QFontMetrics(font).horizontalAdvance(tightest) <= 84) break;
+    }
+    return font;
+}
+
+void setUpDesktopApplication(QApplication& app) {
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+
+    QIcon icon;
+    for (const char* size : {"48", "128", "256"})
+        icon.addFile(QStringLiteral(":/icons/qrtool-%1.png").arg(QLatin1String(size)));
+    app.setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopId), icon));
+
+    // The interface is Chinese whatever the session's language, Qt's own texts too.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(qtTexts);
+    else
+        delete qtTexts;
+
+    app.setFont(interfaceFont(app.font()));
 }

@@ -1,6 +1,7 @@
 #include "VendorEncoder.h"
 
 #include "Files.h"
+#include "Paths.h"
 #include "Text.h"
 #include "VendorLibrary.h"
 
@@ -64,8 +65,12 @@ PictureBytes vendorEncode(std::string_view gbText, std::optional<int> version, s
     if (r < 0.02 - 1e-7) r = 0.02;
     if (r > 0.26 + 1e-7) r = 0.26;
 
+    // The library keeps its settings between calls, so calls in one process take
+    // turns; its picture goes into this process's private temporary folder, so
+    // other processes (and a read-only program folder) never meet it.
     std::lock_guard lock(callMutex());
-    const std::string fsPath = files::joinPath(files::runDirectory(), "二维码图片.bmp");
+    const std::string fsPath = paths::temporaryFile("二维码图片.bmp");
+    if (fsPath.empty()) return {};
     setMessage(text.c_str());
     setBackColor(255, 255, 255);
     setBarColor(0, 0, 0);

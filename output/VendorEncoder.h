@@ -13,6 +13,7 @@ std::string cutText(std::string_view gbText, size_t maxBytes);
 // A 1-bit d x d BMP of the symbol for the GB18030 text (cut to 120 bytes).
 // Callers pass version left out, level 4, ratio left out. Empty when the library
 // wrote no picture; throws LibraryUnavailable when it cannot be loaded. Calls
-// are serialised: the library writes one temporary file of fixed name.
+// within a process are serialised (the library keeps its settings between
+// calls); the picture passes through the process's private temporary folder.
 PictureBytes vendorEncode(std::string_view gbText, std::optional<int> version = std::nullopt,
                           std::optional<int> level = std::nullopt, std::optional<double> ratio = std::nullopt);

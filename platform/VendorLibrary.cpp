@@ -1,23 +1,68 @@
 #include "VendorLibrary.h"
 
 #include "Files.h"
+#include "LibraryImages.h"
+#include "Paths.h"
 #include "SharedObjectCheck.h"
 #include "Text.h"
 
 #include <dlfcn.h>
 
 namespace {
+
 std::string unavailable(const std::string& file, const std::string& reason) {
     return "无法加载 " + file + "：" + reason;
 }
+
+std::string_view embeddedImage(const std::string& fileName) {
+    for (const LibraryImage& image : libraryImages())
+        if (fileName == image.fileName) return image.bytes;
+    return {};
+}
+
+// The user's copy of an embedded library in the data folder, brought up to
+// date with the program's own bytes (an older program's copy would otherwise
+// be loaded after an update). "" with the reason when it cannot be written.
+std::string dataFolderCopy(const std::string& fileName, std::string& reason) {
+    const std::string_view bytes = embeddedImage(fileName);
+    const std::string dir = paths::dataFolder();
+    if (bytes.empty() || dir.empty()) {
+        reason = "文件不存在";
+        return {};
+    }
+    const std::string path = files::joinPath(dir, fileName);
+    if (const auto present = files::readFile(path, bytes.size() + 1); present && *present == bytes) return path;
+    paths::makeFolders(dir);
+    if (!files::writeFileAtomic(path, bytes)) {
+        const std::string why = paths::whyNotWritable(path);
+        reason = "无法写入 " + path + (why.empty() ? std::string() : "（" + why + "）");
+        return {};
+    }
+    return path;
+}
+
+// Beside the program when there; for an installed program, else the installed
+// library folder, else the user's copy of the embedded bytes.
+std::string locate(const std::string& fileName) {
+    const std::string beside = files::joinPath(files::runDirectory(), fileName);
+    if (files::exists(beside)) return beside;
+    if (paths::portable()) throw LibraryUnavailable(unavailable(fileName, "文件不存在（" + beside + "）"));
+    const std::string installed = files::joinPath(paths::installedLibraryFolder(), fileName);
+    if (files::exists(installed)) return installed;
+    std::string reason;
+    std::string copy = dataFolderCopy(fileName, reason);
+    if (copy.empty()) throw LibraryUnavailable(unavailable(fileName, reason));
+    return copy;
+}
+
 } // namespace
 
 void* VendorLibrary::function(const char* name) {
     std::lock_guard lock(mutex_);
     if (!handle_) {
-        const std::string path = files::joinPath(files::runDirectory(), fileName_);
-        if (!files::exists(path)) throw LibraryUnavailable(unavailable(fileName_, "文件不存在（" + path + "）"));
-        if (auto problem = sharedObjectProblem(path)) throw LibraryUnavailable(unavailable(fileName_, *problem + "（" + path + "）"));
+        const std::string path = locate(fileName_);
+        if (auto problem = sharedObjectProblem(path))
+            throw LibraryUnavailable(unavailable(fileName_, *problem + "（" + path + "）"));
         handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle_) {
             const char* e = ::dlerror();

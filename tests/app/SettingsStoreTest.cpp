@@ -1,3 +1,4 @@
+#include "Paths.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
 #include "Text.h"
@@ -81,14 +82,42 @@ TEST(SettingsStore, ADirectoryNamedConfigIniIsLeftAlone) {
     EXPECT_TRUE(QFileInfo(run.file("config.ini")).isDir());
 }
 
-TEST(SettingsStore, ReadOnlyFolderWritesFailSilently) {
-    if (runningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+// A config.ini without write permission beside a writable program: the file is
+// kept whole and the old value stays (the window says so, see DesktopTest).
+TEST(SettingsStore, AReadOnlyConfigIniIsKeptWhole) {
     TempRunDir run;
     SettingsStore::ensureDefaults();
-    ::chmod(run.path().toUtf8().constData(), 0555);
+    const QByteArray before = readAll(run.file("config.ini"));
+    ::chmod(run.file("config.ini").toUtf8().constData(), 0444);
     SettingsStore::write("生成引擎", "2");
-    ::chmod(run.path().toUtf8().constData(), 0755);
     EXPECT_EQ(SettingsStore::read("生成引擎"), "1");
+    EXPECT_EQ(readAll(run.file("config.ini")), before);
+}
+
+// An installed program (its library folder beside bin/) keeps its settings in
+// the user's configuration folder, made on the first start, with the Pictures
+// folder as the save folder; nothing is written beside the program.
+TEST(SettingsStore, AnInstalledProgramStoresInTheUsersConfigFolder) {
+    QTemporaryDir root;
+    const QString bin = root.path() + "/usr/bin", home = root.path() + "/home";
+    QDir().mkpath(bin);
+    files::setRunDirectoryForTests(bin.toStdString());
+    QDir().mkpath(QString::fromStdString(paths::installedLibraryFolder()));
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+
+    SettingsStore::ensureDefaults();
+    SettingsStore::write("生成引擎", "2");
+    const QString ini = home + "/.config/qrtool/config.ini";
+    EXPECT_EQ(SettingsStore::path(), ini);
+    EXPECT_EQ(readAll(ini).toStdString(), gb("[文件设置]\r\n保存地址=") + home.toStdString() + "/Pictures/\r\n" +
+                                               gb("logo地址=空\r\nlogo大小=50\r\n生成logo=假\r\n生成引擎=2\r\n"));
+    EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
+    files::setRunDirectoryForTests("");
 }
 
 // The program itself, copied into an empty folder and started: it writes

@@ -1,0 +1,74 @@
+# bash completion for qrtool
+
+_qrtool() {
+    local cur prev words cword
+    _init_completion || return
+
+    local commands="encode decode batch-generate batch-recognize"
+    local command="" i
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            encode | decode | batch-generate | batch-recognize)
+                command=${words[i]}
+                break
+                ;;
+        esac
+    done
+
+    case $prev in
+        --level)
+            COMPREPLY=($(compgen -W "L M Q H" -- "$cur"))
+            return
+            ;;
+        --engine)
+            COMPREPLY=($(compgen -W "1 2" -- "$cur"))
+            return
+            ;;
+        --type)
+            COMPREPLY=($(compgen -W "bmp png jpg svg utf8 utf8i" -- "$cur"))
+            return
+            ;;
+        --encoding | --csv-encoding)
+            COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur"))
+            return
+            ;;
+        --size | --logo-size)
+            return
+            ;;
+        -o | --csv)
+            _filedir
+            return
+            ;;
+        --logo)
+            _filedir '@(jpg|jpeg|png|gif|bmp|tif|tiff|webp|JPG|JPEG|PNG|GIF|BMP|TIF|TIFF|WEBP)'
+            return
+            ;;
+        --save-symbols)
+            _filedir -d
+            return
+            ;;
+    esac
+
+    local options
+    case $command in
+        "")
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "--help -h --version -V" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+                _filedir '@(jpg|jpeg|png|gif|bmp|tif|tiff|webp|JPG|JPEG|PNG|GIF|BMP|TIF|TIFF|WEBP)'
+            fi
+            return
+            ;;
+        encode) options="--level --size --engine --type -o --matrix --help" ;;
+        decode) options="--raw --json --help" ;;
+        batch-generate) options="--engine --logo --logo-size --no-header --encoding --help" ;;
+        batch-recognize) options="--csv --csv-encoding --json --save-symbols --engine --logo --logo-size --help" ;;
+    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [[ $command != encode ]]; then
+        _filedir
+    fi
+} &&
+    complete -F _qrtool qrtool

@@ -1,0 +1,194 @@
+// The window program on a desktop: captions whole at any desktop font size, Qt's
+// own texts in Chinese, settings that cannot be stored said once.
+
+#include "BatchGenerateWindow.h"
+#include "BatchRecognizeWindow.h"
+#include "Dialogs.h"
+#include "Files.h"
+#include "MainWindow.h"
+#include "Paths.h"
+#include "SettingsStore.h"
+#include "SettingsWindow.h"
+#include "Startup.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QThread>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// The room a control gives its caption, as the style lays it out.
+QRect captionRoom(QWidget* w) {
+    QStyleOptionButton option;
+    option.initFrom(w);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) option.text = b->text();
+    if (qobject_cast<QCheckBox*>(w))
+        return w->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, w);
+    if (qobject_cast<QRadioButton*>(w))
+        return w->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, w);
+    if (qobject_cast<QPushButton*>(w))
+        return w->style()->subElementRect(QStyle::SE_PushButtonContents, &option, w);
+    return w->contentsRect();
+}
+
+// Every caption of the window that needs more room than its control gives.
+QStringList cutCaptions(QWidget* window) {
+    QStringList cut;
+    auto check = [&](QWidget* w, const QString& caption) {
+        if (caption.isEmpty() || !w->isVisibleTo(window)) return;
+        const QFontMetrics metrics(w->font());
+        const QRect room = captionRoom(w);
+        const int width = metrics.horizontalAdvance(caption), height = metrics.height();
+        if (width > room.width() || height > room.height())
+            cut << QStringLiteral("%1 \"%2\": needs %3 x %4, has %5 x %6")
+                       .arg(w->objectName(), caption)
+                       .arg(width)
+                       .arg(height)
+                       .arg(room.width())
+                       .arg(room.height());
+    };
+    for (auto* b : window->findChildren<QAbstractButton*>())
+        check(b, b->text());
+    for (auto* l : window->findChildren<QLabel*>())
+        check(l, l->text());
+    return cut;
+}
+
+// The desktop's font at a point size, then the program's own set-up, as on
+// start; the application font comes back afterwards.
+class DesktopFont {
+  public:
+    explicit DesktopFont(int points) : old_(QApplication::font()) {
+        QFont desktop(old_);
+        desktop.setPointSize(points);
+        QApplication::setFont(desktop);
+        setUpDesktopApplication(*qApp);
+    }
+    ~DesktopFont() { QApplication::setFont(old_); }
+
+  private:
+    QFont old_;
+};
+
+} // namespace
+
+class EveryCaptionWhole : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
+    TempRunDir run;
+    dropVendorLibraries();
+    DesktopFont font(GetParam());
+    ScriptedDialogs dialogs;
+    MainWindow main(&dialogs);
+    auto settings = std::make_unique<SettingsWindow>(dialogs, &main);
+    auto recognize = std::make_unique<BatchRecognizeWindow>(dialogs, main.renderChoice(), &main);
+    auto generate = std::make_unique<BatchGenerateWindow>(dialogs, main.renderChoice(), &main);
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&main, settings.get(), recognize.get(), generate.get()}) {
+        window->show();
+        window->grab(); // rendered as on screen
+        EXPECT_EQ(cutCaptions(window), QStringList())
+            << window->metaObject()->className() << " at " << GetParam() << " pt";
+        window->hide();
+    }
+    // With QRTOOL_SCREENSHOTS set (a folder), the main window is also taken from
+    // the screen as the user sees it, for the documentation (run under Xvfb).
+    if (const QString folder = qEnvironmentVariable("QRTOOL_SCREENSHOTS"); !folder.isEmpty()) {
+        main.setContent(QStringLiteral("二维码工具 QR Tool"));
+        main.generateSymbol();
+        main.show();
+        for (int i = 0; i < 50; ++i) { // up to 2.5 s for the window to be on the screen
+            QCoreApplication::processEvents();
+            QThread::msleep(50);
+        }
+        const QPixmap shot = main.screen()->grabWindow(main.winId());
+        EXPECT_TRUE(shot.save(QStringLiteral("%1/main-window-%2pt.png").arg(folder).arg(GetParam())));
+    }
+    // The rule holds whatever the desktop says: one pixel size for the controls.
+    EXPECT_LE(QFontInfo(main.findChild<QCheckBox*>("选择框1")->font()).pixelSize(), kInterfacePixelSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopPoints, EveryCaptionWhole, ::testing::Values(9, 11, 14),
+                         [](const auto& info) { return std::to_string(info.param) + "pt"; });
+
+TEST(DesktopApplication, QtsOwnTextsAreChineseAndTheWindowHasItsIcon) {
+    DesktopFont font(11);
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QString::fromLatin1(kDesktopId));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(48, 48).isNull());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text().remove('&'), QStringLiteral("确定"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&').left(2), QStringLiteral("取消"));
+}
+
+// A config.ini beside the program that cannot be written: the window works, and
+// the first change it cannot store is said once, with the file and the reason.
+TEST(SettingsNotStored, AReadOnlyConfigIniIsSaidOnce) {
+    TempRunDir run;
+    dropVendorLibraries();
+    SettingsStore::ensureDefaults();
+    ::chmod(run.file("config.ini").toUtf8().constData(), 0444);
+    ScriptedDialogs dialogs;
+    MainWindow window(&dialogs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.messages(), QStringList()); // nothing lost yet
+
+    window.findChild<QRadioButton*>("单选框2")->click();
+    window.findChild<QCheckBox*>("选择框1")->click();
+    window.findChild<QSlider*>("滑块条1")->setValue(70);
+    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join("\n").toStdString();
+    const QString said = dialogs.messages()[0];
+    EXPECT_TRUE(said.startsWith("无法保存设置：" + run.file("config.ini"))) << said.toStdString();
+    EXPECT_TRUE(said.contains("文件只读")) << said.toStdString();
+    // Working on: the choice holds for this run.
+    EXPECT_EQ(window.renderChoice().snapshot().engine, 2);
+    window.setContent("STILL WORKS");
+    EXPECT_TRUE(window.generateSymbol());
+}
+
+// An installed program whose settings folder cannot be made (here: a file is in
+// its way): the window starts with the defaults, says so once, and works.
+TEST(SettingsNotStored, NoSettingsFolderStartsWithTheDefaults) {
+    QTemporaryDir root;
+    const std::string bin = root.path().toStdString() + "/usr/bin";
+    QDir().mkpath(QString::fromStdString(bin));
+    files::setRunDirectoryForTests(bin);
+    QDir().mkpath(QString::fromStdString(paths::installedLibraryFolder()));
+    writeAll(root.filePath("blocked"), "a file, not a folder");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", root.filePath("blocked").toUtf8());
+    qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
+    {
+        ScriptedDialogs dialogs;
+        MainWindow window(&dialogs);
+        EXPECT_TRUE(window.findChild<QRadioButton*>("单选框1")->isChecked());
+        EXPECT_EQ(window.findChild<QSlider*>("滑块条1")->value(), 50);
+        EXPECT_FALSE(window.findChild<QCheckBox*>("选择框1")->isChecked());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].contains("文件夹不存在")) << dialogs.messages()[0].toStdString();
+        window.findChild<QRadioButton*>("单选框2")->click();
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        // Engine 2 from the user's data folder, nothing beside the program.
+        window.setContent("引擎2");
+        EXPECT_TRUE(window.generateSymbol()) << dialogs.messages().join("\n").toStdString();
+        EXPECT_EQ(QDir(QString::fromStdString(bin)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("XDG_DATA_HOME", oldData);
+    files::setRunDirectoryForTests("");
+}
