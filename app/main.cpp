@@ -36,6 +36,7 @@ int main(int argc, char* argv[]) {
         return runCommand(args);
     }
     QApplication app(argc, argv);
+    setUpDesktopApplication(app);
     startUp();
     MainWindow window;
     installGuiReportSink(window.dialogs());
