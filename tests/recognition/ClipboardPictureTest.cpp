@@ -65,10 +65,11 @@ TEST(ClipboardPicture, PictureDataIsRecognisedFromATemporaryCopy) {
 }
 
 TEST(ClipboardPicture, AFileListGivesItsFirstPicture) {
-    TempRunDir dir;
-    const QString picture = dir.file("photo 1.png");
+    QTemporaryDir folder;
+    auto file = [&](const char* name) { return folder.filePath(name); };
+    const QString picture = file("photo 1.png");
     ASSERT_TRUE(symbol("FROM A FILE").save(picture));
-    const QString notes = dir.file("notes.txt");
+    const QString notes = file("notes.txt");
     ASSERT_TRUE(writeAll(notes, "hello"));
 
     QMimeData mime;
@@ -80,13 +81,14 @@ TEST(ClipboardPicture, AFileListGivesItsFirstPicture) {
 }
 
 TEST(ClipboardPicture, NoPictureSaysWhy) {
-    TempRunDir dir;
-    const QString notes = dir.file("notes.txt");
+    QTemporaryDir folder;
+    auto file = [&](const char* name) { return folder.filePath(name); };
+    const QString notes = file("notes.txt");
     ASSERT_TRUE(writeAll(notes, "hello"));
-    const QString fifo = dir.file("pipe.png");
+    const QString fifo = file("pipe.png");
     ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
-    const QString folder = dir.file("folder.png");
-    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString directory = file("folder.png");
+    ASSERT_TRUE(QDir().mkdir(directory));
     const QByteArray huge = hugePng(20000, 20000);
 
     struct Case {
@@ -98,8 +100,8 @@ TEST(ClipboardPicture, NoPictureSaysWhy) {
         {"nothing", [](QMimeData&) {}, "剪贴板中没有图片"},
         {"files that are no pictures",
          [&](QMimeData& m) {
-             m.setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(folder),
-                        QUrl::fromLocalFile(dir.file("gone.png")), QUrl("https://example.invalid/a.png")});
+             m.setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(directory),
+                        QUrl::fromLocalFile(file("gone.png")), QUrl("https://example.invalid/a.png")});
          },
          "剪贴板中没有图片：复制的文件都不是可以读取的图片（notes.txt、pipe.png、folder.png…）"},
         {"a 20000 x 20000 picture", [&](QMimeData& m) { m.setData("image/png", huge); },
