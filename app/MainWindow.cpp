@@ -3,6 +3,7 @@
 #include "BatchGenerateWindow.h"
 #include "BatchRecognizeWindow.h"
 #include "CaptureWindow.h"
+#include "ClipboardPicture.h"
 #include "EncoderError.h"
 #include "Files.h"
 #include "ImageFiles.h"
@@ -15,7 +16,11 @@
 #include "VendorEncoder.h"
 #include "VendorLibrary.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -98,6 +103,7 @@ void MainWindow::buildControls() {
     connect(contentEdit_, &QPlainTextEdit::textChanged, this, [this] {
         if (!settingContent_) exactContent_.reset(); // the user's own text from now on
     });
+    contentEdit_->installEventFilter(this); // Ctrl+C without a selection copies the symbol
     autoSaveCheck_ = new QCheckBox(QStringLiteral("自动保存默认位置"), central);
     autoSaveCheck_->setObjectName("选择框2");
     autoSaveCheck_->setGeometry(296, 418, 120, 24);
@@ -160,6 +166,17 @@ void MainWindow::buildMenus() {
     QMenu* batch = advanced->addMenu(QStringLiteral("批量生成"));
     connect(batch->addAction(QStringLiteral("扫描二维码")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
     connect(batch->addAction(QStringLiteral("从文本")), &QAction::triggered, this, &MainWindow::openBatchGenerate);
+    advanced->addSeparator();
+    QAction* copy = advanced->addAction(QStringLiteral("复制二维码"));
+    copy->setObjectName("复制二维码");
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(copy, &QAction::triggered, this, &MainWindow::copySymbol);
+    // Ctrl+V reaches the window only when the content box, which pastes text, does
+    // not have focus; Ctrl+Shift+V works anywhere in the window.
+    QAction* paste = advanced->addAction(QStringLiteral("识别剪贴板图片"));
+    paste->setObjectName("识别剪贴板图片");
+    paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_V)});
+    connect(paste, &QAction::triggered, this, &MainWindow::recognizeClipboard);
     QMenu* settings = menuBar()->addMenu(QStringLiteral("设置"));
     connect(settings->addAction(QStringLiteral("上传logo")), &QAction::triggered, this, &MainWindow::chooseLogo);
     connect(settings->addAction(QStringLiteral("默认保存位置")), &QAction::triggered, this, &MainWindow::openSettings);
@@ -305,6 +322,39 @@ void MainWindow::startCapture() {
     connect(capture, &CaptureWindow::finished, this, [this] { show(); });
     hide();
     capture->start();
+}
+
+void MainWindow::copySymbol() {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    canvas().save(&buffer, "PNG");
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/png"), png);
+    mime->setText(content());
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void MainWindow::recognizeClipboard() {
+    const ClipboardPicture picture = pictureFromClipboard();
+    if (!picture.ok()) {
+        dialogs_->information(picture.message());
+        return;
+    }
+    recognizeDropped(picture.path());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The content box takes Ctrl+C for itself even with nothing selected; then
+    // it is the window's: copy the symbol.
+    if (watched == contentEdit_ && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_C) && !contentEdit_->textCursor().hasSelection()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::openSettings() {

@@ -62,6 +62,11 @@ public:
     void showRecognised(const QString& text);
     void chooseLogo();
     void startCapture();
+    // "复制二维码": the canvas as it shows (image/png) and the content text.
+    void copySymbol();
+    // "识别剪贴板图片": the clipboard's picture is recognised as a dropped file
+    // is; without a picture, says so.
+    void recognizeClipboard();
     void openSettings();
     void openBatchRecognize();
     void openBatchGenerate();
@@ -73,6 +78,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();

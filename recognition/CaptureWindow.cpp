@@ -3,12 +3,16 @@
 #include "CaptureRegion.h"
 #include "Dialogs.h"
 #include "Files.h"
+#include "PrivateTemp.h"
 #include "Recognizer.h"
+#include "ScreenshotPortal.h"
 #include "VendorLibrary.h"
 
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -21,53 +25,104 @@ CaptureWindow::CaptureWindow(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), dialogs_(dialogs) {
     setObjectName("画板2");
     setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
     timer_.setInterval(50);
     connect(&timer_, &QTimer::timeout, this, &CaptureWindow::tick);
 }
 
 void CaptureWindow::start() {
     QTimer::singleShot(200, this, [this] {
-        if (!freeze()) end();
+        if (!isWaylandSession()) {
+            if (!freeze()) cancel();
+            return;
+        }
+        auto* portal = new ScreenshotPortal(portalBus(), this);
+        connect(portal, &ScreenshotPortal::finished, this, [this, portal](const QImage& picture, const QString& message) {
+            portal->deleteLater();
+            fromPortal(picture, message);
+        });
+        portal->request();
     });
 }
 
+void CaptureWindow::fromPortal(const QImage& picture, const QString& message) {
+    // The portal pictures the whole desktop: it covers every screen.
+    DesktopPicture desktop = desktopFromPicture(picture, desktopScreens());
+    if (desktop.isNull()) {
+        dialogs_.information(message.isEmpty() ? QStringLiteral("无法截取屏幕。") : message);
+        cancel();
+        return;
+    }
+    showDesktop(std::move(desktop));
+}
+
 bool CaptureWindow::freeze() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QPixmap picture;
-    if (screen && QGuiApplication::platformName() != "wayland") picture = screen->grabWindow(0);
-    if (picture.isNull()) {
+    DesktopPicture desktop = grabDesktop();
+    if (desktop.isNull()) {
         dialogs_.information(QStringLiteral("无法截取屏幕：当前桌面不允许程序读取屏幕画面（例如纯 Wayland 会话）。"));
         return false;
     }
-    frozen_ = picture.toImage();
-    frozen_.setDevicePixelRatio(1.0);
-    setGeometry(screen->geometry());
+    showDesktop(std::move(desktop));
+    return true;
+}
+
+void CaptureWindow::showDesktop(DesktopPicture desktop) {
+    desktop_ = std::move(desktop);
+    // Cover the device rectangle of every screen, in the primary screen's
+    // logical units (Qt keeps a screen's top-left corner in device pixels).
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const double f = primary ? primary->devicePixelRatio() : 1.0;
+    const QPoint origin = primary ? primary->geometry().topLeft() : QPoint();
+    const QRect& d = desktop_.device;
+    setGeometry(QRect(origin + QPoint(qRound((d.x() - origin.x()) / f), qRound((d.y() - origin.y()) / f)),
+                      QSize(qRound(d.width() / f), qRound(d.height() / f))));
     show();
     raise();
     activateWindow();
-    return true;
+    setFocus();
 }
 
 void CaptureWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // The frozen picture is in device pixels; the widget in logical ones.
-    p.drawImage(rect(), frozen_);
+    p.drawImage(rect(), desktop_.picture);
     if (tracking_) {
         p.setPen(QPen(kOutline, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(start_, current_).normalized());
+        // From picture pixels to the widget's.
+        const double k = double(width()) / std::max(1, desktop_.picture.width());
+        const QRectF r = QRectF(desktop_.toPicture(start_), desktop_.toPicture(current_)).normalized();
+        p.drawRect(QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k));
     }
 }
 
 void CaptureWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) pressAt(QCursor::pos());
+    else if (event->button() == Qt::RightButton) cancel();
 }
 
 void CaptureWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) releaseAt(QCursor::pos());
+    if (event->button() == Qt::LeftButton && tracking_) releaseAt(QCursor::pos());
+}
+
+void CaptureWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) cancel();
+    else QWidget::keyPressEvent(event);
+}
+
+void CaptureWindow::closeEvent(QCloseEvent* event) {
+    // Closed by the window manager (or anything else) before a release: the
+    // capture is cancelled, and the main window must still come back.
+    if (!done_) {
+        done_ = true;
+        timer_.stop();
+        emit finished();
+    }
+    event->accept();
 }
 
 void CaptureWindow::pressAt(QPoint position) {
+    if (done_) return;
     start_ = current_ = position;
     tracking_ = true;
     timer_.start();
@@ -79,50 +134,61 @@ void CaptureWindow::tick() {
 }
 
 QImage CaptureWindow::shown() const {
-    QImage image = frozen_.convertToFormat(QImage::Format_RGB32);
+    QImage image = desktop_.picture.convertToFormat(QImage::Format_RGB32);
     if (tracking_) {
-        const double scale = screen() ? screen()->devicePixelRatio() : 1.0;
+        // One logical pixel wide, as the window draws it.
+        const double scale = double(desktop_.picture.width()) / std::max(1, width());
         QPainter p(&image);
         p.setPen(QPen(kOutline, scale));
         p.setBrush(Qt::NoBrush);
-        const QRect r = QRect(start_, current_).normalized();
-        p.drawRect(QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
+        p.drawRect(QRect(desktop_.toPicture(start_), desktop_.toPicture(current_)).normalized());
     }
     return image;
 }
 
 void CaptureWindow::releaseAt(QPoint position) {
+    if (done_) return;
+    done_ = true;
     timer_.stop();
     const QImage screenNow = shown(); // what the screen shows: the frozen picture and the last outline
-    const double scale = screen() ? screen()->devicePixelRatio() : 1.0;
-    const QPoint press(qRound(start_.x() * scale), qRound(start_.y() * scale));
-    const QPoint release(qRound(position.x() * scale), qRound(position.y() * scale));
-    const QRect region = captureRegion(press, release, screenNow.size());
+    const QRect region = captureRegion(desktop_.toPicture(start_), desktop_.toPicture(position), screenNow.size());
 
-    const std::string temporary = files::joinPath(files::runDirectory(), "bmp001.jpg");
-    if (!region.isEmpty()) {
+    // A private folder of this process: never beside the program, never shared.
+    const QString temporary = privateTempFile(QStringLiteral("bmp001.jpg"));
+    if (!region.isEmpty() && !temporary.isEmpty()) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         screenNow.copy(region).save(&buffer, "BMP"); // a bitmap, whatever the name says
-        files::writeFileAtomic(temporary, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        files::writeFileAtomic(temporary.toStdString(),
+                               std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     }
     hide();
     emit finished();
+    if (temporary.isEmpty()) {
+        dialogs_.information(QStringLiteral("无法截取屏幕：无法建立临时文件夹。"));
+        close();
+        return;
+    }
     QString text;
     bool ok = true;
     try {
-        text = RecognizeFile(QString::fromStdString(temporary));
+        text = RecognizeFile(temporary);
     } catch (const LibraryUnavailable& e) {
         dialogs_.information(QString::fromUtf8(e.what()));
         ok = false;
     }
-    files::removeFile(temporary);
+    files::removeFile(temporary.toStdString());
     if (ok) emit recognised(text);
     close();
 }
 
-void CaptureWindow::end() {
+void CaptureWindow::cancel() {
+    if (done_) return;
+    done_ = true;
+    timer_.stop();
+    hide();
     emit finished();
     close();
 }
+

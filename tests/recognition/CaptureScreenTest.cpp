@@ -1,38 +1,22 @@
 // Screen capture on a real X screen (run under xvfb-run): a symbol shown in a
 // window is dragged over and recognised into the main window's content box.
 
-#include "CaptureWindow.h"
+#include "CaptureSupport.h"
 #include "MainWindow.h"
-#include "QrEncoder.h"
+#include "PrivateTemp.h"
 #include "RecognitionFixture.h"
+#include "Recognizer.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QPixmap>
-#include <QThread>
+#include <QDir>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
 
 namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
-
-void settle(int ms = 300) {
-    for (int i = 0; i < ms / 10; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
-
-// A window at a known place showing the symbol of text.
-std::unique_ptr<QLabel> showSymbol(const QString& text, QPoint at) {
-    const auto bmp = qr::createQrPicture(text.toStdString(), "Q", 300, 300);
-    auto label = std::make_unique<QLabel>();
-    label->setWindowFlags(Qt::FramelessWindowHint);
-    label->setPixmap(QPixmap::fromImage(QImage::fromData(bmp.data(), static_cast<int>(bmp.size()))));
-    label->setGeometry(QRect(at, QSize(300, 300)));
-    label->show();
-    settle();
-    return label;
-}
 
 } // namespace
 
@@ -92,4 +76,91 @@ TEST(CaptureScreen, TheMainWindowHidesAndComesBack) {
     capture->releaseAt(QPoint(5, 5));
     settle();
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST(CaptureScreen, ARunDirectoryNothingCanBeWrittenToDoesNotMatter) {
+    if (!onXScreen()) GTEST_SKIP() << "needs an X screen (xvfb-run)";
+    ScriptedDialogs dialogs;
+    const auto shown = showSymbol("READ ONLY FOLDER", QPoint(100, 100));
+    RecognizeFile(LibrariesEnvironment::runDir() + "/none.png"); // the decoder is loaded from there first
+    const std::string runDir = files::runDirectory();
+    files::setRunDirectoryForTests("/proc/qrtool-run"); // not even root can write there
+    QString text;
+    auto* capture = new CaptureWindow(dialogs);
+    QObject::connect(capture, &CaptureWindow::recognised, [&](const QString& t) { text = t; });
+    ASSERT_TRUE(capture->freeze());
+    settle();
+    capture->pressAt(QPoint(90, 90));
+    settle(120);
+    capture->releaseAt(QPoint(410, 410));
+    settle();
+    files::setRunDirectoryForTests(runDir);
+    EXPECT_EQ(text, "READ ONLY FOLDER");
+    EXPECT_TRUE(QDir(privateTempFolder()).isEmpty()); // the region's picture is gone again
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST(CaptureScreen, EscapeTheRightButtonOrClosingCancels) {
+    if (!onXScreen()) GTEST_SKIP() << "needs an X screen (xvfb-run)";
+    struct Case {
+        const char* how;
+        std::function<void(CaptureWindow*)> act;
+    } cases[] = {
+        {"Escape", [](CaptureWindow* c) { QTest::keyClick(c, Qt::Key_Escape); }},
+        {"the right button", [](CaptureWindow* c) { QTest::mousePress(c, Qt::RightButton, {}, QPoint(20, 20)); }},
+        {"the right button while dragging",
+         [](CaptureWindow* c) {
+             c->pressAt(QPoint(10, 10));
+             settle(120);
+             QTest::mousePress(c, Qt::RightButton, {}, QPoint(20, 20));
+         }},
+        // What the window manager's close button or Alt+F4 delivers.
+        {"closed by the window manager", [](CaptureWindow* c) { c->windowHandle()->close(); }},
+    };
+    ScriptedDialogs dialogs;
+    MainWindow window(&dialogs);
+    window.show();
+    settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        window.setContent("KEEP THIS");
+        window.startCapture();
+        EXPECT_FALSE(window.isVisible());
+        QPointer<CaptureWindow> capture = openCapture();
+        ASSERT_FALSE(capture.isNull());
+        c.act(capture);
+        settle();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.content(), "KEEP THIS");
+        EXPECT_TRUE(capture.isNull()); // the capture window is gone
+    }
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST(CaptureScreen, ASymbolOnTheSecondScreenIsCaptured) {
+    if (!onXScreen()) GTEST_SKIP() << "needs an X screen (xvfb-run)";
+    QScreen* second = nullptr;
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen()) second = s;
+    if (!second) GTEST_SKIP() << "needs two monitors (tests/recognition/two-monitors.sh)";
+    const QPoint origin = second->geometry().topLeft();
+    const auto shown = showSymbol("SECOND SCREEN", origin + QPoint(40, 20), second);
+    ScriptedDialogs dialogs;
+    MainWindow window(&dialogs);
+    window.show();
+    settle();
+    window.setContent("before");
+    window.startCapture();
+    CaptureWindow* capture = openCapture();
+    ASSERT_NE(capture, nullptr);
+    QRect device; // every screen, in device pixels
+    for (const auto& s : desktopScreens()) device |= s.device;
+    EXPECT_EQ(capture->frozen().size(), device.size());
+    capture->pressAt(origin + QPoint(30, 10));
+    settle(120);
+    capture->releaseAt(origin + QPoint(350, 330));
+    settle();
+    EXPECT_EQ(window.content(), "SECOND SCREEN");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }

@@ -1,0 +1,71 @@
+#include "BoundedPicture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Opens path for reading when it is a regular file of at most kMaxPictureBytes;
+// otherwise says why. Opened without blocking and checked on the open file, so
+// a pipe put in its place is never waited on.
+QString openPictureFile(const QString& path, QFile& file) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? QStringLiteral("文件不存在") : QStringLiteral("无法打开文件（%1）").arg(qt_error_string(errno));
+    }
+    struct stat st {};
+    QString problem;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) problem = QStringLiteral("不是普通文件");
+    else if (st.st_size > kMaxPictureBytes) problem = QStringLiteral("文件太大（超过 256 MB）");
+    if (!problem.isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return problem.isEmpty() ? QStringLiteral("无法打开文件") : problem;
+    }
+    return {};
+}
+
+PictureRead readFrom(QIODevice* device) {
+    QImageReader reader(device);
+    reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
+    if (!reader.canRead()) return {{}, QStringLiteral("不是可以读取的图片")};
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels) {
+        return {{}, QStringLiteral("图片太大（%1 × %2 像素，最多 %3 万像素）")
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(kMaxPicturePixels / 10000)};
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return {{}, QStringLiteral("图片无法解码（%1）").arg(reader.errorString())};
+    return {std::move(image), {}};
+}
+
+} // namespace
+
+PictureRead readPicture(const QByteArray& bytes) {
+    if (bytes.size() > kMaxPictureBytes) return {{}, QStringLiteral("图片太大（超过 256 MB）")};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readFrom(&buffer);
+}
+
+PictureRead readPictureFile(const QString& path) {
+    QFile file;
+    if (QString problem = openPictureFile(path, file); !problem.isEmpty()) return {{}, problem};
+    return readFrom(&file);
+}
+
+bool isPictureFile(const QString& path) {
+    QFile file;
+    if (!openPictureFile(path, file).isEmpty()) return false;
+    QImageReader reader(&file);
+    return reader.canRead();
+}
