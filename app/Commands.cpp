@@ -1,5 +1,8 @@
 #include "Commands.h"
 
+#include "CommandLine.h"
+#include "EncodeCommand.h"
+
 #include "BatchCore.h"
 #include "BatchGenerateWindow.h"
 #include "Canvas.h"
@@ -9,30 +12,24 @@
 #include "Files.h"
 #include "ImageFiles.h"
 #include "OrderedPipeline.h"
-#include "QrEncoder.h"
 #include "Recognizer.h"
-#include "SvgWriter.h"
-#include "TerminalDrawing.h"
 #include "Text.h"
 #include "VendorEncoder.h"
 #include "VendorLibrary.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,141 +38,22 @@ using cli::say;
 
 namespace {
 
-constexpr int kMaxSize = 10000;
-constexpr int kQuietZone = 4;
-// A text read from standard input beyond this is refused before encoding: the
-// largest symbol holds 2953 bytes.
-constexpr size_t kMaxTextBytes = 1024 * 1024;
 // A picture read from standard input beyond this is refused.
 constexpr size_t kMaxPictureBytes = 64 * 1024 * 1024;
-// Engine 2 encodes the first bytes of a text only.
-constexpr size_t kEngine2Bytes = 120;
 
-const QString kProgram = QStringLiteral("qrtool");
-
-struct Io {
-    std::FILE* in;
-    std::FILE* out;
-    std::FILE* err;
-};
-
-bool writeOut(const Io& io, std::string_view bytes) { return cli::writeAll(io.out, bytes); }
-bool writeOut(const Io& io, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return cli::writeAll(io.out, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-}
-
-// The encoder's report: its title, then its lines.
-void printReport(const Io& io, const std::string& report) {
-    printLine(io.err, QString::fromUtf8(qr::kReportTitle));
-    for (const QString& line : QString::fromStdString(report).split("\r\n")) printLine(io.err, line);
-}
-
-// ---------------------------------------------------------------------------
-// Parsing: one parser per command, help and usage in the program's language.
-
-struct OptionSpec {
-    QStringList names;     // short and long names, without dashes
-    const char* valueName; // nullptr for a switch
-    const char* chinese;
-    const char* english;
-};
-
-struct CommandSpec {
-    QString name;
-    const char* arguments; // after "[OPTIONS]" in the usage line
-    const char* briefChinese; // one line for the program's help
-    const char* briefEnglish;
-    const char* chinese;   // what the command does
-    const char* english;
-    std::vector<OptionSpec> options;
-    int minArguments;
-    int maxArguments; // -1: no limit
-    const char* statusChinese;
-    const char* statusEnglish;
-};
-
-QString optionTitle(const OptionSpec& o) {
-    QStringList names;
-    for (const QString& n : o.names) names << (n.size() == 1 ? "-" : "--") + n;
-    QString title = names.join(", ");
-    if (o.valueName) title += " " + QString::fromUtf8(o.valueName);
-    return title;
-}
-
-QString usageLine(const CommandSpec& spec) {
-    return say("用法：", "Usage: ") + kProgram + " " + spec.name + " " + say("[选项] ", "[OPTIONS] ") +
-           QString::fromUtf8(spec.arguments);
-}
-
-QString helpText(const CommandSpec& spec) {
-    QString text = usageLine(spec) + "\n" + say(spec.chinese, spec.english) + "\n\n" + say("选项：", "Options:") + "\n";
-    std::vector<OptionSpec> options = spec.options;
-    options.push_back({{"h", "help"}, nullptr, "显示此帮助", "show this help"});
-    for (const OptionSpec& o : options) {
-        const QString title = "  " + optionTitle(o);
-        text += title.size() < 28 ? title.leftJustified(28) : title + "\n" + QString(28, ' ');
-        text += say(o.chinese, o.english) + "\n";
-    }
-    return text + "\n" + say(spec.statusChinese, spec.statusEnglish) + "\n";
-}
-
-int usageError(const Io& io, const CommandSpec& spec, const QString& problem) {
-    printLine(io.err, kProgram + " " + spec.name + ": " + problem);
-    printLine(io.err, usageLine(spec));
-    printLine(io.err, say("详细说明：", "More: ") + kProgram + " " + spec.name + " --help");
-    return kExitUsage;
-}
-
-// The problem QCommandLineParser found, in the program's language.
-QString parseProblem(const QCommandLineParser& parser) {
-    const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty()) {
-        const QString name = (unknown.first().size() == 1 ? "-" : "--") + unknown.first();
-        return say("未知的选项 %1", "unknown option %1").arg(name);
-    }
-    const QString error = parser.errorText();
-    const QRegularExpressionMatch quoted = QRegularExpression("'([^']*)'").match(error);
-    const QString name = quoted.hasMatch() ? quoted.captured(1) : QString();
-    if (error.startsWith("Missing value")) return say("%1 需要一个值", "%1 needs a value").arg(name);
-    if (error.startsWith("Unexpected value")) return say("%1 不带值", "%1 takes no value").arg(name);
-    return error;
-}
-
-// Parses the command's arguments into parser; the exit status when the run
-// ends here (help shown, usage error), nothing when the command goes on.
-std::optional<int> parse(const CommandSpec& spec, const QStringList& args, const Io& io, QCommandLineParser& parser) {
-    for (const OptionSpec& o : spec.options) {
-        QCommandLineOption option(o.names);
-        if (o.valueName) option.setValueName(QString::fromUtf8(o.valueName));
-        parser.addOption(option);
-    }
-    parser.addOption(QCommandLineOption(QStringList{"h", "help"}));
-    if (!parser.parse(QStringList{kProgram} + args.mid(1))) return usageError(io, spec, parseProblem(parser));
-    if (parser.isSet("help")) {
-        writeOut(io, helpText(spec));
-        return kExitSuccess;
-    }
-    const qsizetype n = parser.positionalArguments().size();
-    if (n < spec.minArguments)
-        return usageError(io, spec, say("缺少参数 %1", "missing %1").arg(QString::fromUtf8(spec.arguments)));
-    if (spec.maxArguments >= 0 && n > spec.maxArguments)
-        return usageError(io, spec, say("多余的参数 “%1”", "unexpected argument '%1'")
-                                        .arg(parser.positionalArguments().value(spec.maxArguments)));
-    return std::nullopt;
-}
-
-// A whole number in min..max from an option, or nothing.
-std::optional<int> numberOption(const QCommandLineParser& parser, const QString& name, int fallback, int min, int max) {
-    if (!parser.isSet(name)) return fallback;
-    bool ok = false;
-    const int value = parser.value(name).toInt(&ok);
-    if (!ok || value < min || value > max) return std::nullopt;
-    return value;
-}
+using cli::CommandSpec;
+using cli::Io;
+using cli::numberOption;
+using cli::parse;
+using cli::ReadOutcome;
+using cli::readStream;
+using cli::tell;
+using cli::writeResult;
+using cli::usageError;
+using cli::writeOut;
 
 // "1" or "2" from --engine (1 when not given), or nothing.
-std::optional<int> engineOption(const QCommandLineParser& parser) { return numberOption(parser, "engine", 1, 1, 2); }
+std::optional<int> engineOption(const QCommandLineParser& parser) { return cli::numberOption(parser, "engine", 1, 1, 2); }
 
 // "utf-8" (also "utf8") or "gb18030" in any case; "" for anything else.
 QString encodingName(const QString& value) {
@@ -183,33 +61,6 @@ QString encodingName(const QString& value) {
     if (v == "utf-8" || v == "utf8") return QStringLiteral("utf-8");
     if (v == "gb18030") return QStringLiteral("gb18030");
     return {};
-}
-
-// ---------------------------------------------------------------------------
-// Files and streams.
-
-enum class ReadOutcome { Read, TooLarge, Failed };
-
-// All of stream into bytes; stops reading once more than maxBytes came.
-ReadOutcome readStream(std::FILE* stream, size_t maxBytes, std::string& bytes) {
-    char buffer[65536];
-    while (true) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, stream);
-        bytes.append(buffer, n);
-        if (bytes.size() > maxBytes) return ReadOutcome::TooLarge;
-        if (n < sizeof buffer) return std::ferror(stream) ? ReadOutcome::Failed : ReadOutcome::Read;
-    }
-}
-
-// Writes bytes to path ("-": standard output) whole or not at all; says why on
-// failure.
-bool writeResult(const Io& io, const QString& path, std::string_view bytes) {
-    if (path == "-") return writeOut(io, bytes);
-    errno = 0;
-    if (files::writeFileAtomic(QFile::encodeName(path).toStdString(), bytes)) return true;
-    const int error = errno;
-    printLine(io.err, kProgram + ": " + say("无法写入 %1：%2", "cannot write %1: %2").arg(path, cli::writeFailureReason(path, error)));
-    return false;
 }
 
 // True when path names the same file (device and inode) as one of others.
@@ -225,206 +76,25 @@ bool sameFileAsAny(const QString& path, const QStringList& others) {
     return false;
 }
 
-// ---------------------------------------------------------------------------
-// encode
-
-const CommandSpec kEncode{
-    "encode",
-    "[TEXT | -]",
-    "生成二维码图片（bmp、png、jpg、svg）或在终端中绘制",
-    "make a QR symbol picture (bmp, png, jpg, svg) or draw it in the terminal",
-    "生成 TEXT 的二维码。没有 TEXT 或 TEXT 为 \"-\" 时从标准输入读取文本（UTF-8）；以 \"-\" 开头的文本写在 -- 之后。",
-    "Make the QR symbol of TEXT. Without TEXT, or with \"-\", the text (UTF-8) is read from standard input; "
-    "a text that starts with \"-\" goes after --.",
-    {
-        {{"o", "output"}, "FILE",
-         "写入 FILE，\"-\" 为标准输出；类型按扩展名：.bmp .png .jpg .jpeg .svg，\"-\" 为 png，其他为 bmp",
-         "write to FILE, \"-\" for standard output; the type follows the extension: .bmp .png .jpg .jpeg .svg, "
-         "png for \"-\", bmp for any other"},
-        {{"t", "type"}, "TYPE",
-         "bmp、png、jpg、svg，或在终端中用半块字符绘制：utf8（画浅色模块，适合深色背景）、utf8i（画深色模块）",
-         "bmp, png, jpg, svg, or drawn in the terminal with half blocks: utf8 (light modules drawn, for dark "
-         "backgrounds) or utf8i (dark modules drawn)"},
-        {{"l", "level"}, "L|M|Q|H", "纠错等级，默认 Q", "error-correction level, Q by default"},
-        {{"size"}, "N", "图片边长（像素），默认 600，最大 10000；svg 为显示大小", "picture side in pixels, 600 by default, "
-                                                                          "at most 10000; for svg the shown size"},
-        {{"engine"}, "1|2", "生成引擎，默认 1；引擎2 只编码前 120 字节，只生成 bmp、png、jpg，不用 --level 和 --size",
-         "engine, 1 by default; engine 2 encodes the first 120 bytes only, makes bmp, png and jpg only and "
-         "ignores --level and --size"},
-        {{"matrix"}, nullptr, "以 # 和 . 打印模块矩阵（不含空白边），再打印版本、等级和掩模",
-         "print the module matrix as # and . (no quiet zone), then the version, level and mask"},
-    },
-    0,
-    1,
-    "退出状态：0 已写出；1 无法写出；2 用法错误或编码器报告（如文本过长）。",
-    "Exit status: 0 written; 1 could not write; 2 usage error or encoder report (such as a text too long).",
-};
-
-enum class OutputType { Bmp, Png, Jpg, Svg, Utf8, Utf8Inverted };
-
-std::optional<OutputType> typeByName(const QString& name) {
-    const QString n = name.toLower();
-    if (n == "bmp") return OutputType::Bmp;
-    if (n == "png") return OutputType::Png;
-    if (n == "jpg" || n == "jpeg") return OutputType::Jpg;
-    if (n == "svg") return OutputType::Svg;
-    if (n == "utf8") return OutputType::Utf8;
-    if (n == "utf8i") return OutputType::Utf8Inverted;
-    return std::nullopt;
-}
-
-OutputType typeByOutputName(const QString& path) {
-    if (path == "-") return OutputType::Png;
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == "png") return OutputType::Png;
-    if (suffix == "jpg" || suffix == "jpeg") return OutputType::Jpg;
-    if (suffix == "svg") return OutputType::Svg;
-    return OutputType::Bmp;
-}
-
-// The most bytes a symbol of this level holds for a text of this kind (byte
-// mode: its UTF-8 bytes; alphanumeric mode: its characters), and the text's
-// count in the same unit.
-std::pair<size_t, size_t> textAndCapacity(const std::string& gb, const QString& level) {
-    const qr::QrEncoder encoder;
-    const qr::Mode& mode = encoder.chooseMode(gb);
-    const qr::Version& largest = qr::versions().back();
-    int data = 0;
-    for (const qr::EcLevel& l : qr::ecLevels())
-        if (QString::fromStdString(l.name()) == level) data = largest.totalCodewords() - largest.ecBlocksFor(l).totalEc();
-    const size_t bytes = static_cast<size_t>(data - 3); // the encoder's rule: data codewords >= n + 3
-    if (mode.name() == qr::byteMode().name()) return {text::gbToUtf8(gb).size(), bytes};
-    size_t characters = 0; // 11 bits a pair, 6 for an odd last one
-    while ((11 * ((characters + 1) / 2) + 6 * ((characters + 1) % 2) + 7) / 8 <= bytes) ++characters;
-    return {gb.size(), characters};
-}
-
-PictureBytes asBytes(const QByteArray& bytes) { return PictureBytes(bytes.begin(), bytes.end()); }
-
-// The picture re-encoded in the type's format (png 1-bit, jpg at the writer's
-// default quality).
-PictureBytes reencode(const PictureBytes& picture, OutputType type) {
-    if (type == OutputType::Bmp) return picture;
-    // Named, the format is read by Qt's own BMP reader without asking every
-    // picture plugin installed (which costs more than the whole encoding).
-    const QImage image = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
-    if (type == OutputType::Jpg) return asBytes(encodeJpeg(image));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(&buffer, "PNG");
-    return asBytes(png);
-}
-
-int encodeCommand(const QStringList& args, const Io& io) {
-    QCommandLineParser parser;
-    if (const auto status = parse(kEncode, args, io, parser)) return *status;
-    const QString level = parser.isSet("level") ? parser.value("level").toUpper() : QStringLiteral("Q");
-    if (!QStringList{"L", "M", "Q", "H"}.contains(level))
-        return usageError(io, kEncode, say("--level 只能是 L、M、Q 或 H", "--level takes L, M, Q or H"));
-    const auto size = numberOption(parser, "size", 600, 1, kMaxSize);
-    if (!size) return usageError(io, kEncode, say("--size 只能是 1 到 %1 的整数", "--size takes a whole number from 1 to %1").arg(kMaxSize));
-    const auto engine = engineOption(parser);
-    if (!engine) return usageError(io, kEncode, say("--engine 只能是 1 或 2", "--engine takes 1 or 2"));
-    const bool matrix = parser.isSet("matrix");
-    const QString output = parser.value("output");
-    std::optional<OutputType> type;
-    if (parser.isSet("type")) {
-        type = typeByName(parser.value("type"));
-        if (!type)
-            return usageError(io, kEncode, say("未知的类型 “%1”", "unknown type '%1'").arg(parser.value("type")));
-    } else if (!output.isEmpty()) {
-        type = typeByOutputName(output);
-    }
-    const bool drawing = type == OutputType::Utf8 || type == OutputType::Utf8Inverted;
-    if (!matrix && !drawing && output.isEmpty())
-        return usageError(io, kEncode, say("需要 -o FILE（\"-\" 为标准输出）、--type utf8 或 --matrix",
-                                           "needs -o FILE (\"-\" for standard output), --type utf8 or --matrix"));
-    if (*engine == 2 && (matrix || type == OutputType::Svg || drawing))
-        return usageError(io, kEncode, say("引擎2 只生成 bmp、png 和 jpg 图片", "engine 2 makes bmp, png and jpg pictures only"));
-
-    QString text;
-    const QStringList words = parser.positionalArguments();
-    if (words.isEmpty() || words.first() == "-") {
-        std::string bytes;
-        switch (readStream(io.in, kMaxTextBytes, bytes)) {
-        case ReadOutcome::TooLarge:
-            printLine(io.err, kProgram + ": " + say("标准输入超过 1 MiB，不予编码：一个二维码最多容纳 2953 字节",
-                                                    "standard input holds more than 1 MiB; refused: a QR symbol "
-                                                    "holds at most 2953 bytes"));
-            return kExitUsage;
-        case ReadOutcome::Failed:
-            printLine(io.err, kProgram + ": " + say("无法读取标准输入：%1", "cannot read standard input: %1")
-                                                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
-            return kExitFailure;
-        case ReadOutcome::Read: break;
-        }
-        if (!text::isValidUtf8(bytes)) {
-            printLine(io.err, kProgram + ": " + say("标准输入不是 UTF-8 文本", "standard input is not UTF-8 text"));
-            return kExitUsage;
-        }
-        text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    } else {
-        text = words.first();
-    }
-    const std::string gb = text::toGb(text);
-    // Qt asks every installed picture plugin (and loads its libraries) before
-    // using its own BMP and PNG code; only JPEG needs a plugin.
-    if (type != OutputType::Jpg && QCoreApplication::instance()) QCoreApplication::setLibraryPaths({});
-
-    const qr::DeferredReports deferred; // reports go to our standard error, whole
-    try {
-        if (matrix || type == OutputType::Svg || drawing) {
-            const qr::QrCode code = qr::encodeSymbol(gb, level.toStdString());
-            if (matrix) {
-                return writeOut(io, qr::matrixText(code.matrix) + "version " + std::to_string(code.version) +
-                                        " level " + code.level->name() + " mask " + std::to_string(code.mask) + "\n")
-                           ? kExitSuccess
-                           : kExitFailure;
-            }
-            const std::string bytes = type == OutputType::Svg
-                                          ? svgOfMatrix(code.matrix, kQuietZone, *size)
-                                          : halfBlockDrawing(code.matrix, kQuietZone, type == OutputType::Utf8Inverted);
-            return writeResult(io, output.isEmpty() ? QStringLiteral("-") : output, bytes) ? kExitSuccess
-                                                                                            : kExitFailure;
-        }
-        PictureBytes picture;
-        if (*engine == 1) {
-            picture = qr::createQrPicture(gb, level.toStdString(), *size, *size);
+// JPEG through Qt's picture plugins, and engine 2, for `encode`.
+class QtPictures : public ProgramPictures {
+public:
+    std::string reencode(const std::vector<uint8_t>& bmp, bool jpeg) const override {
+        const QImage image = QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
+        QByteArray bytes;
+        if (jpeg) {
+            bytes = encodeJpeg(image);
         } else {
-            if (gb.size() > kEngine2Bytes)
-                printLine(io.err, kProgram + ": " +
-                                      say("警告：引擎2 只编码前 %1 字节，文本有 %2 字节（GB18030）",
-                                          "warning: engine 2 encodes the first %1 bytes only; the text is %2 bytes "
-                                          "(GB18030)")
-                                          .arg(kEngine2Bytes)
-                                          .arg(gb.size()));
-            picture = vendorEncode(gb, std::nullopt, 4, std::nullopt);
-            if (picture.empty()) {
-                printLine(io.err, kProgram + ": " + say("引擎2 没有生成图片", "engine 2 made no picture"));
-                return kExitFailure;
-            }
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(&buffer, "PNG");
         }
-        const PictureBytes bytes = reencode(picture, *type);
-        return writeResult(io, output,
-                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
-                   ? kExitSuccess
-                   : kExitFailure;
-    } catch (const qr::EncoderAbort& e) {
-        printReport(io, e.report());
-        const auto [count, capacity] = textAndCapacity(gb, level);
-        if (count > capacity)
-            printLine(io.err, kProgram + ": " + say("文本有 %1 字节；纠错等级 %2 最多容纳 %3 字节",
-                                                    "text is %1 bytes; level %2 holds at most %3 bytes")
-                                                    .arg(count)
-                                                    .arg(level)
-                                                    .arg(capacity));
-        return kExitUsage;
-    } catch (const LibraryUnavailable& e) {
-        printLine(io.err, kProgram + ": " + QString::fromUtf8(e.what()));
-        return kExitFailure;
+        return bytes.toStdString();
     }
-}
+    std::vector<uint8_t> engine2(std::string_view gbText) const override {
+        return vendorEncode(gbText, std::nullopt, 4, std::nullopt);
+    }
+};
 
 // ---------------------------------------------------------------------------
 // decode and batch-recognize: one file's recognition.
@@ -556,7 +226,7 @@ int decodeCommand(const QStringList& args, const Io& io) {
     for (const QString& path : paths) {
         results.push_back(recognizeOne(path, io.in));
         if (!results.back().libraryError.isEmpty()) {
-            printLine(io.err, kProgram + ": " + results.back().libraryError);
+            tell(io, results.back().libraryError);
             return kExitFailure;
         }
     }
@@ -676,7 +346,7 @@ std::string csvBytes(const std::string& gb, bool utf8) { return utf8 ? text::gbT
 
 // "written N, skipped S, failed F" on standard error.
 void printSummary(const Io& io, int written, int skipped, int failed) {
-    printLine(io.err, kProgram + ": " + say("已写入 %1 个，跳过 %2 个，失败 %3 个", "written %1, skipped %2, failed %3")
+    tell(io, say("已写入 %1 个，跳过 %2 个，失败 %3 个", "written %1, skipped %2, failed %3")
                                             .arg(written)
                                             .arg(skipped)
                                             .arg(failed));
@@ -703,12 +373,12 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     const QStringList pictures = collectPictures(paths);
     const int skipped = countFiles(paths) - static_cast<int>(pictures.size());
     if (skipped > 0)
-        printLine(io.err, kProgram + ": " + say("扩展名筛选跳过了 %1 个文件（只读取 jpg、png、gif、tif、bmp）",
+        tell(io, say("扩展名筛选跳过了 %1 个文件（只读取 jpg、png、gif、tif、bmp）",
                                                 "the extension filter skipped %1 files (only jpg, png, gif, tif, "
                                                 "bmp are read)")
                                                 .arg(skipped));
     if (!csv.isEmpty() && csv != "-" && sameFileAsAny(csv, pictures)) {
-        printLine(io.err, kProgram + ": " + say("%1 是要识别的图片之一，不能写成 CSV", "%1 is one of the pictures read; it is not overwritten with the CSV").arg(csv));
+        tell(io, say("%1 是要识别的图片之一，不能写成 CSV", "%1 is one of the pictures read; it is not overwritten with the CSV").arg(csv));
         return kExitFailure;
     }
 
@@ -756,7 +426,7 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
             return true;
         });
     if (!unavailable.isEmpty()) {
-        printLine(io.err, kProgram + ": " + unavailable);
+        tell(io, unavailable);
         return kExitFailure;
     }
     if (writeFailed) return kExitFailure;
@@ -768,7 +438,7 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     }
     if (!saveFolder.isEmpty()) {
         if (!QDir().mkpath(saveFolder)) {
-            printLine(io.err, kProgram + ": " + say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
+            tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
                                                     .arg(saveFolder, cli::writeFailureReason(saveFolder, errno)));
             return kExitFailure;
         }
@@ -830,7 +500,7 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
 
     const auto read = files::readFile(QFile::encodeName(csvPath).toStdString(), kMaxImportBytes);
     if (!read) {
-        printLine(io.err, kProgram + ": " + say("无法读取 %1", "cannot read %1").arg(csvPath));
+        tell(io, say("无法读取 %1", "cannot read %1").arg(csvPath));
         return kExitFailure;
     }
     // Forced encodings reach the import as UTF-8, which it takes as it is.
@@ -839,7 +509,7 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     if (encoding == "gb18030") {
         bytes = text::gbToUtf8(bytes);
     } else if (encoding == "utf-8" && !text::isValidUtf8(bytes)) {
-        printLine(io.err, kProgram + ": " + say("%1 不是有效的 UTF-8 文本", "%1 is not valid UTF-8 text").arg(csvPath));
+        tell(io, say("%1 不是有效的 UTF-8 文本", "%1 is not valid UTF-8 text").arg(csvPath));
         return kExitFailure;
     }
     if (parser.isSet("no-header")) {
@@ -851,7 +521,7 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     for (auto& [name, content] : parseImport(bytes)) rows.push_back({name, content});
 
     if (!QDir().mkpath(folder)) {
-        printLine(io.err, kProgram + ": " + say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
+        tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
                                                 .arg(folder, cli::writeFailureReason(folder, errno)));
         return kExitFailure;
     }
@@ -870,11 +540,11 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
 // ---------------------------------------------------------------------------
 
 const std::vector<const CommandSpec*>& commands() {
-    static const std::vector<const CommandSpec*> all{&kEncode, &kDecode, &kBatchGenerate, &kBatchRecognize};
+    static const std::vector<const CommandSpec*> all{&kEncodeSpec, &kDecode, &kBatchGenerate, &kBatchRecognize};
     return all;
 }
 
-QString programUsageLine() { return say("用法：", "Usage: ") + kProgram + say(" [命令 ...] | [图片...]", " [COMMAND ...] | [PICTURE...]"); }
+QString programUsageLine() { return say("用法：", "Usage: ") + cli::program() + say(" [命令 ...] | [图片...]", " [COMMAND ...] | [PICTURE...]"); }
 
 QString programHelp() {
     QString text = programUsageLine() + "\n" +
@@ -883,11 +553,11 @@ QString programHelp() {
                        "first one.") +
                    "\n\n" + say("命令：", "Commands:") + "\n";
     for (const CommandSpec* c : commands()) {
-        text += "  " + kProgram + " " + c->name + " " + say("[选项] ", "[OPTIONS] ") + QString::fromUtf8(c->arguments) + "\n";
+        text += "  " + cli::program() + " " + c->name + " " + say("[选项] ", "[OPTIONS] ") + QString::fromUtf8(c->arguments) + "\n";
         text += "      " + say(c->briefChinese, c->briefEnglish) + "\n";
     }
-    text += "  " + kProgram + " -h, --help\n      " + say("显示此帮助", "show this help") + "\n";
-    text += "  " + kProgram + " -V, --version\n      " + say("显示版本", "show the version") + "\n\n";
+    text += "  " + cli::program() + " -h, --help\n      " + say("显示此帮助", "show this help") + "\n";
+    text += "  " + cli::program() + " -V, --version\n      " + say("显示版本", "show the version") + "\n\n";
     text += say("每个命令的选项：qrtool COMMAND --help\n", "Options of each command: qrtool COMMAND --help\n");
     text += say("退出状态：0 成功；1 有文件或行失败；2 用法错误或编码器报告；4 decode 没有找到二维码。\n",
                 "Exit status: 0 success; 1 some file or row failed; 2 usage error or encoder report; 4 decode "
@@ -925,12 +595,15 @@ int runCommand(const QStringList& args, std::FILE* in, std::FILE* out, std::FILE
     const QString command = args.value(0);
     if (command == "--help" || command == "-h" || command == "help") return writeOut(io, programHelp()) ? 0 : 1;
     if (command == "--version" || command == "-V")
-        return writeOut(io, kProgram + " " + QStringLiteral(QRTOOL_VERSION) + "\n") ? 0 : 1;
-    if (command == "encode") return encodeCommand(args, io);
+        return writeOut(io, cli::program() + " " + QStringLiteral(QRTOOL_VERSION) + "\n") ? 0 : 1;
+    if (command == "encode") {
+        const QtPictures pictures;
+        return encodeCommand(args, io, &pictures);
+    }
     if (command == "decode") return decodeCommand(args, io);
     if (command == "batch-generate") return batchGenerateCommand(args, io);
     if (command == "batch-recognize") return batchRecognizeCommand(args, io);
-    printLine(err, kProgram + ": " +
+    printLine(err, cli::program() + ": " +
                        (command.startsWith("-") ? say("未知的选项 %1", "unknown option %1")
                                                 : say("未知的命令 “%1”", "unknown command '%1'"))
                            .arg(command));

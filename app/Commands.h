@@ -1,14 +1,10 @@
 #pragma once
 // The headless command line: `qrtool COMMAND ...` runs without a display.
 
+#include "CommandLine.h"
+
 #include <QStringList>
 #include <cstdio>
-
-// Exit statuses shared by the commands (zbarimg's for decode: 0, 1, 4).
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;     // some file or row could not be read or written
-inline constexpr int kExitUsage = 2;       // usage errors and encoder reports
-inline constexpr int kExitNothingFound = 4; // decode: a readable picture held no symbol
 
 // Runs the command named by args[0] (the program name left out) and returns the
 // exit status. Results go to out, every message to err; "-" as a file reads in

@@ -44,11 +44,7 @@ int runHeadless(int argc, char* argv[]) {
         startUp();
         status = runCommand(args);
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        cli::printLine(stderr, cli::say("qrtool: 无法写入标准输出", "qrtool: cannot write to standard output"));
-        if (status == kExitSuccess) status = kExitFailure;
-    }
-    return status;
+    return cli::finishOutput(status);
 }
 
 QString noDisplayMessage() {

@@ -1,7 +1,9 @@
 // The qrtool program file. It is small on purpose: `qrtool --version` answers
-// without loading anything, and every other start loads the program module
-// (libqrtool_program.so, found through this file's run path: the build's lib/
-// folder, or lib/<arch>/qrtool when installed) and runs it.
+// without loading anything; `qrtool encode` runs the encode module
+// (libqrtool_encode.so, no widget toolkit) when that can make the picture;
+// everything else runs the program module (libqrtool_program.so). Both are
+// found through this file's run path: the build's lib/ folder, or
+// lib/<arch>/qrtool when installed.
 
 #include <cerrno>
 #include <cstdio>
@@ -42,19 +44,32 @@ int printVersion() {
     return 0;
 }
 
+using Entry = int(int, char**);
+
+// The entry of a module; says why and returns null when it does not load.
+Entry* load(const char* file, const char* entry) {
+    void* module = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    auto* function = module ? reinterpret_cast<Entry*>(::dlsym(module, entry)) : nullptr;
+    if (!function)
+        std::fprintf(stderr, english() ? "qrtool: cannot load %s: %s\n" : "qrtool: 无法加载 %s：%s\n", file, ::dlerror());
+    return function;
+}
+
+// What the encode module returns when the picture needs the program module.
+constexpr int kNeedsProgram = -1;
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     keepStandardStreamsTaken();
     if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0))
         return printVersion();
-    void* program = ::dlopen("libqrtool_program.so", RTLD_NOW | RTLD_LOCAL);
-    using Entry = int(int, char**);
-    auto* entry = program ? reinterpret_cast<Entry*>(::dlsym(program, "qrtoolMain")) : nullptr;
-    if (!entry) {
-        std::fprintf(stderr, english() ? "qrtool: cannot load the program module: %s\n" : "qrtool: 无法加载程序模块：%s\n",
-                     ::dlerror());
-        return 1;
+    if (argc >= 2 && std::strcmp(argv[1], "encode") == 0) {
+        Entry* encode = load("libqrtool_encode.so", "qrtoolEncodeMain");
+        if (!encode) return 1;
+        const int status = encode(argc, argv);
+        if (status != kNeedsProgram) return status;
     }
-    return entry(argc, argv);
+    Entry* program = load("libqrtool_program.so", "qrtoolMain");
+    return program ? program(argc, argv) : 1;
 }
