@@ -10,27 +10,35 @@
 
 namespace cli {
 
-QString program() { return QStringLiteral("qrtool"); }
+QString program() {
+    return QStringLiteral("qrtool");
+}
 
-bool writeOut(const Io& io, std::string_view bytes) { return writeAll(io.out, bytes); }
+bool writeOut(const Io& io, std::string_view bytes) {
+    return writeAll(io.out, bytes);
+}
 
 bool writeOut(const Io& io, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     return writeAll(io.out, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
-void tell(const Io& io, const QString& text) { printLine(io.err, program() + ": " + text); }
+void tell(const Io& io, const QString& text) {
+    printLine(io.err, program() + ": " + text);
+}
 
 void printReport(const Io& io, const std::string& report) {
     printLine(io.err, QString::fromUtf8(qr::kReportTitle));
-    for (const QString& line : QString::fromStdString(report).split("\r\n")) printLine(io.err, line);
+    for (const QString& line : QString::fromStdString(report).split("\r\n"))
+        printLine(io.err, line);
 }
 
 namespace {
 
 QString optionTitle(const OptionSpec& o) {
     QStringList names;
-    for (const QString& n : o.names) names << (n.size() == 1 ? "-" : "--") + n;
+    for (const QString& n : o.names)
+        names << (n.size() == 1 ? "-" : "--") + n;
     QString title = names.join(", ");
     if (o.valueName) title += " " + QString::fromUtf8(o.valueName);
     return title;
@@ -59,7 +67,8 @@ QString usageLine(const CommandSpec& spec) {
 }
 
 QString helpText(const CommandSpec& spec) {
-    QString text = usageLine(spec) + "\n" + say(spec.chinese, spec.english) + "\n\n" + say("选项：", "Options:") + "\n";
+    QString text =
+        usageLine(spec) + "\n" + say(spec.chinese, spec.english) + "\n\n" + say("选项：", "Options:") + "\n";
     std::vector<OptionSpec> options = spec.options;
     options.push_back({{"h", "help"}, nullptr, "显示此帮助", "show this help"});
     for (const OptionSpec& o : options) {
@@ -77,24 +86,28 @@ int usageError(const Io& io, const CommandSpec& spec, const QString& problem) {
     return kExitUsage;
 }
 
-std::optional<int> parse(const CommandSpec& spec, const QStringList& args, const Io& io, QCommandLineParser& parser) {
+std::optional<int> parse(const CommandSpec& spec, const QStringList& args, const Io& io,
+                         QCommandLineParser& parser) {
     for (const OptionSpec& o : spec.options) {
         QCommandLineOption option(o.names);
         if (o.valueName) option.setValueName(QString::fromUtf8(o.valueName));
         parser.addOption(option);
     }
     parser.addOption(QCommandLineOption(QStringList{"h", "help"}));
-    if (!parser.parse(QStringList{program()} + args.mid(1))) return usageError(io, spec, parseProblem(parser));
+    if (!parser.parse(QStringList{program()} + args.mid(1)))
+        return usageError(io, spec, parseProblem(parser));
     if (parser.isSet("help")) return writeOut(io, helpText(spec)) ? kExitSuccess : kExitFailure;
     const QStringList words = parser.positionalArguments();
     if (words.size() < spec.minArguments)
         return usageError(io, spec, say("缺少参数 %1", "missing %1").arg(QString::fromUtf8(spec.arguments)));
     if (spec.maxArguments >= 0 && words.size() > spec.maxArguments)
-        return usageError(io, spec, say("多余的参数 “%1”", "unexpected argument '%1'").arg(words.value(spec.maxArguments)));
+        return usageError(
+            io, spec, say("多余的参数 “%1”", "unexpected argument '%1'").arg(words.value(spec.maxArguments)));
     return std::nullopt;
 }
 
-std::optional<int> numberOption(const QCommandLineParser& parser, const QString& name, int fallback, int min, int max) {
+std::optional<int> numberOption(const QCommandLineParser& parser, const QString& name, int fallback, int min,
+                                int max) {
     if (!parser.isSet(name)) return fallback;
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);

@@ -55,7 +55,7 @@ struct CommandSpec {
     const char* english;
     std::vector<OptionSpec> options; // -h, --help is added to every command
     int minArguments;
-    int maxArguments; // -1: no limit
+    int maxArguments;          // -1: no limit
     const char* statusChinese; // the exit statuses, for its help
     const char* statusEnglish;
 };
@@ -70,11 +70,13 @@ int usageError(const Io& io, const CommandSpec& spec, const QString& problem);
 
 // Parses args (args[0] the command's name) into parser. The exit status when
 // the run ends here (help shown: 0, usage error: 2), nothing when it goes on.
-std::optional<int> parse(const CommandSpec& spec, const QStringList& args, const Io& io, QCommandLineParser& parser);
+std::optional<int> parse(const CommandSpec& spec, const QStringList& args, const Io& io,
+                         QCommandLineParser& parser);
 
 // A whole number in min..max from a valued option (fallback when not given),
 // or nothing.
-std::optional<int> numberOption(const QCommandLineParser& parser, const QString& name, int fallback, int min, int max);
+std::optional<int> numberOption(const QCommandLineParser& parser, const QString& name, int fallback, int min,
+                                int max);
 
 enum class ReadOutcome { Read, TooLarge, Failed };
 

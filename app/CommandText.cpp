@@ -23,17 +23,27 @@ bool readEnglish() {
 
 QString reasonForErrno(int error) {
     switch (error) {
-    case ENOSPC: return say("磁盘已满", "the disk is full");
-    case EDQUOT: return say("超出磁盘配额", "the disk quota is exceeded");
-    case EROFS: return say("只读文件系统", "read-only file system");
+    case ENOSPC:
+        return say("磁盘已满", "the disk is full");
+    case EDQUOT:
+        return say("超出磁盘配额", "the disk quota is exceeded");
+    case EROFS:
+        return say("只读文件系统", "read-only file system");
     case EACCES:
-    case EPERM: return say("没有写入权限", "permission denied");
-    case ENAMETOOLONG: return say("文件名过长", "the file name is too long");
-    case ENOENT: return say("文件夹不存在", "the folder does not exist");
-    case ENOTDIR: return say("路径中有一段不是文件夹", "a part of the path is not a folder");
-    case EISDIR: return say("这是一个文件夹", "it is a folder");
-    case EIO: return say("输入输出错误", "input/output error");
-    default: return QString::fromLocal8Bit(std::strerror(error));
+    case EPERM:
+        return say("没有写入权限", "permission denied");
+    case ENAMETOOLONG:
+        return say("文件名过长", "the file name is too long");
+    case ENOENT:
+        return say("文件夹不存在", "the folder does not exist");
+    case ENOTDIR:
+        return say("路径中有一段不是文件夹", "a part of the path is not a folder");
+    case EISDIR:
+        return say("这是一个文件夹", "it is a folder");
+    case EIO:
+        return say("输入输出错误", "input/output error");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
     }
 }
 
@@ -65,11 +75,20 @@ QString escapeField(const QString& field) {
     out.reserve(field.size());
     for (const QChar c : field) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

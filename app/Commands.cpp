@@ -48,12 +48,14 @@ using cli::parse;
 using cli::ReadOutcome;
 using cli::readStream;
 using cli::tell;
-using cli::writeResult;
 using cli::usageError;
 using cli::writeOut;
+using cli::writeResult;
 
 // "1" or "2" from --engine (1 when not given), or nothing.
-std::optional<int> engineOption(const QCommandLineParser& parser) { return cli::numberOption(parser, "engine", 1, 1, 2); }
+std::optional<int> engineOption(const QCommandLineParser& parser) {
+    return cli::numberOption(parser, "engine", 1, 1, 2);
+}
 
 // "utf-8" (also "utf8") or "gb18030" in any case; "" for anything else.
 QString encodingName(const QString& value) {
@@ -78,7 +80,7 @@ bool sameFileAsAny(const QString& path, const QStringList& others) {
 
 // JPEG through Qt's picture plugins, and engine 2, for `encode`.
 class QtPictures : public ProgramPictures {
-public:
+  public:
     std::string reencode(const std::vector<uint8_t>& bmp, bool jpeg) const override {
         const QImage image = QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
         QByteArray bytes;
@@ -101,24 +103,34 @@ public:
 
 struct FileResult {
     QString path;
-    int code = 0;          // symbols found (>= 1), or the decoder's code (<= 0)
-    QString message;       // why there is no symbol, in the program's language
+    int code = 0;    // symbols found (>= 1), or the decoder's code (<= 0)
+    QString message; // why there is no symbol, in the program's language
     std::vector<DecodedSymbol> symbols;
-    QString windowText;    // what the window shows: the last text or the decoder's message
-    QString libraryError;  // set when the recognition library could not be loaded
+    QString windowText;   // what the window shows: the last text or the decoder's message
+    QString libraryError; // set when the recognition library could not be loaded
 };
 
 // The decoder's message in the program's language.
 QString decoderMessageInLanguage(int code) {
-    if (!cli::english()) return decoderMessage(code);
+    if (!cli::english()) {
+        const QString message = decoderMessage(code);
+        return message.isEmpty() ? QStringLiteral("识别库返回了未知的代码 %1").arg(code) : message;
+    }
     switch (code) {
-    case 0: return QStringLiteral("no QR symbol found");
-    case -1: return QStringLiteral("file not found");
-    case -2: return QStringLiteral("error while reading the file");
-    case -3: return QStringLiteral("cannot read this file format");
-    case -4: return QStringLiteral("sharing violation, cannot read the file");
-    case -5: return QStringLiteral("out of memory");
-    default: return QStringLiteral("unknown decoder error %1").arg(code);
+    case 0:
+        return QStringLiteral("no QR symbol found");
+    case -1:
+        return QStringLiteral("file not found");
+    case -2:
+        return QStringLiteral("error while reading the file");
+    case -3:
+        return QStringLiteral("cannot read this file format");
+    case -4:
+        return QStringLiteral("sharing violation, cannot read the file");
+    case -5:
+        return QStringLiteral("out of memory");
+    default:
+        return QStringLiteral("unknown decoder error %1").arg(code);
     }
 }
 
@@ -134,16 +146,19 @@ FileResult recognizeOne(const QString& path, std::FILE* in) {
         const ReadOutcome read = readStream(in, kMaxPictureBytes, bytes);
         if (read != ReadOutcome::Read) {
             r.code = -2;
-            r.message = read == ReadOutcome::TooLarge
-                            ? say("标准输入超过 64 MiB，不予识别", "standard input holds more than 64 MiB; refused")
-                            : decoderMessageInLanguage(-2);
+            r.message = read == ReadOutcome::TooLarge ? say("标准输入超过 64 MiB，不予识别",
+                                                            "standard input holds more than 64 MiB; refused")
+                                                      : decoderMessageInLanguage(-2);
             r.windowText = decoderMessage(-2);
             return r;
         }
-        if (!copy.open() || copy.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        if (!copy.open() ||
+            copy.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size()) ||
             !copy.flush()) {
             r.code = -2;
-            r.message = say("无法写入临时文件：%1", "cannot write a temporary file: %1").arg(copy.errorString());
+            r.message =
+                say("无法写入临时文件：%1", "cannot write a temporary file: %1").arg(copy.errorString());
             r.windowText = decoderMessage(-2);
             return r;
         }
@@ -177,7 +192,8 @@ QJsonObject jsonOf(const FileResult& r) {
         symbol["text"] = s.text;
         if (!s.position.isEmpty()) {
             QJsonArray corners;
-            for (const QPoint& p : s.position) corners.append(QJsonArray{p.x(), p.y()});
+            for (const QPoint& p : s.position)
+                corners.append(QJsonArray{p.x(), p.y()});
             symbol["position"] = corners;
         }
         if (s.version > 0) symbol["version"] = s.version;
@@ -188,7 +204,9 @@ QJsonObject jsonOf(const FileResult& r) {
     return o;
 }
 
-QByteArray jsonLine(const FileResult& r) { return QJsonDocument(jsonOf(r)).toJson(QJsonDocument::Compact) + "\n"; }
+QByteArray jsonLine(const FileResult& r) {
+    return QJsonDocument(jsonOf(r)).toJson(QJsonDocument::Compact) + "\n";
+}
 
 // ---------------------------------------------------------------------------
 // decode
@@ -198,21 +216,27 @@ const CommandSpec kDecode{
     "FILE...",
     "识别图片中的二维码",
     "read the QR symbols of pictures",
-    "识别每个图片中的每个二维码，每个一行；多个文件时每行为 \"路径: 文本\"。FILE 为 \"-\" 时从标准输入读取图片。"
+    "识别每个图片中的每个二维码，每个一行；多个文件时每行为 \"路径: 文本\"。FILE 为 \"-\" "
+    "时从标准输入读取图片。"
     "消息写到标准错误。",
     "Read every QR symbol of every picture, one line each; with several files each line is \"path: text\". "
     "FILE \"-\" reads the picture from standard input. Messages go to standard error.",
     {
-        {{"raw"}, nullptr, "只输出文本；只有一个二维码时不加换行",
+        {{"raw"},
+         nullptr,
+         "只输出文本；只有一个二维码时不加换行",
          "the texts only; no newline added when there is a single symbol"},
-        {{"json"}, nullptr, "每个文件一行 JSON：path，symbols（text，已知时 position、version、level）或 error",
+        {{"json"},
+         nullptr,
+         "每个文件一行 JSON：path，symbols（text，已知时 position、version、level）或 error",
          "one JSON object per file and line: path, symbols (text; position, version and level when known) or "
          "error"},
     },
     1,
     -1,
     "退出状态：0 每个文件都有二维码；1 有文件无法读取；2 用法错误；4 有可读的文件中没有二维码。",
-    "Exit status: 0 every file held a symbol; 1 some file could not be read; 2 usage error; 4 some readable file "
+    "Exit status: 0 every file held a symbol; 1 some file could not be read; 2 usage error; 4 some readable "
+    "file "
     "held no symbol.",
 };
 
@@ -220,7 +244,8 @@ int decodeCommand(const QStringList& args, const Io& io) {
     QCommandLineParser parser;
     if (const auto status = parse(kDecode, args, io, parser)) return *status;
     if (parser.isSet("raw") && parser.isSet("json"))
-        return usageError(io, kDecode, say("--raw 和 --json 不能同时使用", "--raw and --json exclude each other"));
+        return usageError(io, kDecode,
+                          say("--raw 和 --json 不能同时使用", "--raw and --json exclude each other"));
     const QStringList paths = parser.positionalArguments();
     std::vector<FileResult> results;
     for (const QString& path : paths) {
@@ -242,14 +267,16 @@ int decodeCommand(const QStringList& args, const Io& io) {
         if (r.code < 1) printLine(io.err, r.path + ": " + r.message);
         if (parser.isSet("json")) {
             const QByteArray line = jsonLine(r);
-            written = written && writeOut(io, std::string_view(line.constData(), static_cast<size_t>(line.size())));
+            written =
+                written && writeOut(io, std::string_view(line.constData(), static_cast<size_t>(line.size())));
             continue;
         }
         for (const DecodedSymbol& s : r.symbols) {
             if (parser.isSet("raw"))
                 written = written && writeOut(io, symbols == 1 ? s.text : s.text + "\n");
             else
-                written = written && writeOut(io, (paths.size() > 1 ? r.path + ": " : QString()) + s.text + "\n");
+                written =
+                    written && writeOut(io, (paths.size() > 1 ? r.path + ": " : QString()) + s.text + "\n");
         }
     }
     if (!written) return kExitFailure;
@@ -266,25 +293,43 @@ const CommandSpec kBatchRecognize{
     "recognise the pictures of files and folders; CSV export, saving the texts as symbols",
     "识别文件和文件夹（含子文件夹）中扩展名为 jpg、png、gif、tif、bmp 的图片，按顺序逐行输出：文本<TAB>路径。"
     "文本和路径中的反斜杠、TAB、CR、LF 写作 \\\\、\\t、\\r、\\n；无法识别的文件以消息为文本。",
-    "Recognise the pictures (extensions jpg, png, gif, tif, bmp) in files and folders with their subfolders, one "
-    "row per file in order: text<TAB>path. A backslash, TAB, CR or LF in the text or the path is written \\\\, \\t, "
+    "Recognise the pictures (extensions jpg, png, gif, tif, bmp) in files and folders with their subfolders, "
+    "one "
+    "row per file in order: text<TAB>path. A backslash, TAB, CR or LF in the text or the path is written "
+    "\\\\, \\t, "
     "\\r or \\n; a file without a symbol has the message as its text.",
     {
-        {{"json"}, nullptr, "每个文件一行 JSON（与 decode --json 相同）", "one JSON object per file and line (as decode --json)"},
-        {{"csv"}, "FILE", "把结果写成 CSV 文件（\"识别内容,文件路径\"），\"-\" 为标准输出",
+        {{"json"},
+         nullptr,
+         "每个文件一行 JSON（与 decode --json 相同）",
+         "one JSON object per file and line (as decode --json)"},
+        {{"csv"},
+         "FILE",
+         "把结果写成 CSV 文件（\"识别内容,文件路径\"），\"-\" 为标准输出",
          "write the rows as a CSV file (\"识别内容,文件路径\"), \"-\" for standard output"},
-        {{"csv-encoding"}, "gb18030|utf-8", "CSV 的编码，默认 gb18030；utf-8 带字节顺序标记（便于电子表格程序）",
+        {{"csv-encoding"},
+         "gb18030|utf-8",
+         "CSV 的编码，默认 gb18030；utf-8 带字节顺序标记（便于电子表格程序）",
          "the CSV's encoding, gb18030 by default; utf-8 with a byte-order mark (for spreadsheet programs)"},
-        {{"save-symbols"}, "DIR", "另存识别内容：为每个识别出的文本在 DIR 中生成 500 x 500 的 JPEG",
+        {{"save-symbols"},
+         "DIR",
+         "另存识别内容：为每个识别出的文本在 DIR 中生成 500 x 500 的 JPEG",
          "save the recognised texts: a 500 x 500 JPEG of each in DIR"},
         {{"engine"}, "1|2", "另存时的生成引擎，默认 1", "the engine for --save-symbols, 1 by default"},
-        {{"logo"}, "FILE", "另存时在中心放置的 logo 图片", "a logo picture for --save-symbols, laid over the centre"},
-        {{"logo-size"}, "N", "logo 边长（像素），1 到 500，默认 50", "the logo's side in pixels, 1 to 500, 50 by default"},
+        {{"logo"},
+         "FILE",
+         "另存时在中心放置的 logo 图片",
+         "a logo picture for --save-symbols, laid over the centre"},
+        {{"logo-size"},
+         "N",
+         "logo 边长（像素），1 到 500，默认 50",
+         "the logo's side in pixels, 1 to 500, 50 by default"},
     },
     1,
     -1,
     "退出状态：0 全部识别（并写出）；1 有文件无法读取、没有二维码或图片无法写出；2 用法错误或编码器报告。",
-    "Exit status: 0 everything recognised (and written); 1 some file could not be read or held no symbol, or some "
+    "Exit status: 0 everything recognised (and written); 1 some file could not be read or held no symbol, or "
+    "some "
     "picture could not be written; 2 usage error or encoder report.",
 };
 
@@ -328,28 +373,35 @@ std::optional<int> readLogoChoice(const QCommandLineParser& parser, const Comman
     const auto engine = engineOption(parser);
     if (!engine) return usageError(io, spec, say("--engine 只能是 1 或 2", "--engine takes 1 or 2"));
     const auto logoSize = numberOption(parser, "logo-size", 50, 1, 500);
-    if (!logoSize) return usageError(io, spec, say("--logo-size 只能是 1 到 500 的整数", "--logo-size takes a whole number from 1 to 500"));
+    if (!logoSize)
+        return usageError(
+            io, spec,
+            say("--logo-size 只能是 1 到 500 的整数", "--logo-size takes a whole number from 1 to 500"));
     choice.snapshot.engine = *engine;
     choice.snapshot.logoSize = *logoSize;
     if (parser.isSet("logo")) {
         choice.snapshot.logoOn = true;
         choice.logo = loadLogoFile(parser.value("logo"), *logoSize);
         if (choice.logo.isNull())
-            return usageError(io, spec, say("无法读取 logo 图片 %1", "cannot read the logo picture %1").arg(parser.value("logo")));
+            return usageError(
+                io, spec,
+                say("无法读取 logo 图片 %1", "cannot read the logo picture %1").arg(parser.value("logo")));
     }
     return std::nullopt;
 }
 
 // The bytes of recognitionCsv's text in the chosen encoding (UTF-8 gets no mark
 // here; the caller writes it once).
-std::string csvBytes(const std::string& gb, bool utf8) { return utf8 ? text::gbToUtf8(gb) : gb; }
+std::string csvBytes(const std::string& gb, bool utf8) {
+    return utf8 ? text::gbToUtf8(gb) : gb;
+}
 
 // "written N, skipped S, failed F" on standard error.
 void printSummary(const Io& io, int written, int skipped, int failed) {
     tell(io, say("已写入 %1 个，跳过 %2 个，失败 %3 个", "written %1, skipped %2, failed %3")
-                                            .arg(written)
-                                            .arg(skipped)
-                                            .arg(failed));
+                 .arg(written)
+                 .arg(skipped)
+                 .arg(failed));
 }
 
 int batchRecognizeCommand(const QStringList& args, const Io& io) {
@@ -357,15 +409,20 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     if (const auto status = parse(kBatchRecognize, args, io, parser)) return *status;
     const bool json = parser.isSet("json");
     const QString csv = parser.value("csv");
-    const QString encoding = parser.isSet("csv-encoding") ? encodingName(parser.value("csv-encoding")) : "gb18030";
+    const QString encoding =
+        parser.isSet("csv-encoding") ? encodingName(parser.value("csv-encoding")) : "gb18030";
     if (encoding.isEmpty())
-        return usageError(io, kBatchRecognize, say("--csv-encoding 只能是 gb18030 或 utf-8", "--csv-encoding takes gb18030 or utf-8"));
+        return usageError(
+            io, kBatchRecognize,
+            say("--csv-encoding 只能是 gb18030 或 utf-8", "--csv-encoding takes gb18030 or utf-8"));
     if (json && csv == "-")
-        return usageError(io, kBatchRecognize, say("--json 和 --csv - 不能同时使用", "--json and --csv - exclude each other"));
+        return usageError(io, kBatchRecognize,
+                          say("--json 和 --csv - 不能同时使用", "--json and --csv - exclude each other"));
     const QString saveFolder = parser.value("save-symbols");
     for (const char* option : {"engine", "logo", "logo-size"})
         if (parser.isSet(option) && saveFolder.isEmpty())
-            return usageError(io, kBatchRecognize, say("--%1 只用于 --save-symbols", "--%1 needs --save-symbols").arg(option));
+            return usageError(io, kBatchRecognize,
+                              say("--%1 只用于 --save-symbols", "--%1 needs --save-symbols").arg(option));
     LogoChoice choice;
     if (const auto status = readLogoChoice(parser, kBatchRecognize, io, choice)) return *status;
 
@@ -374,11 +431,13 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     const int skipped = countFiles(paths) - static_cast<int>(pictures.size());
     if (skipped > 0)
         tell(io, say("扩展名筛选跳过了 %1 个文件（只读取 jpg、png、gif、tif、bmp）",
-                                                "the extension filter skipped %1 files (only jpg, png, gif, tif, "
-                                                "bmp are read)")
-                                                .arg(skipped));
+                     "the extension filter skipped %1 files (only jpg, png, gif, tif, "
+                     "bmp are read)")
+                     .arg(skipped));
     if (!csv.isEmpty() && csv != "-" && sameFileAsAny(csv, pictures)) {
-        tell(io, say("%1 是要识别的图片之一，不能写成 CSV", "%1 is one of the pictures read; it is not overwritten with the CSV").arg(csv));
+        tell(io, say("%1 是要识别的图片之一，不能写成 CSV",
+                     "%1 is one of the pictures read; it is not overwritten with the CSV")
+                     .arg(csv));
         return kExitFailure;
     }
 
@@ -402,24 +461,24 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     runOrdered<FileResult>(
         static_cast<int>(pictures.size()), std::max(1, QThread::idealThreadCount()), 64,
         [&](int i) { return recognizeOne(pictures[i], io.in); },
-        [&](int i, FileResult&& result) {
-            const FileResult* r = &result;
-            if (!r->libraryError.isEmpty()) {
-                unavailable = r->libraryError;
+        [&](int i, FileResult&& r) {
+            if (!r.libraryError.isEmpty()) {
+                unavailable = r.libraryError;
                 return false;
             }
-            rows.emplace_back(r->windowText, r->path);
-            if (r->code < 1) {
+            rows.emplace_back(r.windowText, r.path);
+            if (r.code < 1) {
                 allRead = false;
-                printLine(io.err, r->path + ": " + r->message);
+                printLine(io.err, r.path + ": " + r.message);
             }
             if (json) {
-                const QByteArray line = jsonLine(*r);
+                const QByteArray line = jsonLine(r);
                 send(std::string_view(line.constData(), static_cast<size_t>(line.size())));
             } else if (csv == "-") {
                 send(csvBytes(recognitionCsv({rows.back()}).substr(csvHeader.size()), utf8));
             } else if (rowsOnStdout) {
-                const QByteArray line = (cli::escapeField(r->windowText) + "\t" + cli::escapeField(r->path) + "\n").toUtf8();
+                const QByteArray line =
+                    (cli::escapeField(r.windowText) + "\t" + cli::escapeField(r.path) + "\n").toUtf8();
                 send(std::string_view(line.constData(), static_cast<size_t>(line.size())));
             }
             if (progress) progress(i + 1, static_cast<int>(pictures.size()));
@@ -439,18 +498,21 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     if (!saveFolder.isEmpty()) {
         if (!QDir().mkpath(saveFolder)) {
             tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
-                                                    .arg(saveFolder, cli::writeFailureReason(saveFolder, errno)));
+                         .arg(saveFolder, cli::writeFailureReason(saveFolder, errno)));
             return kExitFailure;
         }
         RecognitionRows recognised;
         QStringList rowPaths;
-        for (const CsvRow& r : rows) rowPaths << r.second;
+        for (const CsvRow& r : rows)
+            rowPaths << r.second;
         recognised.append(rowPaths);
-        for (int i = 0; i < static_cast<int>(rows.size()); ++i) recognised.setText(i, rows[static_cast<size_t>(i)].first);
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+            recognised.setText(i, rows[static_cast<size_t>(i)].first);
         const BatchOutcome outcome = saveRecognisedSymbols(
-            recognised, saveFolder, [&choice] { return choice.snapshot; }, terminalProgress(io, say("已生成", "saved")),
-            [&choice](int) { return choice.logo; });
-        for (const QString& f : outcome.failures) printLine(io.err, f);
+            recognised, saveFolder, [&choice] { return choice.snapshot; },
+            terminalProgress(io, say("已生成", "saved")), [&choice](int) { return choice.logo; });
+        for (const QString& f : outcome.failures)
+            printLine(io.err, f);
         if (outcome.report) printReport(io, *outcome.report);
         const int failed = static_cast<int>(outcome.failures.size()) + (outcome.report ? 1 : 0);
         printSummary(io, outcome.written, static_cast<int>(rows.size()) - outcome.written - failed, failed);
@@ -468,16 +530,25 @@ const CommandSpec kBatchGenerate{
     "CSV OUTDIR",
     "按 CSV 的每一行生成一张 JPEG 图片",
     "make one JPEG picture per row of a CSV",
-    "为 CSV 的每一行（文件名,生成内容）生成一张 500 x 500 的 JPEG：OUTDIR/文件名.jpg。第一行默认是表头，跳过。",
-    "Make a 500 x 500 JPEG for every row (file name, content) of the CSV: OUTDIR/name.jpg. The first line is a "
+    "为 CSV 的每一行（文件名,生成内容）生成一张 500 x 500 的 "
+    "JPEG：OUTDIR/文件名.jpg。第一行默认是表头，跳过。",
+    "Make a 500 x 500 JPEG for every row (file name, content) of the CSV: OUTDIR/name.jpg. The first line is "
+    "a "
     "header and is skipped unless --no-header is given.",
     {
-        {{"engine"}, "1|2", "按哪个引擎的方式放置二维码（二维码总由引擎1 生成），默认 1",
+        {{"engine"},
+         "1|2",
+         "按哪个引擎的方式放置二维码（二维码总由引擎1 生成），默认 1",
          "place the symbol as this engine would (the symbol is always engine 1's), 1 by default"},
         {{"logo"}, "FILE", "在中心放置的 logo 图片", "a logo picture laid over the centre"},
-        {{"logo-size"}, "N", "logo 边长（像素），1 到 500，默认 50", "the logo's side in pixels, 1 to 500, 50 by default"},
+        {{"logo-size"},
+         "N",
+         "logo 边长（像素），1 到 500，默认 50",
+         "the logo's side in pixels, 1 to 500, 50 by default"},
         {{"no-header"}, nullptr, "第一行也是数据，不跳过", "the first line is a row too, not a header"},
-        {{"encoding"}, "utf-8|gb18030", "CSV 的编码，默认自动识别（有效的 UTF-8 按 UTF-8，其他按 GB18030）",
+        {{"encoding"},
+         "utf-8|gb18030",
+         "CSV 的编码，默认自动识别（有效的 UTF-8 按 UTF-8，其他按 GB18030）",
          "the CSV's encoding; by default valid UTF-8 is read as UTF-8, anything else as GB18030"},
     },
     2,
@@ -492,9 +563,11 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     if (const auto status = parse(kBatchGenerate, args, io, parser)) return *status;
     LogoChoice choice;
     if (const auto status = readLogoChoice(parser, kBatchGenerate, io, choice)) return *status;
-    const QString encoding = parser.isSet("encoding") ? encodingName(parser.value("encoding")) : QString("auto");
+    const QString encoding =
+        parser.isSet("encoding") ? encodingName(parser.value("encoding")) : QString("auto");
     if (encoding.isEmpty())
-        return usageError(io, kBatchGenerate, say("--encoding 只能是 utf-8 或 gb18030", "--encoding takes utf-8 or gb18030"));
+        return usageError(io, kBatchGenerate,
+                          say("--encoding 只能是 utf-8 或 gb18030", "--encoding takes utf-8 or gb18030"));
     const QString csvPath = parser.positionalArguments()[0];
     const QString folder = parser.positionalArguments()[1];
 
@@ -518,19 +591,22 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
         bytes = (marked ? mark : std::string()) + "\n" + bytes.substr(marked ? mark.size() : 0);
     }
     std::vector<GenerationRow> rows;
-    for (auto& [name, content] : parseImport(bytes)) rows.push_back({name, content});
+    for (auto& [name, content] : parseImport(bytes))
+        rows.push_back({name, content});
 
     if (!QDir().mkpath(folder)) {
         tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
-                                                .arg(folder, cli::writeFailureReason(folder, errno)));
+                     .arg(folder, cli::writeFailureReason(folder, errno)));
         return kExitFailure;
     }
-    const BatchOutcome outcome =
-        generateBatch(rows, folder, choice.snapshot, choice.logo, terminalProgress(io, say("已生成", "generated")));
-    for (const QString& f : outcome.failures) printLine(io.err, f);
+    const BatchOutcome outcome = generateBatch(rows, folder, choice.snapshot, choice.logo,
+                                               terminalProgress(io, say("已生成", "generated")));
+    for (const QString& f : outcome.failures)
+        printLine(io.err, f);
     if (outcome.report) printReport(io, *outcome.report);
     int unnamed = 0;
-    for (const GenerationRow& r : rows) unnamed += r.name.isEmpty() ? 1 : 0;
+    for (const GenerationRow& r : rows)
+        unnamed += r.name.isEmpty() ? 1 : 0;
     const int failed = static_cast<int>(outcome.failures.size()) + (outcome.report ? 1 : 0);
     printSummary(io, outcome.written, unnamed, failed);
     if (outcome.report) return kExitUsage;
@@ -540,28 +616,36 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
 // ---------------------------------------------------------------------------
 
 const std::vector<const CommandSpec*>& commands() {
-    static const std::vector<const CommandSpec*> all{&kEncodeSpec, &kDecode, &kBatchGenerate, &kBatchRecognize};
+    static const std::vector<const CommandSpec*> all{&kEncodeSpec, &kDecode, &kBatchGenerate,
+                                                     &kBatchRecognize};
     return all;
 }
 
-QString programUsageLine() { return say("用法：", "Usage: ") + cli::program() + say(" [命令 ...] | [图片...]", " [COMMAND ...] | [PICTURE...]"); }
+QString programUsageLine() {
+    return say("用法：", "Usage: ") + cli::program() +
+           say(" [命令 ...] | [图片...]", " [COMMAND ...] | [PICTURE...]");
+}
 
 QString programHelp() {
-    QString text = programUsageLine() + "\n" +
-                   say("不带命令时打开主窗口；给出图片文件时打开主窗口并识别第一张图片。",
-                       "Without a command, opens the main window; with picture files, opens it and recognises the "
-                       "first one.") +
-                   "\n\n" + say("命令：", "Commands:") + "\n";
+    QString text =
+        programUsageLine() + "\n" +
+        say("不带命令时打开主窗口；给出图片文件时打开主窗口并识别第一张图片。",
+            "Without a command, opens the main window; with picture files, opens it and recognises the "
+            "first one.") +
+        "\n\n" + say("命令：", "Commands:") + "\n";
     for (const CommandSpec* c : commands()) {
-        text += "  " + cli::program() + " " + c->name + " " + say("[选项] ", "[OPTIONS] ") + QString::fromUtf8(c->arguments) + "\n";
+        text += "  " + cli::program() + " " + c->name + " " + say("[选项] ", "[OPTIONS] ") +
+                QString::fromUtf8(c->arguments) + "\n";
         text += "      " + say(c->briefChinese, c->briefEnglish) + "\n";
     }
     text += "  " + cli::program() + " -h, --help\n      " + say("显示此帮助", "show this help") + "\n";
     text += "  " + cli::program() + " -V, --version\n      " + say("显示版本", "show the version") + "\n\n";
-    text += say("每个命令的选项：qrtool COMMAND --help\n", "Options of each command: qrtool COMMAND --help\n");
-    text += say("退出状态：0 成功；1 有文件或行失败；2 用法错误或编码器报告；4 decode 没有找到二维码。\n",
-                "Exit status: 0 success; 1 some file or row failed; 2 usage error or encoder report; 4 decode "
-                "found no symbol.\n");
+    text +=
+        say("每个命令的选项：qrtool COMMAND --help\n", "Options of each command: qrtool COMMAND --help\n");
+    text +=
+        say("退出状态：0 成功；1 有文件或行失败；2 用法错误或编码器报告；4 decode 没有找到二维码。\n",
+            "Exit status: 0 success; 1 some file or row failed; 2 usage error or encoder report; 4 decode "
+            "found no symbol.\n");
     return text;
 }
 
@@ -593,7 +677,8 @@ bool runsWithoutApplication(const QStringList& args) {
 int runCommand(const QStringList& args, std::FILE* in, std::FILE* out, std::FILE* err) {
     const Io io{in, out, err};
     const QString command = args.value(0);
-    if (command == "--help" || command == "-h" || command == "help") return writeOut(io, programHelp()) ? 0 : 1;
+    if (command == "--help" || command == "-h" || command == "help")
+        return writeOut(io, programHelp()) ? 0 : 1;
     if (command == "--version" || command == "-V")
         return writeOut(io, cli::program() + " " + QStringLiteral(QRTOOL_VERSION) + "\n") ? 0 : 1;
     if (command == "encode") {

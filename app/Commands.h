@@ -10,7 +10,8 @@
 // exit status. Results go to out, every message to err; "-" as a file reads in
 // or writes out. Messages, usage and help are Chinese, English when the locale
 // is English (CommandText.h).
-int runCommand(const QStringList& args, std::FILE* in = stdin, std::FILE* out = stdout, std::FILE* err = stderr);
+int runCommand(const QStringList& args, std::FILE* in = stdin, std::FILE* out = stdout,
+               std::FILE* err = stderr);
 
 // True when the arguments (program name left out) ask for a command rather than
 // the window: a command name, "help", an option of the program itself (-h,

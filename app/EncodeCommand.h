@@ -13,7 +13,7 @@
 
 // What the encoding takes from the program module.
 class ProgramPictures {
-public:
+  public:
     virtual ~ProgramPictures() = default;
     // A picture (BMP bytes) as JPEG, or as PNG when jpeg is false.
     virtual std::string reencode(const std::vector<uint8_t>& bmp, bool jpeg) const = 0;

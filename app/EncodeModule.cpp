@@ -10,7 +10,8 @@
 extern "C" __attribute__((visibility("default"))) int qrtoolEncodeMain(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_DFL); // a reader that went away ends the run quietly
     QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     const int status = encodeCommand(args, {stdin, stdout, stderr}, nullptr);
     return status == kNeedsProgram ? status : cli::finishOutput(status);
 }

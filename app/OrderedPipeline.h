@@ -24,8 +24,8 @@ void runOrdered(int count, int workers, int window, const std::function<T(int)>&
     std::vector<std::optional<T>> pending(static_cast<size_t>(window));
     std::mutex mutex;
     std::condition_variable ready, space;
-    int next = 0;     // the next index a worker takes; guarded by mutex
-    int consumed = 0; // results handed to consume so far; guarded by mutex
+    int next = 0;      // the next index a worker takes; guarded by mutex
+    int consumed = 0;  // results handed to consume so far; guarded by mutex
     bool stop = false; // guarded by mutex
 
     auto work = [&] {
@@ -47,7 +47,8 @@ void runOrdered(int count, int workers, int window, const std::function<T(int)>&
     };
     std::vector<std::thread> threads;
     threads.reserve(static_cast<size_t>(workers));
-    for (int t = 0; t < workers; ++t) threads.emplace_back(work);
+    for (int t = 0; t < workers; ++t)
+        threads.emplace_back(work);
 
     for (int i = 0; i < count; ++i) {
         T result;
@@ -67,5 +68,6 @@ void runOrdered(int count, int workers, int window, const std::function<T(int)>&
         stop = true;
     }
     space.notify_all();
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
 }

@@ -25,11 +25,13 @@ void packRow(const uint8_t* cells, int width, png_byte* row) {
 // Everything libpng may leave by longjmp, with nothing of ours alive across it.
 bool writeRows(png_structp png, png_infop info, const qr::ByteMatrix& cells, png_byte* row) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(cells.width()), static_cast<png_uint_32>(cells.height()), 1,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(cells.width()), static_cast<png_uint_32>(cells.height()),
+                 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < cells.height(); ++y) {
-        packRow(cells.data() + static_cast<size_t>(y) * static_cast<size_t>(cells.width()), cells.width(), row);
+        packRow(cells.data() + static_cast<size_t>(y) * static_cast<size_t>(cells.width()), cells.width(),
+                row);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);

@@ -21,7 +21,8 @@ namespace {
 
 QStringList argumentsOf(int argc, char* argv[]) {
     QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     return args;
 }
 
@@ -48,10 +49,11 @@ int runHeadless(int argc, char* argv[]) {
 }
 
 QString noDisplayMessage() {
-    return cli::say("qrtool: 没有可用的显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；"
-                    "命令行用法见 qrtool --help",
-                    "qrtool: no display to open the window on (DISPLAY or WAYLAND_DISPLAY); for the command line "
-                    "see qrtool --help");
+    return cli::say(
+        "qrtool: 没有可用的显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；"
+        "命令行用法见 qrtool --help",
+        "qrtool: no display to open the window on (DISPLAY or WAYLAND_DISPLAY); for the command line "
+        "see qrtool --help");
 }
 
 // True when Qt is told which platform to use, or a display is there to try.

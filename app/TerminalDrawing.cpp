@@ -7,7 +7,8 @@ std::string halfBlockDrawing(const qr::ByteMatrix& matrix, int quietZone, bool i
     auto drawn = [&](int x, int y) {
         if (y >= rows) return false;
         const int mx = x - quietZone, my = y - quietZone;
-        const bool dark = mx >= 0 && my >= 0 && mx < matrix.width() && my < matrix.height() && matrix.get(mx, my) == 1;
+        const bool dark =
+            mx >= 0 && my >= 0 && mx < matrix.width() && my < matrix.height() && matrix.get(mx, my) == 1;
         return dark == inverted;
     };
     std::string out;

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <unistd.h>
 
 namespace {
@@ -38,7 +38,8 @@ bool english() {
 
 int printVersion() {
     if (std::printf("qrtool %s\n", QRTOOL_VERSION) < 0 || std::fflush(stdout) != 0) {
-        std::fputs(english() ? "qrtool: cannot write to standard output\n" : "qrtool: 无法写入标准输出\n", stderr);
+        std::fputs(english() ? "qrtool: cannot write to standard output\n" : "qrtool: 无法写入标准输出\n",
+                   stderr);
         return 1;
     }
     return 0;
@@ -51,7 +52,8 @@ Entry* load(const char* file, const char* entry) {
     void* module = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
     auto* function = module ? reinterpret_cast<Entry*>(::dlsym(module, entry)) : nullptr;
     if (!function)
-        std::fprintf(stderr, english() ? "qrtool: cannot load %s: %s\n" : "qrtool: 无法加载 %s：%s\n", file, ::dlerror());
+        std::fprintf(stderr, english() ? "qrtool: cannot load %s: %s\n" : "qrtool: 无法加载 %s：%s\n", file,
+                     ::dlerror());
     return function;
 }
 

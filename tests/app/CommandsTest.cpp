@@ -28,7 +28,8 @@ struct Outcome {
 // The environment of a run: the messages locale is lang alone.
 QProcessEnvironment environment(const QString& lang) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(name);
     env.insert("LANG", lang);
     env.insert("QRTOOL", kQrtool);
     return env;
@@ -45,7 +46,7 @@ Outcome finish(QProcess& p) {
 }
 
 Outcome runQrtool(const QString& dir, const QStringList& args, const QByteArray& in = {},
-              const QString& lang = "zh_CN.UTF-8") {
+                  const QString& lang = "zh_CN.UTF-8") {
     QProcess p;
     p.setWorkingDirectory(dir);
     p.setProcessEnvironment(environment(lang));
@@ -66,7 +67,9 @@ Outcome runShell(const QString& dir, const QString& script, const QString& lang 
     return finish(p);
 }
 
-QByteArray gb(const char* utf8) { return QByteArray::fromStdString(text::utf8ToGb(utf8)); }
+QByteArray gb(const char* utf8) {
+    return QByteArray::fromStdString(text::utf8ToGb(utf8));
+}
 
 QImage symbolImage(const QString& text) {
     const auto bmp = qr::createQrPicture(text::toGb(text), "Q", 300, 300);
@@ -76,7 +79,7 @@ QImage symbolImage(const QString& text) {
 // Pictures and CSV files shared by the cases, in one folder that is also the
 // working directory of every run.
 class CommandLine : public ::testing::Test {
-public:
+  public:
     static void SetUpTestSuite() {
         folder = new QTemporaryDir;
         const QString d = folder->path();
@@ -97,7 +100,8 @@ public:
         blank.fill(Qt::white);
         blank.save(d + "/blank.png");
         QByteArray garbage(4096, '\0');
-        for (char& c : garbage) c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        for (char& c : garbage)
+            c = static_cast<char>(QRandomGenerator::global()->bounded(256));
         writeAll(d + "/garbage.png", garbage);
         writeAll(d + "/rows.csv", gb("文件名,生成内容\r\n一,内容一\r\n二,内容二\r\n../bad,x\r\n"));
         writeAll(d + "/noheader.csv", "first,content one\nsecond,content two\n");
@@ -123,17 +127,31 @@ struct Expect {
     enum Kind { Exactly, Contains, StartsWith } kind;
     std::vector<QByteArray> pieces;
 };
-Expect exactly(const QByteArray& bytes) { return {Expect::Exactly, {bytes}}; }
-Expect nothing() { return exactly({}); }
-Expect contains(std::vector<QByteArray> pieces) { return {Expect::Contains, std::move(pieces)}; }
-Expect startsWith(const QByteArray& bytes) { return {Expect::StartsWith, {bytes}}; }
+Expect exactly(const QByteArray& bytes) {
+    return {Expect::Exactly, {bytes}};
+}
+Expect nothing() {
+    return exactly({});
+}
+Expect contains(std::vector<QByteArray> pieces) {
+    return {Expect::Contains, std::move(pieces)};
+}
+Expect startsWith(const QByteArray& bytes) {
+    return {Expect::StartsWith, {bytes}};
+}
 
 void check(const char* stream, const Expect& e, const QByteArray& actual) {
     switch (e.kind) {
-    case Expect::Exactly: EXPECT_EQ(actual, e.pieces.front()) << stream; break;
-    case Expect::StartsWith: EXPECT_TRUE(actual.startsWith(e.pieces.front())) << stream << ": " << actual.toStdString(); break;
+    case Expect::Exactly:
+        EXPECT_EQ(actual, e.pieces.front()) << stream;
+        break;
+    case Expect::StartsWith:
+        EXPECT_TRUE(actual.startsWith(e.pieces.front())) << stream << ": " << actual.toStdString();
+        break;
     case Expect::Contains:
-        for (const QByteArray& p : e.pieces) EXPECT_TRUE(actual.contains(p)) << stream << " lacks " << p.toStdString() << " in:\n" << actual.toStdString();
+        for (const QByteArray& p : e.pieces)
+            EXPECT_TRUE(actual.contains(p)) << stream << " lacks " << p.toStdString() << " in:\n"
+                                            << actual.toStdString();
         break;
     }
 }
@@ -141,7 +159,7 @@ void check(const char* stream, const Expect& e, const QByteArray& actual) {
 struct Case {
     const char* name;
     QStringList args;
-    QByteArray in;        // standard input ("@name": the bytes of that file)
+    QByteArray in; // standard input ("@name": the bytes of that file)
     int status;
     Expect out;
     Expect err;
@@ -149,6 +167,7 @@ struct Case {
     const char* absent = nullptr; // a file the run must not leave
 };
 
+// clang-format off
 std::vector<Case> cases() {
     const QByteArray usage = "用法：qrtool";
     return {
@@ -290,6 +309,7 @@ std::vector<Case> cases() {
          contains({"a\\0b", "失败 1 个"})},
     };
 }
+// clang-format on
 
 class Commands : public CommandLine, public ::testing::WithParamInterface<Case> {};
 
@@ -360,7 +380,8 @@ TEST_F(CommandLine, PictureTypeFollowsExtensionOrType) {
     };
     QTemporaryDir out;
     for (const Output& o : outputs) {
-        const Outcome r = runQrtool(out.path(), QStringList{"encode", "-o", o.name} + o.options + QStringList{"类型"});
+        const Outcome r =
+            runQrtool(out.path(), QStringList{"encode", "-o", o.name} + o.options + QStringList{"类型"});
         EXPECT_EQ(r.status, 0) << o.name << r.err.toStdString();
         EXPECT_TRUE(readAll(out.path() + "/" + o.name).startsWith(o.magic)) << o.name;
         if (o.magic == "<?xml") continue; // read back through a renderer below
@@ -375,7 +396,8 @@ TEST_F(CommandLine, PictureTypeFollowsExtensionOrType) {
 // The SVG drawn by another program (librsvg) and read back by the recognition.
 TEST_F(CommandLine, SvgReadsBack) {
     QTemporaryDir out;
-    for (const char* text : {"HELLO WORLD", "https://example.com/?q=中文&n=1", "长文本长文本长文本长文本长文本长文本长文本"}) {
+    for (const char* text :
+         {"HELLO WORLD", "https://example.com/?q=中文&n=1", "长文本长文本长文本长文本长文本长文本长文本"}) {
         ASSERT_EQ(runQrtool(out.path(), {"encode", "-l", "M", "-o", "s.svg", text}).status, 0);
         const Outcome render = runShell(out.path(), "rsvg-convert -w 400 -h 400 -b white s.svg -o s.png");
         ASSERT_EQ(render.status, 0) << render.err.toStdString();
@@ -400,12 +422,14 @@ QStringList matrixOfDrawing(const QString& drawing, bool inverted, int quietZone
     }
     QStringList matrix;
     const int side = static_cast<int>(rows.front().size()) - 2 * quietZone;
-    for (int y = quietZone; y < quietZone + side; ++y) matrix << rows[static_cast<size_t>(y)].mid(quietZone, side);
+    for (int y = quietZone; y < quietZone + side; ++y)
+        matrix << rows[static_cast<size_t>(y)].mid(quietZone, side);
     return matrix;
 }
 
 TEST_F(CommandLine, TerminalDrawingEqualsMatrix) {
-    for (const char* text : {"HELLO WORLD", "终端", "https://example.com/a/rather/longer/address?with=query"}) {
+    for (const char* text :
+         {"HELLO WORLD", "终端", "https://example.com/a/rather/longer/address?with=query"}) {
         const Outcome matrix = runQrtool(dir(), {"encode", "--matrix", text});
         QStringList expected = QString::fromUtf8(matrix.out).split('\n', Qt::SkipEmptyParts);
         expected.removeLast(); // "version ... level ... mask ..."
@@ -424,14 +448,16 @@ TEST_F(CommandLine, BadStreams) {
         Expect err;
     } streams[] = {
         // A reader that goes away: the program ends quietly (by SIGPIPE).
-        {"\"$QRTOOL\" encode -t bmp --size 3000 -o - x | head -c 1 >/dev/null; echo ${PIPESTATUS[0]}", "141\n", nothing()},
+        {"\"$QRTOOL\" encode -t bmp --size 3000 -o - x | head -c 1 >/dev/null; echo ${PIPESTATUS[0]}",
+         "141\n", nothing()},
         // A closed standard output is said, never taken for success.
         {"\"$QRTOOL\" --version >&-; echo $?", "1\n", contains({"无法写入标准输出"})},
         {"\"$QRTOOL\" decode hello.png >&-; echo $?", "1\n", contains({"无法写入标准输出"})},
         // A closed standard input reads as empty.
         {"\"$QRTOOL\" encode -o closed.png <&-; echo $?", "2\n", contains({"没有编码内容"})},
         // 100 MB of text is refused before encoding, so is an endless one.
-        {"head -c 100000000 /dev/zero | tr '\\0' a | \"$QRTOOL\" encode -o big.png; echo $?; test -e big.png || echo none",
+        {"head -c 100000000 /dev/zero | tr '\\0' a | \"$QRTOOL\" encode -o big.png; echo $?; test -e big.png "
+         "|| echo none",
          "2\nnone\n", contains({"标准输入超过 1 MiB"})},
         {"yes 中文 | \"$QRTOOL\" encode -o yes.png; echo $?", "2\n", contains({"标准输入超过 1 MiB"})},
         // Binary garbage as the picture.
@@ -448,8 +474,11 @@ TEST_F(CommandLine, RecognitionCsvFiles) {
     QTemporaryDir out;
     const QString csv = out.path() + "/r.csv";
     EXPECT_EQ(runQrtool(dir(), {"batch-recognize", "pics/hello.png", "blank.png", "--csv", csv}).status, 1);
-    EXPECT_EQ(readAll(csv), gb("识别内容,文件路径\r\nHELLO WORLD,pics/hello.png\r\n未找到 QR 代码符号。,blank.png\r\n"));
-    EXPECT_EQ(runQrtool(dir(), {"batch-recognize", "pics/hello.png", "--csv", csv, "--csv-encoding", "UTF-8"}).status, 0);
+    EXPECT_EQ(readAll(csv),
+              gb("识别内容,文件路径\r\nHELLO WORLD,pics/hello.png\r\n未找到 QR 代码符号。,blank.png\r\n"));
+    EXPECT_EQ(runQrtool(dir(), {"batch-recognize", "pics/hello.png", "--csv", csv, "--csv-encoding", "UTF-8"})
+                  .status,
+              0);
     EXPECT_EQ(readAll(csv), "\xEF\xBB\xBF识别内容,文件路径\r\nHELLO WORLD,pics/hello.png\r\n");
     // The export never replaces a picture it reads.
     QFile::copy(file("hello.png"), out.path() + "/a.png");
@@ -462,7 +491,8 @@ TEST_F(CommandLine, RecognitionCsvFiles) {
 
 TEST_F(CommandLine, SaveSymbolsHeadless) {
     QTemporaryDir out;
-    const Outcome r = runQrtool(dir(), {"batch-recognize", "pics", "blank.png", "--save-symbols", out.path() + "/saved"});
+    const Outcome r =
+        runQrtool(dir(), {"batch-recognize", "pics", "blank.png", "--save-symbols", out.path() + "/saved"});
     EXPECT_EQ(r.status, 1) << r.err.toStdString(); // blank.png held no symbol
     EXPECT_TRUE(r.err.contains("已写入 3 个，跳过 1 个，失败 0 个")) << r.err.toStdString();
     EXPECT_EQ(namesIn(out.path() + "/saved"), (QStringList{"deep.jpg", "hello.jpg", "tab.jpg"}));
@@ -475,8 +505,9 @@ TEST_F(CommandLine, SaveSymbolsHeadless) {
     QImage logo(40, 40, QImage::Format_RGB32);
     logo.fill(Qt::red);
     logo.save(out.path() + "/logo.png");
-    const Outcome logoRun = runQrtool(dir(), {"batch-recognize", "pics", "--save-symbols", out.path() + "/logo",
-                                          "--engine", "2", "--logo", out.path() + "/logo.png", "--logo-size", "60"});
+    const Outcome logoRun =
+        runQrtool(dir(), {"batch-recognize", "pics", "--save-symbols", out.path() + "/logo", "--engine", "2",
+                          "--logo", out.path() + "/logo.png", "--logo-size", "60"});
     EXPECT_EQ(logoRun.status, 1);
     EXPECT_TRUE(logoRun.err.contains("hello.jpg")) << logoRun.err.toStdString();
     EXPECT_TRUE(logoRun.err.contains("已写入 2 个，跳过 0 个，失败 1 个")) << logoRun.err.toStdString();
@@ -486,8 +517,8 @@ TEST_F(CommandLine, SaveSymbolsHeadless) {
     EXPECT_GT(qRed(centre), 200);
     EXPECT_LT(qGreen(centre), 80);
 
-    const Outcome badLogo = runQrtool(dir(), {"batch-recognize", "pics", "--save-symbols", out.path() + "/x", "--logo",
-                                          "missing.png"});
+    const Outcome badLogo = runQrtool(
+        dir(), {"batch-recognize", "pics", "--save-symbols", out.path() + "/x", "--logo", "missing.png"});
     EXPECT_EQ(badLogo.status, 2);
     EXPECT_TRUE(badLogo.err.contains("无法读取 logo 图片 missing.png"));
 }
@@ -500,7 +531,8 @@ TEST_F(CommandLine, RowsStreamInInputOrder) {
     for (int i = 0; i < 120; ++i) {
         const QString name = QString("p%1.png").arg(i, 3, 10, QChar('0'));
         writeAll(many.path() + "/" + name, i % 3 == 0 ? other : picture);
-        expected << (i % 3 == 0 ? QString("a\\tb\\\\c\\nd") : QString("HELLO WORLD")) + "\t" + many.path() + "/" + name;
+        expected << (i % 3 == 0 ? QString("a\\tb\\\\c\\nd") : QString("HELLO WORLD")) + "\t" + many.path() +
+                        "/" + name;
     }
     QProcess p;
     p.setProcessEnvironment(environment("zh_CN.UTF-8"));
@@ -516,7 +548,8 @@ TEST_F(CommandLine, RowsStreamInInputOrder) {
 TEST_F(CommandLine, StartWithoutDisplayOrWithFiles) {
     // No display and no command: our message, status 1, no core dump.
     QProcessEnvironment bare = environment("zh_CN.UTF-8");
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) bare.remove(name);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        bare.remove(name);
     QProcess p;
     p.setProcessEnvironment(bare);
     p.start(kQrtool, {});
