@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <initializer_list>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -47,9 +49,29 @@ int printVersion() {
 
 using Entry = int(int, char**);
 
+// The folders the loader searches for this file's own libraries, its run path
+// first. Modules are opened by their full path in these folders: a loader
+// wrapped by a sanitizer would not apply this file's run path to dlopen.
+std::vector<std::string> searchFolders() {
+    std::vector<std::string> folders;
+    void* self = ::dlopen(nullptr, RTLD_NOW);
+    Dl_serinfo size;
+    if (!self || ::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0) return folders;
+    auto* info = static_cast<Dl_serinfo*>(std::malloc(size.dls_size));
+    if (info && ::dlinfo(self, RTLD_DI_SERINFOSIZE, info) == 0 && ::dlinfo(self, RTLD_DI_SERINFO, info) == 0)
+        for (unsigned i = 0; i < info->dls_cnt; ++i) folders.emplace_back(info->dls_serpath[i].dls_name);
+    std::free(info);
+    return folders;
+}
+
 // The entry of a module; says why and returns null when it does not load.
 Entry* load(const char* file, const char* entry) {
-    void* module = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    void* module = nullptr;
+    for (const std::string& folder : searchFolders()) {
+        const std::string path = folder + "/" + file;
+        if (::access(path.c_str(), F_OK) == 0 && (module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) break;
+    }
+    if (!module) module = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
     auto* function = module ? reinterpret_cast<Entry*>(::dlsym(module, entry)) : nullptr;
     if (!function)
         std::fprintf(stderr, english() ? "qrtool: cannot load %s: %s\n" : "qrtool: 无法加载 %s：%s\n", file,
