@@ -1,252 +1,686 @@
 #include "Commands.h"
 
+#include "CommandLine.h"
+#include "EncodeCommand.h"
+
 #include "BatchCore.h"
 #include "BatchGenerateWindow.h"
 #include "Canvas.h"
+#include "CommandText.h"
 #include "EncoderError.h"
 #include "FileCollector.h"
 #include "Files.h"
-#include "QrEncoder.h"
+#include "ImageFiles.h"
+#include "OrderedPipeline.h"
 #include "Recognizer.h"
 #include "Text.h"
 #include "VendorEncoder.h"
 #include "VendorLibrary.h"
 
-#include <QCoreApplication>
+#include <QBuffer>
+#include <QCommandLineParser>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryFile>
+#include <QThread>
+#include <cerrno>
+#include <limits>
+#include <set>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <functional>
-#include <map>
+
+using cli::printLine;
+using cli::say;
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kMaxSize = 10000;
+// A picture read from standard input beyond this is refused.
+constexpr size_t kMaxPictureBytes = 64 * 1024 * 1024;
 
-struct Io {
-    std::FILE* out;
-    std::FILE* err;
-    void print(std::FILE* f, const QString& s) const { std::fputs(s.toUtf8().constData(), f); }
-};
+using cli::CommandSpec;
+using cli::Io;
+using cli::numberOption;
+using cli::parse;
+using cli::ReadOutcome;
+using cli::readStream;
+using cli::tell;
+using cli::usageError;
+using cli::writeOut;
+using cli::writeResult;
 
-int usageError(const Io& io, const QString& message) {
-    io.print(io.err, "qrtool: " + message + "\n\n" + usageText());
-    return kUsageError;
+// "1" or "2" from --engine (1 when not given), or nothing.
+std::optional<int> engineOption(const QCommandLineParser& parser) {
+    return cli::numberOption(parser, "engine", 1, 1, 2);
 }
 
-// Splits "--name value" options (and "--flag" switches) from positional words.
-struct Parsed {
-    std::map<QString, QString> options;
-    QStringList switches;
-    QStringList words;
-    QString error;
-};
+// "utf-8" (also "utf8") or "gb18030" in any case; "" for anything else.
+QString encodingName(const QString& value) {
+    const QString v = value.toLower();
+    if (v == "utf-8" || v == "utf8") return QStringLiteral("utf-8");
+    if (v == "gb18030") return QStringLiteral("gb18030");
+    return {};
+}
 
-Parsed parse(const QStringList& args, const QStringList& valued, const QStringList& flags) {
-    Parsed p;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == "--") {
-            p.words += args.mid(i + 1);
-            break;
-        }
-        if (valued.contains(a)) {
-            if (i + 1 >= args.size()) {
-                p.error = a + " needs a value";
-                return p;
-            }
-            p.options[a] = args[++i];
-        } else if (flags.contains(a)) {
-            p.switches << a;
-        } else if (a.startsWith("-") && a.size() > 1) {
-            p.error = "unknown option " + a;
-            return p;
+// True when path names the same file (device and inode) as one of others.
+bool sameFileAsAny(const std::string& path, const std::vector<std::string>& others) {
+    const auto target = files::fileId(path);
+    if (!target) return false;
+    for (const std::string& o : others)
+        if (files::fileId(o) == target) return true;
+    return false;
+}
+
+// JPEG through Qt's picture plugins, and engine 2, for `encode`.
+class QtPictures : public ProgramPictures {
+  public:
+    std::string reencode(const std::vector<uint8_t>& bmp, bool jpeg) const override {
+        const QImage image = QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
+        QByteArray bytes;
+        if (jpeg) {
+            bytes = encodeJpeg(image);
         } else {
-            p.words << a;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(&buffer, "PNG");
         }
+        return bytes.toStdString();
     }
-    return p;
+    std::vector<uint8_t> engine2(std::string_view gbText) const override {
+        return vendorEncode(gbText, std::nullopt, 4, std::nullopt);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// decode and batch-recognize: one file's recognition.
+
+struct FileResult {
+    QString path;       // for people: bytes that are not UTF-8 shown as U+FFFD
+    std::string fsPath; // as the file system holds it
+    int code = 0;    // symbols found (>= 1), or the decoder's code (<= 0)
+    QString message; // why there is no symbol, in the program's language
+    std::vector<DecodedSymbol> symbols;
+    QString windowText;   // what the window shows: the last text or the decoder's message
+    QString libraryError; // set when the recognition library could not be loaded
+};
+
+// The decoder's message in the program's language.
+QString decoderMessageInLanguage(int code) {
+    if (!cli::english()) {
+        const QString message = decoderMessage(code);
+        return message.isEmpty() ? QStringLiteral("识别库返回了未知的代码 %1").arg(code) : message;
+    }
+    switch (code) {
+    case 0:
+        return QStringLiteral("no QR symbol found");
+    case -1:
+        return QStringLiteral("file not found");
+    case -2:
+        return QStringLiteral("error while reading the file");
+    case -3:
+        return QStringLiteral("cannot read this file format");
+    case -4:
+        return QStringLiteral("sharing violation, cannot read the file");
+    case -5:
+        return QStringLiteral("out of memory");
+    default:
+        return QStringLiteral("unknown decoder error %1").arg(code);
+    }
 }
 
-bool writeBytes(const QString& path, const void* data, size_t size) {
-    return static_cast<bool>(files::writeFileAtomic(path.toStdString(), std::string_view(static_cast<const char*>(data), size)));
-}
-
-int encodeCommand(const QStringList& args, const Io& io) {
-    Parsed p = parse(args, {"--level", "--size", "--engine", "-o"}, {"--matrix"});
-    if (!p.error.isEmpty()) return usageError(io, p.error);
-    if (p.words.size() != 1) return usageError(io, "encode takes exactly one TEXT");
-    const std::string gb = text::toGb(p.words[0]);
-    const QString level = p.options.count("--level") ? p.options["--level"] : QStringLiteral("Q");
-    bool ok = true;
-    const int size = p.options.count("--size") ? p.options["--size"].toInt(&ok) : 600;
-    if (!ok) return usageError(io, "--size takes a whole number");
-    if (size > kMaxSize) return usageError(io, QString("--size above %1 is refused").arg(kMaxSize));
-    const QString engine = p.options.count("--engine") ? p.options["--engine"] : QStringLiteral("1");
-    if (engine != "1" && engine != "2") return usageError(io, "--engine takes 1 or 2");
-    const bool matrix = p.switches.contains("--matrix");
-    if (!matrix && !p.options.count("-o")) return usageError(io, "encode needs -o FILE (or --matrix)");
-
+// Recognises path; "-" is a picture read from in (once), through a private
+// temporary copy.
+FileResult recognizeOne(const std::string& fsPath, std::FILE* in) {
+    FileResult r;
+    r.fsPath = fsPath;
+    r.path = text::displayPath(fsPath);
+    const QString path = r.path;
+    QString file = QString::fromStdString(fsPath);
+    QTemporaryFile copy(QDir::tempPath() + "/qrtool-stdin-XXXXXX");
+    if (path == "-") {
+        std::string bytes;
+        const ReadOutcome read = readStream(in, kMaxPictureBytes, bytes);
+        if (read != ReadOutcome::Read) {
+            r.code = -2;
+            r.message = read == ReadOutcome::TooLarge ? say("标准输入超过 64 MiB，不予识别",
+                                                            "standard input holds more than 64 MiB; refused")
+                                                      : decoderMessageInLanguage(-2);
+            r.windowText = decoderMessage(-2);
+            return r;
+        }
+        if (!copy.open() ||
+            copy.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size()) ||
+            !copy.flush()) {
+            r.code = -2;
+            r.message =
+                say("无法写入临时文件：%1", "cannot write a temporary file: %1").arg(copy.errorString());
+            r.windowText = decoderMessage(-2);
+            return r;
+        }
+        file = copy.fileName();
+    }
+    Recognition recognition;
     try {
-        if (matrix) {
-            const qr::QrCode code = qr::encodeSymbol(gb, level.toStdString());
-            io.print(io.out, QString::fromStdString(qr::matrixText(code.matrix)));
-            std::fprintf(io.out, "version %d level %s mask %d\n", code.version, code.level->name().c_str(), code.mask);
-            return 0;
-        }
-        PictureBytes picture;
-        if (engine == "1") {
-            picture = qr::createQrPicture(gb, level.toStdString(), size, size);
-        } else {
-            picture = vendorEncode(gb, std::nullopt, 4, std::nullopt);
-            if (picture.empty()) {
-                io.print(io.err, "qrtool: engine 2 made no picture\n");
-                return 1;
-            }
-        }
-        if (!writeBytes(p.options["-o"], picture.data(), picture.size())) {
-            io.print(io.err, QStringLiteral("保存失败：") + p.options["-o"] + "\n");
-            return 1;
-        }
-        return 0;
-    } catch (const qr::EncoderAbort&) {
-        return kUsageError; // the report went to standard error
+        recognition = recognizeFileDetailed(file);
     } catch (const LibraryUnavailable& e) {
-        io.print(io.err, QString::fromStdString(e.what()) + "\n");
-        return 1;
+        r.code = -2;
+        r.libraryError = QString::fromUtf8(e.what());
+        return r;
     }
+    r.code = recognition.code;
+    r.symbols = recognition.symbols;
+    r.windowText = recognition.text;
+    if (r.code < 1) r.message = decoderMessageInLanguage(r.code);
+    return r;
 }
+
+QJsonObject jsonOf(const FileResult& r) {
+    QJsonObject o;
+    o["path"] = r.path;
+    if (r.code < 0) {
+        o["error"] = r.message;
+        return o;
+    }
+    QJsonArray symbols;
+    for (const DecodedSymbol& s : r.symbols) {
+        QJsonObject symbol;
+        symbol["text"] = s.text;
+        if (!s.position.isEmpty()) {
+            QJsonArray corners;
+            for (const QPoint& p : s.position)
+                corners.append(QJsonArray{p.x(), p.y()});
+            symbol["position"] = corners;
+        }
+        if (s.version > 0) symbol["version"] = s.version;
+        if (!s.level.isEmpty()) symbol["level"] = s.level;
+        symbols.append(symbol);
+    }
+    o["symbols"] = symbols;
+    return o;
+}
+
+QByteArray jsonLine(const FileResult& r) {
+    return QJsonDocument(jsonOf(r)).toJson(QJsonDocument::Compact) + "\n";
+}
+
+// ---------------------------------------------------------------------------
+// decode
+
+const CommandSpec kDecode{
+    "decode",
+    "FILE...",
+    "识别图片中的二维码",
+    "read the QR symbols of pictures",
+    "识别每个图片中的每个二维码，每个一行；多个文件时每行为 \"路径: 文本\"。FILE 为 \"-\" "
+    "时从标准输入读取图片。"
+    "消息写到标准错误。",
+    "Read every QR symbol of every picture, one line each; with several files each line is \"path: text\". "
+    "FILE \"-\" reads the picture from standard input. Messages go to standard error.",
+    {
+        {{"raw"},
+         nullptr,
+         "只输出文本；只有一个二维码时不加换行",
+         "the texts only; no newline added when there is a single symbol"},
+        {{"json"},
+         nullptr,
+         "每个文件一行 JSON：path，symbols（text，已知时 position、version、level）或 error",
+         "one JSON object per file and line: path, symbols (text; position, version and level when known) or "
+         "error"},
+    },
+    1,
+    -1,
+    "退出状态：0 每个文件都有二维码；1 有文件无法读取；2 用法错误；4 有可读的文件中没有二维码。",
+    "Exit status: 0 every file held a symbol; 1 some file could not be read; 2 usage error; 4 some readable "
+    "file "
+    "held no symbol.",
+};
 
 int decodeCommand(const QStringList& args, const Io& io) {
-    Parsed p = parse(args, {}, {});
-    if (!p.error.isEmpty()) return usageError(io, p.error);
-    if (p.words.size() != 1) return usageError(io, "decode takes exactly one FILE");
-    try {
-        io.print(io.out, RecognizeFile(p.words[0]) + "\n");
-        return 0;
-    } catch (const LibraryUnavailable& e) {
-        io.print(io.err, QString::fromStdString(e.what()) + "\n");
-        return 1;
+    QCommandLineParser parser;
+    if (const auto status = parse(kDecode, args, io, parser)) return *status;
+    if (parser.isSet("raw") && parser.isSet("json"))
+        return usageError(io, kDecode,
+                          say("--raw 和 --json 不能同时使用", "--raw and --json exclude each other"));
+    const QStringList paths = parser.positionalArguments();
+    std::vector<FileResult> results;
+    for (const QString& path : paths) {
+        results.push_back(recognizeOne(path.toStdString(), io.in));
+        if (!results.back().libraryError.isEmpty()) {
+            tell(io, results.back().libraryError);
+            return kExitFailure;
+        }
     }
+    bool unreadable = false, empty = false;
+    size_t symbols = 0;
+    for (const FileResult& r : results) {
+        symbols += r.symbols.size();
+        unreadable = unreadable || r.code < 0;
+        empty = empty || r.code == 0;
+    }
+    bool written = true;
+    for (const FileResult& r : results) {
+        if (r.code < 1) printLine(io.err, r.path + ": " + r.message);
+        if (parser.isSet("json")) {
+            const QByteArray line = jsonLine(r);
+            written =
+                written && writeOut(io, std::string_view(line.constData(), static_cast<size_t>(line.size())));
+            continue;
+        }
+        for (const DecodedSymbol& s : r.symbols) {
+            if (parser.isSet("raw"))
+                written = written && writeOut(io, symbols == 1 ? s.text : s.text + "\n");
+            else
+                written =
+                    written && writeOut(io, (paths.size() > 1 ? r.path + ": " : QString()) + s.text + "\n");
+        }
+    }
+    if (!written) return kExitFailure;
+    return unreadable ? kExitFailure : empty ? kExitNothingFound : kExitSuccess;
 }
 
-// A progress line on standard error, only when it is a terminal.
-Progress terminalProgress(const Io& io, const char* what) {
-    if (!::isatty(::fileno(io.err))) return nullptr;
+// ---------------------------------------------------------------------------
+// batch-recognize
+
+const CommandSpec kBatchRecognize{
+    "batch-recognize",
+    "PATH...",
+    "批量识别文件和文件夹中的图片，可导出 CSV、另存识别内容",
+    "recognise the pictures of files and folders; CSV export, saving the texts as symbols",
+    "识别文件和文件夹（含子文件夹）中扩展名为 jpg、png、gif、tif、bmp 的图片，按顺序逐行输出：文本<TAB>路径。"
+    "文本和路径中的反斜杠、TAB、CR、LF 写作 \\\\、\\t、\\r、\\n；无法识别的文件以消息为文本。",
+    "Recognise the pictures (extensions jpg, png, gif, tif, bmp) in files and folders with their subfolders, "
+    "one "
+    "row per file in order: text<TAB>path. A backslash, TAB, CR or LF in the text or the path is written "
+    "\\\\, \\t, "
+    "\\r or \\n; a file without a symbol has the message as its text.",
+    {
+        {{"json"},
+         nullptr,
+         "每个文件一行 JSON（与 decode --json 相同）",
+         "one JSON object per file and line (as decode --json)"},
+        {{"csv"},
+         "FILE",
+         "把结果写成 CSV 文件（\"识别内容,文件路径\"），\"-\" 为标准输出",
+         "write the rows as a CSV file (\"识别内容,文件路径\"), \"-\" for standard output"},
+        {{"csv-encoding"},
+         "gb18030|utf-8",
+         "CSV 的编码，默认 gb18030；utf-8 带字节顺序标记（便于电子表格程序）",
+         "the CSV's encoding, gb18030 by default; utf-8 with a byte-order mark (for spreadsheet programs)"},
+        {{"save-symbols"},
+         "DIR",
+         "另存识别内容：为每个识别出的文本在 DIR 中生成 500 x 500 的 JPEG",
+         "save the recognised texts: a 500 x 500 JPEG of each in DIR"},
+        {{"engine"}, "1|2", "另存时的生成引擎，默认 1", "the engine for --save-symbols, 1 by default"},
+        {{"logo"},
+         "FILE",
+         "另存时在中心放置的 logo 图片",
+         "a logo picture for --save-symbols, laid over the centre"},
+        {{"logo-size"},
+         "N",
+         "logo 边长（像素），1 到 500，默认 50",
+         "the logo's side in pixels, 1 to 500, 50 by default"},
+    },
+    1,
+    -1,
+    "退出状态：0 全部识别（并写出）；1 有文件无法读取、没有二维码或图片无法写出；2 用法错误或编码器报告。",
+    "Exit status: 0 everything recognised (and written); 1 some file could not be read or held no symbol, or "
+    "some "
+    "picture could not be written; 2 usage error or encoder report.",
+};
+
+
+// A progress line on standard error while standard output is not the terminal.
+Progress terminalProgress(const Io& io, const QString& what) {
+    if (!::isatty(::fileno(io.err)) || ::isatty(::fileno(io.out))) return nullptr;
     return [&io, what](int done, int total) {
-        std::fprintf(io.err, "\r%s %d / %d", what, done, total);
+        std::fprintf(io.err, "\r%s %d / %d", what.toUtf8().constData(), done, total);
         if (done == total) std::fputc('\n', io.err);
         std::fflush(io.err);
         return true;
     };
 }
 
-int batchGenerateCommand(const QStringList& args, const Io& io) {
-    Parsed p = parse(args, {"--engine", "--logo", "--logo-size"}, {});
-    if (!p.error.isEmpty()) return usageError(io, p.error);
-    if (p.words.size() != 2) return usageError(io, "batch-generate takes CSV and OUTDIR");
-    RenderSnapshot choice;
-    const QString engine = p.options.count("--engine") ? p.options["--engine"] : QStringLiteral("1");
-    if (engine != "1" && engine != "2") return usageError(io, "--engine takes 1 or 2");
-    choice.engine = engine.toInt();
-    bool ok = true;
-    choice.logoSize = p.options.count("--logo-size") ? p.options["--logo-size"].toInt(&ok) : 50;
-    if (!ok || choice.logoSize < 1 || choice.logoSize > 500) return usageError(io, "--logo-size takes 1 to 500");
+// The logo for the batch commands, or a usage error's status when it does not load.
+struct LogoChoice {
+    RenderSnapshot snapshot;
     QImage logo;
-    if (p.options.count("--logo")) {
-        choice.logoOn = true;
-        logo = loadLogoFile(p.options["--logo"], choice.logoSize);
-        if (logo.isNull()) {
-            io.print(io.err, "qrtool: cannot read the logo " + p.options["--logo"] + "\n");
-            return kUsageError;
-        }
+};
+std::optional<int> readLogoChoice(const QCommandLineParser& parser, const CommandSpec& spec, const Io& io,
+                                  LogoChoice& choice) {
+    const auto engine = engineOption(parser);
+    if (!engine) return usageError(io, spec, say("--engine 只能是 1 或 2", "--engine takes 1 or 2"));
+    const auto logoSize = numberOption(parser, "logo-size", 50, 1, 500);
+    if (!logoSize)
+        return usageError(
+            io, spec,
+            say("--logo-size 只能是 1 到 500 的整数", "--logo-size takes a whole number from 1 to 500"));
+    choice.snapshot.engine = *engine;
+    choice.snapshot.logoSize = *logoSize;
+    if (parser.isSet("logo")) {
+        choice.snapshot.logoOn = true;
+        choice.logo = loadLogoFile(parser.value("logo"), *logoSize);
+        if (choice.logo.isNull())
+            return usageError(
+                io, spec,
+                say("无法读取 logo 图片 %1", "cannot read the logo picture %1").arg(parser.value("logo")));
     }
-    const auto rows = readGenerationCsv(p.words[0]);
-    if (!rows) {
-        io.print(io.err, "qrtool: cannot read " + p.words[0] + "\n");
-        return 1;
-    }
-    const QString folder = p.words[1];
-    if (!QDir().mkpath(folder)) {
-        io.print(io.err, "qrtool: cannot create the folder " + folder + "\n");
-        return 1;
-    }
-    const BatchOutcome outcome = generateBatch(*rows, folder, choice, logo, terminalProgress(io, "generated"));
-    for (const QString& f : outcome.failures) io.print(io.err, f + "\n");
-    if (!outcome.stopped.isEmpty()) io.print(io.err, outcome.stopped + "\n");
-    if (outcome.report) io.print(io.err, QString::fromStdString(*outcome.report).replace("\r\n", "\n") + "\n");
-    return outcome.failed() == 0 && !outcome.report ? 0 : 1;
+    return std::nullopt;
+}
+
+// The bytes of recognitionCsv's text in the chosen encoding (UTF-8 gets no mark
+// here; the caller writes it once).
+std::string csvBytes(const std::string& gb, bool utf8) {
+    return utf8 ? text::gbToUtf8(gb) : gb;
+}
+
+// "written N, skipped S, failed F" on standard error.
+void printSummary(const Io& io, int written, int skipped, int failed) {
+    tell(io, say("已写入 %1 个，跳过 %2 个，失败 %3 个", "written %1, skipped %2, failed %3")
+                 .arg(written)
+                 .arg(skipped)
+                 .arg(failed));
 }
 
 int batchRecognizeCommand(const QStringList& args, const Io& io) {
-    Parsed p = parse(args, {"--csv"}, {});
-    if (!p.error.isEmpty()) return usageError(io, p.error);
-    if (p.words.isEmpty()) return usageError(io, "batch-recognize takes at least one PATH");
-    const QStringList pictures = collectPictures(p.words);
-    std::vector<CsvRow> rows;
+    QCommandLineParser parser;
+    if (const auto status = parse(kBatchRecognize, args, io, parser)) return *status;
+    const bool json = parser.isSet("json");
+    const QString csv = parser.value("csv");
+    const QString encoding =
+        parser.isSet("csv-encoding") ? encodingName(parser.value("csv-encoding")) : "gb18030";
+    if (encoding.isEmpty())
+        return usageError(
+            io, kBatchRecognize,
+            say("--csv-encoding 只能是 gb18030 或 utf-8", "--csv-encoding takes gb18030 or utf-8"));
+    if (json && csv == "-")
+        return usageError(io, kBatchRecognize,
+                          say("--json 和 --csv - 不能同时使用", "--json and --csv - exclude each other"));
+    const QString saveFolder = parser.value("save-symbols");
+    for (const char* option : {"engine", "logo", "logo-size"})
+        if (parser.isSet(option) && saveFolder.isEmpty())
+            return usageError(io, kBatchRecognize,
+                              say("--%1 只用于 --save-symbols", "--%1 needs --save-symbols").arg(option));
+    LogoChoice choice;
+    if (const auto status = readLogoChoice(parser, kBatchRecognize, io, choice)) return *status;
+
+    std::vector<std::string> paths;
+    for (const QString& p : parser.positionalArguments()) paths.push_back(p.toStdString());
+    const CollectedPictures collected = collectPicturePaths(paths);
+    const std::vector<std::string>& pictures = collected.pictures;
+    const int skipped = collected.skipped;
+    if (skipped > 0)
+        tell(io, say("扩展名筛选跳过了 %1 个文件（只读取 jpg、png、gif、tif、bmp）",
+                     "the extension filter skipped %1 files (only jpg, png, gif, tif, "
+                     "bmp are read)")
+                     .arg(skipped));
+    if (!csv.isEmpty() && csv != "-" && sameFileAsAny(csv.toStdString(), pictures)) {
+        tell(io, say("%1 是要识别的图片之一，不能写成 CSV",
+                     "%1 is one of the pictures read; it is not overwritten with the CSV")
+                     .arg(csv));
+        return kExitFailure;
+    }
+
+    const bool utf8 = encoding == "utf-8";
+    const std::string csvHeader = recognitionCsv(std::vector<RecognitionRow>{});
+    const bool rowsOnStdout = csv.isEmpty() && !json;
+    bool writeFailed = false;
+    auto send = [&](std::string_view bytes) {
+        if (!writeOut(io, bytes)) writeFailed = true;
+        std::fflush(io.out);
+    };
+    if (csv == "-") send((utf8 ? "\xEF\xBB\xBF" : "") + csvBytes(csvHeader, utf8));
+
+    std::vector<RecognitionRow> rows;
+    rows.reserve(pictures.size());
     bool allRead = true;
-    const Progress progress = terminalProgress(io, "recognised");
-    try {
-        for (const QString& path : pictures) {
-            const Recognition r = recognizeFileDetailed(path);
-            rows.emplace_back(r.text, path);
+    QString unavailable;
+    const Progress progress = terminalProgress(io, say("已识别", "recognised"));
+    // Both cores: the recognition library is called from every worker; rows come
+    // out in input order as soon as they and every row before them are done.
+    runOrdered<FileResult>(
+        static_cast<int>(pictures.size()), std::max(1, QThread::idealThreadCount()), 64,
+        [&](int i) { return recognizeOne(pictures[i], io.in); },
+        [&](int i, FileResult&& r) {
+            if (!r.libraryError.isEmpty()) {
+                unavailable = r.libraryError;
+                return false;
+            }
+            rows.push_back({r.windowText, r.fsPath});
             if (r.code < 1) {
                 allRead = false;
-                io.print(io.err, path + ": " + r.text + "\n");
+                printLine(io.err, r.path + ": " + r.message);
             }
-            if (progress) progress(static_cast<int>(rows.size()), static_cast<int>(pictures.size()));
-        }
-    } catch (const LibraryUnavailable& e) {
-        io.print(io.err, QString::fromUtf8(e.what()) + "\n");
-        return 1;
+            if (json) {
+                const QByteArray line = jsonLine(r);
+                send(std::string_view(line.constData(), static_cast<size_t>(line.size())));
+            } else if (csv == "-") {
+                send(csvBytes(recognitionCsv(std::vector<RecognitionRow>{rows.back()}).substr(csvHeader.size()), utf8));
+            } else if (rowsOnStdout) {
+                const QByteArray line =
+                    (cli::escapeField(r.windowText) + "\t" + cli::escapeField(r.path) + "\n").toUtf8();
+                send(std::string_view(line.constData(), static_cast<size_t>(line.size())));
+            }
+            if (progress) progress(i + 1, static_cast<int>(pictures.size()));
+            return true;
+        });
+    if (!unavailable.isEmpty()) {
+        tell(io, unavailable);
+        return kExitFailure;
     }
-    if (p.options.count("--csv")) {
-        if (!files::writeFileAtomic(p.options["--csv"].toStdString(), recognitionCsv(rows))) {
-            io.print(io.err, QStringLiteral("保存失败：") + p.options["--csv"] + "\n");
-            return 1;
-        }
-    } else {
-        for (const CsvRow& r : rows) io.print(io.out, r.first + "\t" + r.second + "\n");
+    if (writeFailed) return kExitFailure;
+
+    int status = allRead ? kExitSuccess : kExitFailure;
+    if (!csv.isEmpty() && csv != "-") {
+        const std::string bytes = (utf8 ? "\xEF\xBB\xBF" : "") + csvBytes(recognitionCsv(rows), utf8);
+        if (!writeResult(io, csv, bytes)) status = kExitFailure;
     }
-    return allRead ? 0 : 1;
+    if (!saveFolder.isEmpty()) {
+        if (!QDir().mkpath(saveFolder)) {
+            tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
+                         .arg(saveFolder, cli::writeFailureReason(saveFolder, errno)));
+            return kExitFailure;
+        }
+        RecognitionRows recognised;
+        std::vector<std::string> rowPaths;
+        for (const RecognitionRow& r : rows) rowPaths.push_back(r.path);
+        recognised.appendPaths(rowPaths);
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i) recognised.setText(i, rows[static_cast<size_t>(i)].text);
+        const BatchOutcome outcome = saveRecognisedSymbols(
+            recognised, saveFolder.toStdString(), [&choice] { return choice.snapshot; },
+            terminalProgress(io, say("已生成", "saved")), [&choice](int) { return choice.logo; });
+        for (const QString& f : outcome.failures) printLine(io.err, f);
+        if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);
+        if (outcome.report) printReport(io, *outcome.report);
+        const int failed = outcome.failed() + (outcome.report ? 1 : 0);
+        printSummary(io, outcome.written, static_cast<int>(rows.size()) - outcome.written - failed, failed);
+        if (outcome.report) return kExitUsage;
+        if (failed > 0) status = kExitFailure;
+    }
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// batch-generate
+
+const CommandSpec kBatchGenerate{
+    "batch-generate",
+    "CSV OUTDIR",
+    "按 CSV 的每一行生成一张 JPEG 图片",
+    "make one JPEG picture per row of a CSV",
+    "为 CSV 的每一行（文件名,生成内容）生成一张 500 x 500 的 "
+    "JPEG：OUTDIR/文件名.jpg。第一行默认是表头，跳过。",
+    "Make a 500 x 500 JPEG for every row (file name, content) of the CSV: OUTDIR/name.jpg. The first line is "
+    "a "
+    "header and is skipped unless --no-header is given.",
+    {
+        {{"engine"},
+         "1|2",
+         "按哪个引擎的方式放置二维码（二维码总由引擎1 生成），默认 1",
+         "place the symbol as this engine would (the symbol is always engine 1's), 1 by default"},
+        {{"logo"}, "FILE", "在中心放置的 logo 图片", "a logo picture laid over the centre"},
+        {{"logo-size"},
+         "N",
+         "logo 边长（像素），1 到 500，默认 50",
+         "the logo's side in pixels, 1 to 500, 50 by default"},
+        {{"no-header"}, nullptr, "第一行也是数据，不跳过", "the first line is a row too, not a header"},
+        {{"encoding"},
+         "utf-8|gb18030",
+         "CSV 的编码，默认自动识别（有效的 UTF-8 按 UTF-8，其他按 GB18030）",
+         "the CSV's encoding; by default valid UTF-8 is read as UTF-8, anything else as GB18030"},
+    },
+    2,
+    2,
+    "退出状态：0 全部写出；1 有行无法写出或 CSV 无法读取；2 用法错误或编码器报告。",
+    "Exit status: 0 every row written; 1 some row not written or the CSV could not be read; 2 usage error or "
+    "encoder report.",
+};
+
+int batchGenerateCommand(const QStringList& args, const Io& io) {
+    QCommandLineParser parser;
+    if (const auto status = parse(kBatchGenerate, args, io, parser)) return *status;
+    LogoChoice choice;
+    if (const auto status = readLogoChoice(parser, kBatchGenerate, io, choice)) return *status;
+    const QString encoding =
+        parser.isSet("encoding") ? encodingName(parser.value("encoding")) : QString("auto");
+    if (encoding.isEmpty())
+        return usageError(io, kBatchGenerate,
+                          say("--encoding 只能是 utf-8 或 gb18030", "--encoding takes utf-8 or gb18030"));
+    const QString csvPath = parser.positionalArguments()[0];
+    const QString folder = parser.positionalArguments()[1];
+
+    ImportOptions options;
+    options.header = !parser.isSet("no-header");
+    options.encoding = encoding == "gb18030" ? CsvEncoding::Gb18030
+                       : encoding == "utf-8" ? CsvEncoding::Utf8
+                                             : CsvEncoding::Detect;
+    // Rows are read one at a time from the mapped file: a CSV of any length
+    // costs the same memory.
+    const std::string csvFs = QFile::encodeName(csvPath).toStdString();
+    int error = 0;
+    const auto import = CsvImport::open(csvFs, options, std::numeric_limits<std::size_t>::max(), &error);
+    if (!import) {
+        tell(io, say("无法读取 %1：%2", "cannot read %1: %2").arg(csvPath, QString::fromStdString(files::reasonText(error))));
+        return kExitFailure;
+    }
+    if (options.encoding == CsvEncoding::Utf8 && !import->validUtf8()) {
+        tell(io, say("%1 不是有效的 UTF-8 文本", "%1 is not valid UTF-8 text").arg(csvPath));
+        return kExitFailure;
+    }
+    if (!QDir().mkpath(folder)) {
+        tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
+                     .arg(folder, cli::writeFailureReason(folder, errno)));
+        return kExitFailure;
+    }
+    int unnamed = 0;
+    const RowSource rows = [&]() -> std::optional<GenerationRow> {
+        auto row = import->next();
+        if (!row) return std::nullopt;
+        if (row->first.isEmpty()) ++unnamed;
+        return GenerationRow{row->first, row->second};
+    };
+    std::set<files::FileId> inputs;
+    if (auto id = files::fileId(csvFs)) inputs.insert(*id);
+    const BatchOutcome outcome = generateBatch(rows, -1, folder, choice.snapshot, choice.logo,
+                                               terminalProgress(io, say("已生成", "generated")), inputs);
+    if (import->unclosedQuotes() > 0)
+        tell(io, say("有 %1 行的引号没有配对，这些行的字段已在行尾结束", "%1 lines had a quote that was never closed; "
+                                                                   "their field ended with the line")
+                     .arg(import->unclosedQuotes()));
+    for (const QString& f : outcome.failures) printLine(io.err, f);
+    if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);
+    if (outcome.report) printReport(io, *outcome.report);
+    const int failed = outcome.failed() + (outcome.report ? 1 : 0);
+    printSummary(io, outcome.written, unnamed, failed);
+    if (outcome.report) return kExitUsage;
+    return outcome.failed() == 0 ? kExitSuccess : kExitFailure;
+}
+
+// ---------------------------------------------------------------------------
+
+const std::vector<const CommandSpec*>& commands() {
+    static const std::vector<const CommandSpec*> all{&kEncodeSpec, &kDecode, &kBatchGenerate,
+                                                     &kBatchRecognize};
+    return all;
+}
+
+QString programUsageLine() {
+    return say("用法：", "Usage: ") + cli::program() +
+           say(" [命令 ...] | [图片...]", " [COMMAND ...] | [PICTURE...]");
+}
+
+QString programHelp() {
+    QString text =
+        programUsageLine() + "\n" +
+        say("不带命令时打开主窗口；给出图片文件时打开主窗口并识别第一张图片。",
+            "Without a command, opens the main window; with picture files, opens it and recognises the "
+            "first one.") +
+        "\n\n" + say("命令：", "Commands:") + "\n";
+    for (const CommandSpec* c : commands()) {
+        text += "  " + cli::program() + " " + c->name + " " + say("[选项] ", "[OPTIONS] ") +
+                QString::fromUtf8(c->arguments) + "\n";
+        text += "      " + say(c->briefChinese, c->briefEnglish) + "\n";
+    }
+    text += "  " + cli::program() + " -h, --help\n      " + say("显示此帮助", "show this help") + "\n";
+    text += "  " + cli::program() + " -V, --version\n      " + say("显示版本", "show the version") + "\n\n";
+    text +=
+        say("每个命令的选项：qrtool COMMAND --help\n", "Options of each command: qrtool COMMAND --help\n");
+    text +=
+        say("退出状态：0 成功；1 有文件或行失败；2 用法错误或编码器报告；4 decode 没有找到二维码。\n",
+            "Exit status: 0 success; 1 some file or row failed; 2 usage error or encoder report; 4 decode "
+            "found no symbol.\n");
+    return text;
+}
+
+bool isProgramOption(const QString& word) {
+    return word == "--help" || word == "-h" || word == "help" || word == "--version" || word == "-V";
+}
+
+bool isCommandName(const QString& word) {
+    for (const CommandSpec* c : commands())
+        if (c->name == word) return true;
+    return false;
 }
 
 } // namespace
 
-QString usageText() {
-    return QStringLiteral(
-        "Usage: qrtool [COMMAND ...]\n"
-        "Without a command, opens the main window.\n\n"
-        "Commands:\n"
-        "  encode [--level L|M|Q|H] [--size N] [--engine 1|2] -o FILE TEXT\n"
-        "                         write the symbol of TEXT as a BMP picture\n"
-        "                         (level Q and 600 x 600 by default; engine 2 ignores both)\n"
-        "  encode [--level L|M|Q|H] --matrix TEXT\n"
-        "                         print the module matrix as rows of '#' and '.'\n"
-        "  decode FILE            print the text of the QR symbol in a picture\n"
-        "  batch-generate CSV OUTDIR [--engine 1|2] [--logo FILE] [--logo-size N]\n"
-        "                         one 500 x 500 JPEG per row of a CSV (file name, content)\n"
-        "  batch-recognize PATH... [--csv OUT.csv]\n"
-        "                         recognise pictures in files and folders\n"
-        "  --help                 this text\n"
-        "  --version              the program's version\n\n"
-        "Exit status: 0 success, 1 some rows or files failed, 2 usage or encoder error.\n");
+bool wantsCommand(const QStringList& args) {
+    if (args.isEmpty()) return false;
+    const QString& first = args.first();
+    if (isProgramOption(first) || isCommandName(first) || first.startsWith("--")) return true;
+    if (first.startsWith("-")) return false; // Qt's own options
+    return !(QFileInfo::exists(first) || first.contains('/') || first.contains('.'));
 }
 
-int runCommand(const QStringList& args, std::FILE* out, std::FILE* err) {
-    const Io io{out, err};
+bool runsWithoutApplication(const QStringList& args) {
+    if (args.size() == 1) return isProgramOption(args.first());
+    return args.size() == 2 && isCommandName(args[0]) && (args[1] == "--help" || args[1] == "-h");
+}
+
+int runCommand(const QStringList& args, std::FILE* in, std::FILE* out, std::FILE* err) {
+    const Io io{in, out, err};
     const QString command = args.value(0);
-    if (command == "--help" || command == "-h" || command == "help") {
-        io.print(out, usageText());
-        return 0;
+    if (command == "--help" || command == "-h" || command == "help")
+        return writeOut(io, programHelp()) ? 0 : 1;
+    if (command == "--version" || command == "-V")
+        return writeOut(io, cli::program() + " " + QStringLiteral(QRTOOL_VERSION) + "\n") ? 0 : 1;
+    if (command == "encode") {
+        const QtPictures pictures;
+        return encodeCommand(args, io, &pictures);
     }
-    if (command == "--version") {
-        std::fprintf(out, "qrtool %s\n", QRTOOL_VERSION);
-        return 0;
-    }
-    if (command == "encode") return encodeCommand(args, io);
     if (command == "decode") return decodeCommand(args, io);
     if (command == "batch-generate") return batchGenerateCommand(args, io);
     if (command == "batch-recognize") return batchRecognizeCommand(args, io);
-    return usageError(io, "unknown command '" + command + "'");
+    printLine(err, cli::program() + ": " +
+                       (command.startsWith("-") ? say("未知的选项 %1", "unknown option %1")
+                                                : say("未知的命令 “%1”", "unknown command '%1'"))
+                           .arg(command));
+    printLine(err, programUsageLine());
+    printLine(err, say("详细说明：qrtool --help", "More: qrtool --help"));
+    return kExitUsage;
 }

@@ -90,6 +90,7 @@ public:
         carry_.clear();
         return valid_ && nonAscii_;
     }
+    bool nonAscii() const { return nonAscii_; }
 
 private:
     void check(std::string_view part) {
@@ -166,17 +167,17 @@ void CsvImport::releaseBehind(std::size_t position) {
 void CsvImport::start() {
     std::string_view all(data_, size_);
     const bool bom = all.substr(0, 3) == "\xEF\xBB\xBF";
-    if (options_.encoding == CsvEncoding::Detect) {
+    if (options_.encoding != CsvEncoding::Gb18030) {
         Utf8Scan scan;
         for (size_t at = 0; at < size_; at += kSlice) {
             scan.feed(all.substr(at, kSlice));
             releaseBehind(at);
         }
-        utf8_ = scan.utf8();
+        const bool nonAscii = scan.nonAscii();
+        validUtf8_ = scan.utf8() || !nonAscii;
+        utf8_ = options_.encoding == CsvEncoding::Utf8 || (validUtf8_ && nonAscii);
         released_ = 0;
         if (mapping_) ::madvise(mapping_, size_, MADV_DONTNEED);
-    } else {
-        utf8_ = options_.encoding == CsvEncoding::Utf8;
     }
     if (utf8_ && bom) pos_ = 3;
 }

@@ -68,6 +68,8 @@ public:
     std::optional<CsvRow> next();
     // Lines read with a field whose quote was never closed, so far.
     int unclosedQuotes() const { return unclosed_; }
+    // False when the bytes are not valid UTF-8 (known unless GB18030 was chosen).
+    bool validUtf8() const { return validUtf8_; }
 
 private:
     CsvImport(const char* data, std::size_t size, ImportOptions options, void* mapping);
@@ -85,6 +87,7 @@ private:
     std::size_t pos_ = 0;
     ImportOptions options_;
     bool utf8_ = false;
+    bool validUtf8_ = true;
     bool headerSkipped_ = false;
     int unclosed_ = 0;
 };

@@ -144,19 +144,3 @@ TEST(Program, FirstStartInAnEmptyFolderWritesConfigIni) {
     EXPECT_TRUE(QFile::exists(dir.path() + "/QRCodeWin32.dll"));
     EXPECT_TRUE(QFile::exists(dir.path() + "/PsyQrDcd.dll"));
 }
-
-TEST(Program, HeadlessCommandsAndUsage) {
-    QProcess p;
-    p.start(QRTOOL_BINARY_DIR "/qrtool", {"--version"});
-    p.waitForFinished();
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(p.readAllStandardOutput().startsWith("qrtool "));
-    p.start(QRTOOL_BINARY_DIR "/qrtool", {"--help"});
-    p.waitForFinished();
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(p.readAllStandardOutput().contains("encode"));
-    p.start(QRTOOL_BINARY_DIR "/qrtool", {"no-such-command"});
-    p.waitForFinished();
-    EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_TRUE(p.readAllStandardError().contains("Usage"));
-}

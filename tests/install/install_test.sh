@@ -46,6 +46,8 @@ bin=$root/usr/bin/qrtool
 [ -x "$bin" ] || fail "no installed program"
 ls "$root"/usr/lib/*/qrtool/QRCodeWin32.dll "$root"/usr/lib/*/qrtool/PsyQrDcd.dll >/dev/null ||
     fail "the engine libraries are not installed"
+ls "$root"/usr/lib/*/qrtool/libqrtool_program.so "$root"/usr/lib/*/qrtool/libqrtool_encode.so >/dev/null ||
+    fail "the program's modules are not installed"
 # The program folder as a package leaves it: not writable by the user.
 chmod -R a-w "$root/usr"
 
@@ -116,10 +118,13 @@ chmod a-w "$home/.config/qrtool"
 config=/nonexistent polls=10 gui_start HOME="$home" || fail "window start with a read-only settings folder"
 chmod u+w "$home/.config/qrtool"
 
-# A program copied alone, without its library folder: the embedded libraries
-# are written into the user's data folder and loaded from there.
+# A program copied with its own modules but without the engine libraries: the
+# embedded libraries are written into the user's data folder and loaded from there.
 mkdir -p "$work/alone/bin"
 cp "$bin" "$work/alone/bin/"
+modules=$(dirname "$(ls "$root"/usr/lib/*/qrtool/libqrtool_program.so)")
+mkdir -p "$work/alone/${modules#"$root"/usr/}"
+cp "$modules"/libqrtool_*.so "$work/alone/${modules#"$root"/usr/}/"
 chmod -R a-w "$work/alone"
 user "$work/alone/bin/qrtool" encode --engine 2 -o "$out/alone.bmp" "ALONE" || fail "engine 2 of a lone program"
 [ "$(user "$work/alone/bin/qrtool" decode "$out/alone.bmp")" = "ALONE" ] || fail "decode of a lone program"

@@ -1,0 +1,119 @@
+// The program module's entry, called by the qrtool program file: a headless
+// command, or the main window (with picture files to recognise).
+
+#include "CommandText.h"
+#include "Commands.h"
+#include "EncoderError.h"
+#include "MainWindow.h"
+#include "Startup.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// Headless runs keep standard error for the program's own messages.
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg || message.startsWith("QStandardPaths:")) return;
+    cli::printLine(stderr, message);
+}
+
+int runHeadless(int argc, char* argv[]) {
+    // A reader that went away (`qrtool ... | head`) ends the run quietly.
+    std::signal(SIGPIPE, SIG_DFL);
+    const QStringList args = argumentsOf(argc, argv);
+    int status;
+    if (runsWithoutApplication(args)) {
+        status = runCommand(args);
+    } else {
+        qInstallMessageHandler(quietHandler);
+        QCoreApplication app(argc, argv);
+        startUp();
+        status = runCommand(args);
+    }
+    return cli::finishOutput(status);
+}
+
+QString noDisplayMessage() {
+    return cli::say(
+        "qrtool: 没有可用的显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；"
+        "命令行用法见 qrtool --help",
+        "qrtool: no display to open the window on (DISPLAY or WAYLAND_DISPLAY); for the command line "
+        "see qrtool --help");
+}
+
+// True when Qt is told which platform to use, or a display is there to try.
+bool displayNamed(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrncmp(argv[i], "-platform=", 10) == 0) return true;
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// While the window's application starts: a platform that cannot start (a
+// display that does not answer) ends the process with our message, not a core.
+void startHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        cli::printLine(stderr, noDisplayMessage());
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    if (type == QtDebugMsg || type == QtInfoMsg || qstrncmp(context.category, "qt.qpa", 6) == 0) return;
+    cli::printLine(stderr, message);
+}
+
+// The window: Qt takes its own options (-platform, -style, ...) from the
+// arguments; the first remaining one, a picture file, is recognised as a drop.
+int runWindow(int argc, char* argv[]) {
+    if (!displayNamed(argc, argv)) {
+        cli::printLine(stderr, noDisplayMessage());
+        return 1;
+    }
+    qInstallMessageHandler(startHandler);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
+    setUpDesktopApplication(app);
+    startUp();
+    const QStringList files = app.arguments().mid(1);
+    for (const QString& f : files)
+        if (f.startsWith("-")) {
+            cli::printLine(stderr, cli::say("qrtool: 未知的选项 %1", "qrtool: unknown option %1").arg(f));
+            return kExitUsage;
+        }
+    MainWindow window;
+    installGuiReportSink(window.dialogs());
+    window.show();
+    if (!files.isEmpty()) {
+        const QString first = QFileInfo(files.first()).absoluteFilePath();
+        QTimer::singleShot(0, &window, [&window, first] { window.recognizeDropped(first); });
+    }
+    const int status = app.exec();
+    qr::setReportSink(nullptr); // the window's dialogs go with it
+    return status;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int qrtoolMain(int argc, char* argv[]) {
+    // Pictures of a megabyte are made and dropped for every symbol: keep freed
+    // memory for reuse instead of returning it to the system each time, which
+    // costs a page fault per page on the next picture.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    if (wantsCommand(argumentsOf(argc, argv))) return runHeadless(argc, argv);
+    return runWindow(argc, argv);
+}

@@ -1,0 +1,584 @@
+// The qrtool program run as a user runs it: a command line with its standard
+// input, checked on exit status, standard output and standard error.
+
+#include "QrEncoder.h"
+#include "TestSupport.h"
+#include "Text.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kQrtool = QStringLiteral(QRTOOL_BINARY_DIR "/qrtool");
+
+struct Outcome {
+    int status = -1;
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The environment of a run: the messages locale is lang alone.
+QProcessEnvironment environment(const QString& lang) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(name);
+    env.insert("LANG", lang);
+    env.insert("QRTOOL", kQrtool);
+    return env;
+}
+
+Outcome finish(QProcess& p) {
+    Outcome r;
+    if (!p.waitForFinished(120000)) p.kill();
+    r.crashed = p.exitStatus() != QProcess::NormalExit;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+Outcome runQrtool(const QString& dir, const QStringList& args, const QByteArray& in = {},
+                  const QString& lang = "zh_CN.UTF-8") {
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.setProcessEnvironment(environment(lang));
+    p.start(kQrtool, args);
+    p.waitForStarted();
+    p.write(in);
+    p.closeWriteChannel();
+    return finish(p);
+}
+
+// A bash script with $QRTOOL naming the program.
+Outcome runShell(const QString& dir, const QString& script, const QString& lang = "zh_CN.UTF-8") {
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.setProcessEnvironment(environment(lang));
+    p.start("/bin/bash", {"-c", script});
+    p.closeWriteChannel();
+    return finish(p);
+}
+
+QByteArray gb(const char* utf8) {
+    return QByteArray::fromStdString(text::utf8ToGb(utf8));
+}
+
+QImage symbolImage(const QString& text) {
+    const auto bmp = qr::createQrPicture(text::toGb(text), "Q", 300, 300);
+    return QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
+}
+
+// Pictures and CSV files shared by the cases, in one folder that is also the
+// working directory of every run.
+class CommandLine : public ::testing::Test {
+  public:
+    static void SetUpTestSuite() {
+        folder = new QTemporaryDir;
+        const QString d = folder->path();
+        symbolImage("HELLO WORLD").save(d + "/hello.png");
+        QDir(d).mkpath("pics/sub");
+        symbolImage("HELLO WORLD").save(d + "/pics/hello.png");
+        symbolImage("a\tb\\c\nd").save(d + "/pics/tab.png");
+        symbolImage("子目录").save(d + "/pics/sub/deep.png");
+        writeAll(d + "/pics/note.txt", "not a picture");
+        QImage two(620, 300, QImage::Format_RGB32);
+        two.fill(Qt::white);
+        QPainter painter(&two);
+        painter.drawImage(0, 0, symbolImage("左"));
+        painter.drawImage(320, 0, symbolImage("右"));
+        painter.end();
+        two.save(d + "/two.png");
+        QImage blank(200, 200, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        blank.save(d + "/blank.png");
+        QByteArray garbage(4096, '\0');
+        for (char& c : garbage)
+            c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        writeAll(d + "/garbage.png", garbage);
+        writeAll(d + "/rows.csv", gb("文件名,生成内容\r\n一,内容一\r\n二,内容二\r\n../bad,x\r\n"));
+        writeAll(d + "/noheader.csv", "first,content one\nsecond,content two\n");
+        writeAll(d + "/blankrow.csv", "name,content\nok,fine\nspaces,   \nlater,never\n");
+        writeAll(d + "/nul.csv", QByteArray("name,content\na\0b,x\n", 19));
+        writeAll(d + "/gbk.csv", gb("文件名,生成内容\r\n甲,内容\r\n"));
+        writeAll(d + "/readonly.png", "keep me");
+        ::chmod((d + "/readonly.png").toUtf8().constData(), 0444);
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+    static QString dir() { return folder->path(); }
+    static QString file(const QString& name) { return folder->path() + "/" + name; }
+
+    static QTemporaryDir* folder;
+};
+QTemporaryDir* CommandLine::folder = nullptr;
+
+// What a stream must hold: exactly some bytes, or some pieces somewhere.
+struct Expect {
+    enum Kind { Exactly, Contains, StartsWith } kind;
+    std::vector<QByteArray> pieces;
+};
+Expect exactly(const QByteArray& bytes) {
+    return {Expect::Exactly, {bytes}};
+}
+Expect nothing() {
+    return exactly({});
+}
+Expect contains(std::vector<QByteArray> pieces) {
+    return {Expect::Contains, std::move(pieces)};
+}
+Expect startsWith(const QByteArray& bytes) {
+    return {Expect::StartsWith, {bytes}};
+}
+
+void check(const char* stream, const Expect& e, const QByteArray& actual) {
+    switch (e.kind) {
+    case Expect::Exactly:
+        EXPECT_EQ(actual, e.pieces.front()) << stream;
+        break;
+    case Expect::StartsWith:
+        EXPECT_TRUE(actual.startsWith(e.pieces.front())) << stream << ": " << actual.toStdString();
+        break;
+    case Expect::Contains:
+        for (const QByteArray& p : e.pieces)
+            EXPECT_TRUE(actual.contains(p)) << stream << " lacks " << p.toStdString() << " in:\n"
+                                            << actual.toStdString();
+        break;
+    }
+}
+
+struct Case {
+    const char* name;
+    QStringList args;
+    QByteArray in; // standard input ("@name": the bytes of that file)
+    int status;
+    Expect out;
+    Expect err;
+    const char* lang = "zh_CN.UTF-8";
+    const char* absent = nullptr; // a file the run must not leave
+};
+
+// clang-format off
+std::vector<Case> cases() {
+    const QByteArray usage = "用法：qrtool";
+    return {
+        // The program itself.
+        {"Version", {"--version"}, {}, 0, startsWith("qrtool 1."), nothing()},
+        {"VersionShort", {"-V"}, {}, 0, startsWith("qrtool 1."), nothing()},
+        {"Help", {"--help"}, {}, 0, contains({usage, "encode", "decode", "batch-generate", "batch-recognize"}), nothing()},
+        {"HelpShort", {"-h"}, {}, 0, contains({usage}), nothing()},
+        {"HelpEnglish", {"--help"}, {}, 0, contains({"Usage: qrtool", "Exit status"}), nothing(), "en_GB.UTF-8"},
+        {"UnknownCommand", {"no-such-command"}, {}, 2, nothing(), contains({"未知的命令 “no-such-command”", usage})},
+        {"UnknownCommandEnglish", {"no-such-command"}, {}, 2, nothing(),
+         contains({"unknown command 'no-such-command'", "Usage: qrtool"}), "en_US.UTF-8"},
+        {"UnknownProgramOption", {"--frobnicate"}, {}, 2, nothing(), contains({"未知的选项 --frobnicate"})},
+
+        // encode: parsing.
+        {"EncodeHelp", {"encode", "--help"}, {}, 0, contains({"用法：qrtool encode", "--type", "utf8i"}), nothing()},
+        {"EncodeHelpShort", {"encode", "-h"}, {}, 0, contains({"用法：qrtool encode"}), nothing()},
+        {"EncodeHelpEnglish", {"encode", "--help"}, {}, 0, contains({"Usage: qrtool encode [OPTIONS] [TEXT | -]"}),
+         nothing(), "en"},
+        {"EncodeMatrix", {"encode", "--matrix", "HELLO WORLD"}, {}, 0, contains({"version 1 level Q mask"}), nothing()},
+        {"EncodeMatrixFromStandardInput", {"encode", "--matrix"}, "HELLO WORLD", 0, contains({"version 1 level Q mask"}),
+         nothing()},
+        {"EncodeMatrixFromDash", {"encode", "--matrix", "-"}, "HELLO WORLD", 0, contains({"version 1 level Q mask"}),
+         nothing()},
+        {"EncodeTextAfterDoubleDash", {"encode", "--matrix", "--", "-text"}, {}, 0, contains({"level Q"}), nothing()},
+        {"EncodeOptionWithEquals", {"encode", "--size=300", "--level=h", "-o", "equals.bmp", "x"}, {}, 0, nothing(),
+         nothing()},
+        {"EncodeUnknownOption", {"encode", "--colour", "red", "x"}, {}, 2, nothing(),
+         contains({"qrtool encode: 未知的选项 --colour\n", "用法：qrtool encode [选项] [TEXT | -]\n"})},
+        {"EncodeMissingValue", {"encode", "x", "--size"}, {}, 2, nothing(), contains({"--size 需要一个值"})},
+        {"EncodeValueForSwitch", {"encode", "--matrix=yes", "x"}, {}, 2, nothing(), contains({"--matrix 不带值"})},
+        {"EncodeTwoTexts", {"encode", "-o", "two.bmp", "x", "y"}, {}, 2, nothing(), contains({"多余的参数 “y”"}),
+         "zh_CN.UTF-8", "two.bmp"},
+        {"EncodeNoOutput", {"encode", "x"}, {}, 2, nothing(), contains({"需要 -o FILE"})},
+        {"EncodeBadLevel", {"encode", "-l", "X", "-o", "l.png", "x"}, {}, 2, nothing(), contains({"--level"})},
+        {"EncodeBadSize", {"encode", "--size", "12a", "-o", "s.png", "x"}, {}, 2, nothing(), contains({"--size"})},
+        {"EncodeSizeTooLarge", {"encode", "--size", "10001", "-o", "s.png", "x"}, {}, 2, nothing(), contains({"10000"})},
+        {"EncodeBadType", {"encode", "-t", "gif", "-o", "t.gif", "x"}, {}, 2, nothing(), contains({"未知的类型 “gif”"})},
+        {"EncodeEngine2Svg", {"encode", "--engine", "2", "-o", "e.svg", "x"}, {}, 2, nothing(), contains({"引擎2"})},
+        {"EncodeBadEngine", {"encode", "--engine", "3", "-o", "e.bmp", "x"}, {}, 2, nothing(), contains({"--engine"})},
+        {"EncodeUsageErrorEnglish", {"encode", "--colour", "x"}, {}, 2, nothing(),
+         contains({"qrtool encode: unknown option --colour\n", "Usage: qrtool encode [OPTIONS] [TEXT | -]\n"}), "en"},
+
+        // encode: texts and results.
+        {"EncodeTooLong", {"encode", "-l", "H", "-o", "long.png", QString(2000, 'a')}, {}, 2, nothing(),
+         contains({"程序运行异常提示", "文本有 2000 字节；纠错等级 H 最多容纳 1273 字节"}), "zh_CN.UTF-8", "long.png"},
+        {"EncodeTooLongEnglish", {"encode", "-o", "long.png", QString(3000, 'a')}, {}, 2, nothing(),
+         contains({"text is 3000 bytes; level Q holds at most 1663 bytes"}), "en_US.UTF-8", "long.png"},
+        {"EncodeTooLongAlphanumeric", {"encode", "-o", "long.png", "-l", "L", QString(4300, 'A')}, {}, 2, nothing(),
+         contains({"text is 4300 bytes; level L holds at most 4295 bytes"}), "en_US.UTF-8", "long.png"},
+        {"EncodeEmptyText", {"encode", "-o", "empty.png", ""}, {}, 2, nothing(),
+         contains({"程序运行异常提示", "没有编码内容"}), "zh_CN.UTF-8", "empty.png"},
+        {"EncodeEngine2CutIsSaid", {"encode", "--engine", "2", "-o", "cut.bmp", QString(130, 'b')}, {}, 0, nothing(),
+         contains({"警告：引擎2 只编码前 120 字节，文本有 130 字节"})},
+        {"EncodeEngine2ShortTextIsQuiet", {"encode", "--engine", "2", "-o", "short.bmp", "short"}, {}, 0, nothing(),
+         nothing()},
+        {"EncodeBinaryGarbage", {"encode", "-o", "garbage-out.png"}, QByteArray("\xff\xfe\x00\x81\xc3garbage", 12), 2,
+         nothing(), contains({"标准输入不是 UTF-8 文本"}), "zh_CN.UTF-8", "garbage-out.png"},
+        {"EncodeIntoMissingFolder", {"encode", "-o", "missing/dir/x.png", "x"}, {}, 1, nothing(),
+         contains({"无法写入 missing/dir/x.png：文件夹不存在"})},
+        {"EncodeOntoFolder", {"encode", "-o", "pics", "x"}, {}, 1, nothing(), contains({"无法写入 pics：这是一个文件夹"})},
+        {"EncodeOntoReadOnlyFile", {"encode", "-o", "readonly.png", "x"}, {}, 1, nothing(),
+         contains({"无法写入 readonly.png：文件是只读的"})},
+        {"EncodeIntoMissingFolderEnglish", {"encode", "-o", "missing/x.png", "x"}, {}, 1, nothing(),
+         contains({"cannot write missing/x.png: the folder does not exist"}), "en_US.UTF-8"},
+
+        // decode.
+        {"DecodeHelp", {"decode", "--help"}, {}, 0, contains({"用法：qrtool decode", "--json"}), nothing()},
+        {"DecodeOne", {"decode", "hello.png"}, {}, 0, exactly("HELLO WORLD\n"), nothing()},
+        {"DecodeRaw", {"decode", "--raw", "hello.png"}, {}, 0, exactly("HELLO WORLD"), nothing()},
+        {"DecodeEverySymbol", {"decode", "two.png"}, {}, 0, contains({"左\n", "右\n"}), nothing()},
+        {"DecodeRawSeveralSymbols", {"decode", "--raw", "two.png"}, {}, 0, contains({"左\n", "右\n"}), nothing()},
+        {"DecodeSeveralFiles", {"decode", "hello.png", "two.png"}, {}, 0,
+         contains({"hello.png: HELLO WORLD\n", "two.png: 左\n", "two.png: 右\n"}), nothing()},
+        {"DecodeJson", {"decode", "--json", "hello.png"}, {}, 0,
+         contains({"{\"path\":\"hello.png\"", "\"symbols\":[{", "\"text\":\"HELLO WORLD\""}), nothing()},
+        {"DecodeJsonError", {"decode", "--json", "missing.png"}, {}, 1,
+         contains({"\"error\":\"文件未找到！\"", "\"path\":\"missing.png\""}), contains({"missing.png: 文件未找到！"})},
+        {"DecodeMissingFile", {"decode", "missing.png"}, {}, 1, nothing(), exactly("missing.png: 文件未找到！\n")},
+        {"DecodeMissingFileEnglish", {"decode", "missing.png"}, {}, 1, nothing(), exactly("missing.png: file not found\n"),
+         "en_US.UTF-8"},
+        {"DecodeNoSymbol", {"decode", "blank.png"}, {}, 4, nothing(), exactly("blank.png: 未找到 QR 代码符号。\n")},
+        {"DecodeGarbage", {"decode", "garbage.png"}, {}, 1, nothing(), contains({"garbage.png: 无法读取此格式文件。"})},
+        {"DecodeSomeWithoutSymbol", {"decode", "hello.png", "blank.png"}, {}, 4, exactly("hello.png: HELLO WORLD\n"),
+         contains({"blank.png: "})},
+        {"DecodeErrorOutranksNothingFound", {"decode", "blank.png", "missing.png"}, {}, 1, nothing(),
+         contains({"blank.png: ", "missing.png: "})},
+        {"DecodeStandardInput", {"decode", "-"}, "@hello.png", 0, exactly("HELLO WORLD\n"), nothing()},
+        {"DecodeGarbageOnStandardInput", {"decode", "-"}, "@garbage.png", 1, nothing(),
+         contains({"-: 无法读取此格式文件。"})},
+        {"DecodeNothingGiven", {"decode"}, {}, 2, nothing(), contains({"缺少参数 FILE...", "用法：qrtool decode"})},
+        {"DecodeRawAndJson", {"decode", "--raw", "--json", "hello.png"}, {}, 2, nothing(), contains({"--raw"})},
+
+        // batch-recognize: rows in input order, escaped, every message on standard error.
+        {"RecognizeHelp", {"batch-recognize", "--help"}, {}, 0, contains({"--save-symbols", "\\t"}), nothing()},
+        {"RecognizeRows", {"batch-recognize", "pics"}, {}, 0,
+         exactly("HELLO WORLD\tpics/hello.png\n子目录\tpics/sub/deep.png\na\\tb\\\\c\\nd\tpics/tab.png\n"),
+         exactly("qrtool: 扩展名筛选跳过了 1 个文件（只读取 jpg、png、gif、tif、bmp）\n")},
+        {"RecognizeJson", {"batch-recognize", "--json", "pics/hello.png", "missing.png"}, {}, 1,
+         contains({"{\"path\":\"pics/hello.png\",\"symbols\":[{\"text\":\"HELLO WORLD\"}]}\n",
+                   "{\"error\":\"文件未找到！\",\"path\":\"missing.png\"}\n"}),
+         exactly("missing.png: 文件未找到！\n")},
+        {"RecognizeCsvToStandardOutput", {"batch-recognize", "--csv", "-", "pics/hello.png", "pics/tab.png"}, {}, 0,
+         exactly(gb("识别内容,文件路径\r\nHELLO WORLD,pics/hello.png\r\n\"a\tb\\c\nd\",pics/tab.png\r\n")), nothing()},
+        {"RecognizeCsvUtf8", {"batch-recognize", "--csv", "-", "--csv-encoding", "utf-8", "pics/sub"}, {}, 0,
+         exactly("\xEF\xBB\xBF识别内容,文件路径\r\n子目录,pics/sub/deep.png\r\n"), nothing()},
+        {"RecognizeMessagesAsText", {"batch-recognize", "blank.png", "hello.png"}, {}, 1,
+         exactly("未找到 QR 代码符号。\tblank.png\nHELLO WORLD\thello.png\n"), exactly("blank.png: 未找到 QR 代码符号。\n")},
+        {"RecognizeBadEncoding", {"batch-recognize", "--csv-encoding", "latin1", "pics"}, {}, 2, nothing(),
+         contains({"--csv-encoding"})},
+        {"RecognizeEngineWithoutSave", {"batch-recognize", "--engine", "2", "pics"}, {}, 2, nothing(),
+         contains({"--engine 只用于 --save-symbols"})},
+        {"RecognizeNothingGiven", {"batch-recognize"}, {}, 2, nothing(), contains({"用法：qrtool batch-recognize"})},
+
+        // batch-generate.
+        {"GenerateHelp", {"batch-generate", "--help"}, {}, 0, contains({"--no-header", "--encoding"}), nothing()},
+        {"GenerateWithBadRow", {"batch-generate", "rows.csv", "out-rows"}, {}, 1, nothing(),
+         contains({"../bad", "qrtool: 已写入 2 个，跳过 0 个，失败 1 个\n"})},
+        {"GenerateSummaryEnglish", {"batch-generate", "rows.csv", "out-rows-en"}, {}, 1, nothing(),
+         contains({"qrtool: written 2, skipped 0, failed 1\n"}), "en_US.UTF-8"},
+        {"GenerateWithoutFolder", {"batch-generate", "rows.csv"}, {}, 2, nothing(), contains({"缺少参数 CSV OUTDIR"})},
+        {"GenerateBadEngine", {"batch-generate", "rows.csv", "out-e", "--engine", "3"}, {}, 2, nothing(),
+         contains({"--engine"}), "zh_CN.UTF-8", "out-e"},
+        {"GenerateNoHeader", {"batch-generate", "--no-header", "noheader.csv", "out-noheader"}, {}, 0, nothing(),
+         exactly("qrtool: 已写入 2 个，跳过 0 个，失败 0 个\n")},
+        {"GenerateHeaderSkipped", {"batch-generate", "noheader.csv", "out-header"}, {}, 0, nothing(),
+         exactly("qrtool: 已写入 1 个，跳过 0 个，失败 0 个\n")},
+        {"GenerateForcedGb18030", {"batch-generate", "--encoding", "gb18030", "gbk.csv", "out-gbk"}, {}, 0, nothing(),
+         contains({"已写入 1 个"})},
+        {"GenerateForcedUtf8OnGbText", {"batch-generate", "--encoding", "utf-8", "gbk.csv", "out-gbk2"}, {}, 1,
+         nothing(), contains({"gbk.csv 不是有效的 UTF-8 文本"})},
+        {"GenerateBadEncoding", {"batch-generate", "--encoding", "ascii", "gbk.csv", "out-gbk3"}, {}, 2, nothing(),
+         contains({"--encoding"})},
+        {"GenerateEncoderReport", {"batch-generate", "blankrow.csv", "out-blank"}, {}, 2, nothing(),
+         contains({"程序运行异常提示", "没有编码内容", "已写入 1 个"})},
+        {"GenerateMissingCsv", {"batch-generate", "missing.csv", "out-missing"}, {}, 1, nothing(),
+         contains({"无法读取 missing.csv"})},
+        {"GenerateNulShownWhole", {"batch-generate", "nul.csv", "out-nul"}, {}, 1, nothing(),
+         contains({"a\\0b", "失败 1 个"})},
+    };
+}
+// clang-format on
+
+class Commands : public CommandLine, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(Commands, StatusOutputAndErrors) {
+    const Case& c = GetParam();
+    QByteArray in = c.in;
+    if (in.startsWith('@')) in = readAll(file(QString::fromUtf8(in.mid(1))));
+    const Outcome r = runQrtool(dir(), c.args, in, c.lang);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+    check("standard output", c.out, r.out);
+    check("standard error", c.err, r.err);
+    if (c.absent) {
+        EXPECT_FALSE(QFileInfo::exists(file(c.absent))) << c.absent;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Commands, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Nothing but the pictures it wrote: no temporary file is left behind.
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+TEST_F(CommandLine, FailedWritesLeaveNoFile) {
+    QTemporaryDir out;
+    EXPECT_EQ(runQrtool(dir(), {"encode", "-o", "readonly.png", "x"}).status, 1);
+    EXPECT_EQ(readAll(file("readonly.png")), "keep me");
+    EXPECT_EQ(runQrtool(out.path(), {"encode", "-o", "sub/x.png", "x"}).status, 1);
+    EXPECT_EQ(runQrtool(out.path(), {"encode", "-l", "H", "-o", "long.png", QString(2000, 'z')}).status, 2);
+    EXPECT_TRUE(namesIn(out.path()).isEmpty()) << namesIn(out.path()).join(",").toStdString();
+}
+
+TEST_F(CommandLine, RoundTripsThroughPipes) {
+    struct Pipe {
+        const char* script;
+        QByteArray out;
+    } pipes[] = {
+        {"printf 中文 | \"$QRTOOL\" encode -o - | \"$QRTOOL\" decode -", "中文\n"},
+        {"\"$QRTOOL\" encode -o - -- -text | \"$QRTOOL\" decode -", "-text\n"},
+        {"printf 'two\\nlines' | \"$QRTOOL\" encode -t jpg -o - | \"$QRTOOL\" decode --raw -", "two\nlines"},
+        {"printf 'bmp' | \"$QRTOOL\" encode -t bmp -o - | \"$QRTOOL\" decode -", "bmp\n"},
+        {"\"$QRTOOL\" encode --engine 2 -o - 引擎二 | \"$QRTOOL\" decode -", "引擎二\n"},
+    };
+    for (const Pipe& p : pipes) {
+        const Outcome r = runShell(dir(), QString::fromUtf8(p.script));
+        EXPECT_EQ(r.out, p.out) << p.script << "\n" << r.err.toStdString();
+        EXPECT_EQ(r.err, "") << p.script;
+    }
+}
+
+TEST_F(CommandLine, PictureTypeFollowsExtensionOrType) {
+    struct Output {
+        QStringList options;
+        const char* name;
+        QByteArray magic;
+    } outputs[] = {
+        {{}, "t.bmp", "BM"},
+        {{}, "t.png", "\x89PNG"},
+        {{}, "t.JPG", "\xFF\xD8\xFF"},
+        {{}, "t.jpeg", "\xFF\xD8\xFF"},
+        {{}, "t.svg", "<?xml"},
+        {{}, "t.picture", "BM"},
+        {{"--type", "png"}, "typed.bmp", "\x89PNG"},
+        {{"-t", "svg"}, "typed.txt", "<?xml"},
+        {{"--engine", "2"}, "e2.png", "\x89PNG"},
+    };
+    QTemporaryDir out;
+    for (const Output& o : outputs) {
+        const Outcome r =
+            runQrtool(out.path(), QStringList{"encode", "-o", o.name} + o.options + QStringList{"类型"});
+        EXPECT_EQ(r.status, 0) << o.name << r.err.toStdString();
+        EXPECT_TRUE(readAll(out.path() + "/" + o.name).startsWith(o.magic)) << o.name;
+        if (o.magic == "<?xml") continue; // read back through a renderer below
+        EXPECT_EQ(runQrtool(out.path(), {"decode", o.name}).out, "类型\n") << o.name;
+    }
+    const QImage png(out.path() + "/t.png");
+    EXPECT_EQ(png.size(), QSize(600, 600));
+    EXPECT_EQ(runQrtool(out.path(), {"encode", "--size", "300", "-o", "small.png", "x"}).status, 0);
+    EXPECT_EQ(QImage(out.path() + "/small.png").size(), QSize(300, 300));
+}
+
+// The SVG drawn by another program (librsvg) and read back by the recognition.
+TEST_F(CommandLine, SvgReadsBack) {
+    QTemporaryDir out;
+    for (const char* text :
+         {"HELLO WORLD", "https://example.com/?q=中文&n=1", "长文本长文本长文本长文本长文本长文本长文本"}) {
+        ASSERT_EQ(runQrtool(out.path(), {"encode", "-l", "M", "-o", "s.svg", text}).status, 0);
+        const Outcome render = runShell(out.path(), "rsvg-convert -w 400 -h 400 -b white s.svg -o s.png");
+        ASSERT_EQ(render.status, 0) << render.err.toStdString();
+        EXPECT_EQ(runQrtool(out.path(), {"decode", "s.png"}).out, QByteArray(text) + "\n");
+    }
+}
+
+// Parses a half-block drawing back into rows of '#' and '.', quiet zone removed.
+QStringList matrixOfDrawing(const QString& drawing, bool inverted, int quietZone) {
+    std::vector<QString> rows;
+    for (const QString& line : drawing.split('\n', Qt::SkipEmptyParts)) {
+        QString upper, lower;
+        for (const QChar c : line) {
+            const bool up = c == QChar(0x2588) || c == QChar(0x2580);
+            const bool down = c == QChar(0x2588) || c == QChar(0x2584);
+            EXPECT_TRUE(up || down || c == ' ') << "unexpected character " << int(c.unicode());
+            upper += (up != inverted) ? '.' : '#';
+            lower += (down != inverted) ? '.' : '#';
+        }
+        rows.push_back(upper);
+        rows.push_back(lower);
+    }
+    QStringList matrix;
+    const int side = static_cast<int>(rows.front().size()) - 2 * quietZone;
+    for (int y = quietZone; y < quietZone + side; ++y)
+        matrix << rows[static_cast<size_t>(y)].mid(quietZone, side);
+    return matrix;
+}
+
+TEST_F(CommandLine, TerminalDrawingEqualsMatrix) {
+    for (const char* text :
+         {"HELLO WORLD", "终端", "https://example.com/a/rather/longer/address?with=query"}) {
+        const Outcome matrix = runQrtool(dir(), {"encode", "--matrix", text});
+        QStringList expected = QString::fromUtf8(matrix.out).split('\n', Qt::SkipEmptyParts);
+        expected.removeLast(); // "version ... level ... mask ..."
+        for (const bool inverted : {false, true}) {
+            const Outcome drawing = runQrtool(dir(), {"encode", "--type", inverted ? "utf8i" : "utf8", text});
+            ASSERT_EQ(drawing.status, 0);
+            EXPECT_EQ(matrixOfDrawing(QString::fromUtf8(drawing.out), inverted, 4), expected) << text;
+        }
+    }
+}
+
+TEST_F(CommandLine, BadStreams) {
+    struct Stream {
+        const char* script;
+        QByteArray out;
+        Expect err;
+    } streams[] = {
+        // A reader that goes away: the program ends quietly (by SIGPIPE).
+        {"\"$QRTOOL\" encode -t bmp --size 3000 -o - x | head -c 1 >/dev/null; echo ${PIPESTATUS[0]}",
+         "141\n", nothing()},
+        // A closed standard output is said, never taken for success.
+        {"\"$QRTOOL\" --version >&-; echo $?", "1\n", contains({"无法写入标准输出"})},
+        {"\"$QRTOOL\" decode hello.png >&-; echo $?", "1\n", contains({"无法写入标准输出"})},
+        // A closed standard input reads as empty.
+        {"\"$QRTOOL\" encode -o closed.png <&-; echo $?", "2\n", contains({"没有编码内容"})},
+        // 100 MB of text is refused before encoding, so is an endless one.
+        {"head -c 100000000 /dev/zero | tr '\\0' a | \"$QRTOOL\" encode -o big.png; echo $?; test -e big.png "
+         "|| echo none",
+         "2\nnone\n", contains({"标准输入超过 1 MiB"})},
+        {"yes 中文 | \"$QRTOOL\" encode -o yes.png; echo $?", "2\n", contains({"标准输入超过 1 MiB"})},
+        // Binary garbage as the picture.
+        {"head -c 100000 /dev/urandom | \"$QRTOOL\" decode -; echo $?", "1\n", contains({"-: "})},
+    };
+    for (const Stream& s : streams) {
+        const Outcome r = runShell(dir(), QString::fromUtf8(s.script));
+        EXPECT_EQ(r.out, s.out) << s.script << "\n" << r.err.toStdString();
+        check(s.script, s.err, r.err);
+    }
+}
+
+TEST_F(CommandLine, RecognitionCsvFiles) {
+    QTemporaryDir out;
+    const QString csv = out.path() + "/r.csv";
+    EXPECT_EQ(runQrtool(dir(), {"batch-recognize", "pics/hello.png", "blank.png", "--csv", csv}).status, 1);
+    EXPECT_EQ(readAll(csv),
+              gb("识别内容,文件路径\r\nHELLO WORLD,pics/hello.png\r\n未找到 QR 代码符号。,blank.png\r\n"));
+    EXPECT_EQ(runQrtool(dir(), {"batch-recognize", "pics/hello.png", "--csv", csv, "--csv-encoding", "UTF-8"})
+                  .status,
+              0);
+    EXPECT_EQ(readAll(csv), "\xEF\xBB\xBF识别内容,文件路径\r\nHELLO WORLD,pics/hello.png\r\n");
+    // The export never replaces a picture it reads.
+    QFile::copy(file("hello.png"), out.path() + "/a.png");
+    const QByteArray before = readAll(out.path() + "/a.png");
+    const Outcome r = runQrtool(out.path(), {"batch-recognize", ".", "--csv", "./a.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("a.png")) << r.err.toStdString();
+    EXPECT_EQ(readAll(out.path() + "/a.png"), before);
+}
+
+TEST_F(CommandLine, SaveSymbolsHeadless) {
+    QTemporaryDir out;
+    const Outcome r =
+        runQrtool(dir(), {"batch-recognize", "pics", "blank.png", "--save-symbols", out.path() + "/saved"});
+    EXPECT_EQ(r.status, 1) << r.err.toStdString(); // blank.png held no symbol
+    EXPECT_TRUE(r.err.contains("已写入 3 个，跳过 1 个，失败 0 个")) << r.err.toStdString();
+    EXPECT_EQ(namesIn(out.path() + "/saved"), (QStringList{"deep.jpg", "hello.jpg", "tab.jpg"}));
+    const Outcome back = runQrtool(out.path() + "/saved", {"decode", "deep.jpg", "hello.jpg"});
+    EXPECT_EQ(back.out, "deep.jpg: 子目录\nhello.jpg: HELLO WORLD\n");
+    EXPECT_EQ(QImage(out.path() + "/saved/hello.jpg").size(), QSize(500, 500));
+
+    // With a logo and engine 2's placement; a row that cannot be written fails the run.
+    QDir(out.path()).mkpath("logo/hello.jpg"); // a folder where a picture should go
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    logo.save(out.path() + "/logo.png");
+    const Outcome logoRun =
+        runQrtool(dir(), {"batch-recognize", "pics", "--save-symbols", out.path() + "/logo", "--engine", "2",
+                          "--logo", out.path() + "/logo.png", "--logo-size", "60"});
+    EXPECT_EQ(logoRun.status, 1);
+    EXPECT_TRUE(logoRun.err.contains("hello.jpg")) << logoRun.err.toStdString();
+    EXPECT_TRUE(logoRun.err.contains("已写入 2 个，跳过 0 个，失败 1 个")) << logoRun.err.toStdString();
+    const QImage saved(out.path() + "/logo/tab.jpg");
+    ASSERT_FALSE(saved.isNull());
+    const QRgb centre = saved.pixel(250, 250);
+    EXPECT_GT(qRed(centre), 200);
+    EXPECT_LT(qGreen(centre), 80);
+
+    const Outcome badLogo = runQrtool(
+        dir(), {"batch-recognize", "pics", "--save-symbols", out.path() + "/x", "--logo", "missing.png"});
+    EXPECT_EQ(badLogo.status, 2);
+    EXPECT_TRUE(badLogo.err.contains("无法读取 logo 图片 missing.png"));
+}
+
+TEST_F(CommandLine, RowsStreamInInputOrder) {
+    QTemporaryDir many;
+    QStringList expected;
+    const QByteArray picture = readAll(file("hello.png"));
+    const QByteArray other = readAll(file("pics/tab.png"));
+    for (int i = 0; i < 120; ++i) {
+        const QString name = QString("p%1.png").arg(i, 3, 10, QChar('0'));
+        writeAll(many.path() + "/" + name, i % 3 == 0 ? other : picture);
+        expected << (i % 3 == 0 ? QString("a\\tb\\\\c\\nd") : QString("HELLO WORLD")) + "\t" + many.path() +
+                        "/" + name;
+    }
+    QProcess p;
+    p.setProcessEnvironment(environment("zh_CN.UTF-8"));
+    p.start(kQrtool, {"batch-recognize", many.path()});
+    ASSERT_TRUE(p.waitForReadyRead(60000));
+    // The first rows are out while the others are still being read.
+    EXPECT_EQ(p.state(), QProcess::Running);
+    const Outcome r = finish(p);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(QString::fromUtf8(r.out), expected.join('\n') + "\n");
+}
+
+TEST_F(CommandLine, StartWithoutDisplayOrWithFiles) {
+    // No display and no command: our message, status 1, no core dump.
+    QProcessEnvironment bare = environment("zh_CN.UTF-8");
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        bare.remove(name);
+    QProcess p;
+    p.setProcessEnvironment(bare);
+    p.start(kQrtool, {});
+    Outcome r = finish(p);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("没有可用的显示")) << r.err.toStdString();
+
+    // A display named but not there.
+    bare.insert("DISPLAY", ":7913");
+    p.setProcessEnvironment(bare);
+    p.start(kQrtool, {"hello.png"});
+    r = finish(p);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("没有可用的显示")) << r.err.toStdString();
+
+    // Qt's own options pass through; a picture file opens the window. A copy
+    // of the program, so its first start writes its settings beside the copy.
+    QTemporaryDir home;
+    ASSERT_TRUE(QFile::copy(kQrtool, home.path() + "/qrtool"));
+    bare.remove("DISPLAY");
+    p.setProcessEnvironment(bare);
+    p.setWorkingDirectory(dir());
+    p.start(home.path() + "/qrtool", {"-platform", "offscreen", "-style", "fusion", "hello.png"});
+    ASSERT_TRUE(p.waitForStarted());
+    EXPECT_FALSE(p.waitForFinished(1500)) << p.readAllStandardError().toStdString();
+    p.kill();
+    p.waitForFinished();
+}
+
+} // namespace
