@@ -4,21 +4,13 @@
 #include <zbar.h>
 #include <ZXing/ReadBarcode.h>
 
-#include <QFile>
-#include <QImageReader>
-#include <QPainter>
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace decoder {
 
 namespace {
 
 using namespace zbar;
-
-constexpr qint64 kMaxPixels = 100'000'000;
 
 bool validUtf8(const std::vector<uint8_t>& b) {
     size_t i = 0;
@@ -88,19 +80,6 @@ std::vector<std::string> readZbar(const QImage& gray) {
     return out;
 }
 
-QImage toGray(const QImage& picture) {
-    if (picture.hasAlphaChannel()) {
-        // Transparent areas are light, as a viewer shows them on a white page.
-        QImage flat(picture.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter p(&flat);
-        p.drawImage(0, 0, picture);
-        p.end();
-        return flat.convertToFormat(QImage::Format_Grayscale8);
-    }
-    return picture.convertToFormat(QImage::Format_Grayscale8);
-}
-
 QImage scaled(const QImage& gray, double factor) {
     return gray.scaled(std::max(1, static_cast<int>(gray.width() * factor)),
                        std::max(1, static_cast<int>(gray.height() * factor)), Qt::IgnoreAspectRatio,
@@ -126,30 +105,7 @@ QImage thresholded(const QImage& gray, int bias) {
 
 } // namespace
 
-int loadPicture(const std::string& path, QImage& out) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return errno == EACCES ? -2 : -1;
-    if (S_ISDIR(st.st_mode)) return -4;
-    if (::access(path.c_str(), R_OK) != 0) return -2;
-    QFile file(QString::fromUtf8(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) return file.error() == QFileDevice::PermissionsError ? -2 : -4;
-    if (file.size() == 0) return -3;
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    if (!reader.canRead()) return -3;
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) return -5;
-    QImageReader::setAllocationLimit(1024);
-    QImage picture = reader.read();
-    if (picture.isNull()) return -4;
-    if (qint64(picture.width()) * picture.height() > kMaxPixels) return -5;
-    out = std::move(picture);
-    return 0;
-}
-
-std::vector<std::string> decodePicture(const QImage& picture) {
-    const QImage gray = toGray(picture);
+std::vector<std::string> decodePicture(const QImage& gray) {
     if (gray.isNull()) return {};
     std::vector<std::string> found;
     auto attempt = [&](std::vector<std::string> r) {

@@ -1,6 +1,7 @@
 #include "PsyQrDcd.h"
 
 #include "Decode.h"
+#include "PictureFile.h"
 
 #include <iconv.h>
 #include <new>

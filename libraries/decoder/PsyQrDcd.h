@@ -1,15 +1,20 @@
 /* The decoder library: QR symbols from picture files, with a C interface.
  *
  *   int DecodePictureFile(const char* path)
- *       path: zero-terminated GB18030. Reads the picture (jpg, png, gif, tif, bmp,
- *       webp and more, recognised by content, not by name) and decodes every QR
- *       symbol in it. Returns the number of symbols (>= 1), or
+ *       path: zero-terminated GB18030. Reads the picture (JPEG, PNG, GIF, TIFF, BMP
+ *       or WebP, recognised by content, not by name) and decodes every QR symbol
+ *       in it. Returns the number of symbols (>= 1), or
  *         0  no symbol found
  *        -1  the file does not exist
- *        -2  the file cannot be read (permission)
- *        -3  not a picture format this library knows (also an empty file)
- *        -4  the file cannot be read as a picture (a folder, a damaged file)
- *        -5  out of memory (pictures over 100 megapixels are refused)
+ *        -2  the file cannot be read (permission, or not a regular file: a pipe,
+ *            a device or a socket is never opened for reading)
+ *        -3  not one of those formats (also an empty file), or a picture that is
+ *            damaged or cut short
+ *        -4  a folder
+ *        -5  beyond the size bounds (see PictureFile.h: a picture claiming over
+ *            400 megapixels, or a GIF, TIFF, BMP, WebP or interlaced PNG over
+ *            32 megapixels); larger JPEG and PNG pictures are read at a
+ *            smaller size instead
  *   const char* GetDecodeDataString(int index)
  *       The UTF-8 text of symbol index (0-based) of the last decode; NULL when
  *       there is none. Owned by the library until the next decode or free.
