@@ -1,9 +1,12 @@
 #include "Decode.h"
 
+#include "SymbolGrid.h"
+
 // zbar first: ZXing's error macros clash with zbar's C++ wrapper classes.
 #include <zbar.h>
 #include <ZXing/ReadBarcode.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace decoder {
@@ -31,7 +34,14 @@ bool validUtf8(const std::vector<uint8_t>& b) {
     return true;
 }
 
-std::vector<std::string> readZXing(const QImage& gray, ZXing::Binarizer binarizer, bool pure = false) {
+// A symbol as one stage saw it: corners in that stage's picture.
+struct Found {
+    std::string text;
+    Corners corners;
+    int level = -1;
+};
+
+std::vector<Found> readZXing(const QImage& gray, ZXing::Binarizer binarizer, bool pure = false) {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);
@@ -41,20 +51,24 @@ std::vector<std::string> readZXing(const QImage& gray, ZXing::Binarizer binarize
     hints.setIsPure(pure);
     ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
                           static_cast<int>(gray.bytesPerLine()));
-    std::vector<std::string> out;
+    std::vector<Found> out;
     for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
         if (!r.isValid()) continue;
         const ZXing::ByteArray& bytes = r.bytes();
-        if (validUtf8(bytes))
-            out.emplace_back(bytes.begin(), bytes.end());
-        else
-            out.push_back(r.text());
+        Found f;
+        f.text = validUtf8(bytes) ? std::string(bytes.begin(), bytes.end()) : r.text();
+        const auto& p = r.position();
+        f.corners = {QPointF(p.topLeft().x, p.topLeft().y), QPointF(p.topRight().x, p.topRight().y),
+                     QPointF(p.bottomRight().x, p.bottomRight().y), QPointF(p.bottomLeft().x, p.bottomLeft().y)};
+        const std::string level = r.ecLevel();
+        f.level = level == "L" ? 0 : level == "M" ? 1 : level == "Q" ? 2 : level == "H" ? 3 : -1;
+        out.push_back(std::move(f));
     }
     return out;
 }
 
-std::vector<std::string> readZbar(const QImage& gray) {
-    std::vector<std::string> out;
+std::vector<Found> readZbar(const QImage& gray) {
+    std::vector<Found> out;
     zbar_image_scanner_t* scanner = zbar_image_scanner_create();
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
@@ -72,7 +86,13 @@ std::vector<std::string> readZbar(const QImage& gray) {
     if (zbar_scan_image(scanner, image) > 0) {
         for (const zbar_symbol_t* s = zbar_image_first_symbol(image); s; s = zbar_symbol_next(s)) {
             if (zbar_symbol_get_type(s) != ZBAR_QRCODE) continue;
-            out.emplace_back(zbar_symbol_get_data(s), zbar_symbol_get_data_length(s));
+            Found f;
+            f.text.assign(zbar_symbol_get_data(s), zbar_symbol_get_data_length(s));
+            // zbar lists the corners top-left, bottom-left, bottom-right, top-right.
+            if (zbar_symbol_get_loc_size(s) == 4)
+                for (unsigned i = 0; i < 4; ++i)
+                    f.corners[(4 - i) % 4] = QPointF(zbar_symbol_get_loc_x(s, i), zbar_symbol_get_loc_y(s, i));
+            out.push_back(std::move(f));
         }
     }
     zbar_image_destroy(image);
@@ -105,20 +125,41 @@ QImage thresholded(const QImage& gray, int bias) {
 
 } // namespace
 
-std::vector<std::string> decodePicture(const QImage& gray) {
+std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     if (gray.isNull()) return {};
-    std::vector<std::string> found;
-    auto attempt = [&](std::vector<std::string> r) {
-        if (!r.empty()) found = std::move(r);
-        return !found.empty();
+    std::vector<Found> found;
+    // How the picture a stage reads maps back onto `gray`.
+    double stageScale = 1.0;
+    auto attempt = [&](std::vector<Found> r, double factor = 1.0) {
+        if (r.empty()) return false;
+        found = std::move(r);
+        stageScale = 1.0 / factor;
+        return true;
     };
-    if (attempt(readZXing(gray, ZXing::Binarizer::LocalAverage))) return found;
-    if (attempt(readZbar(gray))) return found;
-    if (attempt(readZXing(gray, ZXing::Binarizer::GlobalHistogram))) return found;
+    auto finish = [&] {
+        std::vector<Symbol> out;
+        for (Found& f : found) {
+            Corners c = f.corners;
+            for (QPointF& p : c) p *= stageScale;
+            Symbol s;
+            s.text = std::move(f.text);
+            for (size_t i = 0; i < 4; ++i) {
+                s.corners[2 * i] = static_cast<int>(std::lround(c[i].x() * scale));
+                s.corners[2 * i + 1] = static_cast<int>(std::lround(c[i].y() * scale));
+            }
+            s.version = versionFromGrid(gray, c);
+            s.level = f.level >= 0 ? f.level : levelFromGrid(gray, c, s.version);
+            out.push_back(std::move(s));
+        }
+        return out;
+    };
+    if (attempt(readZXing(gray, ZXing::Binarizer::LocalAverage))) return finish();
+    if (attempt(readZbar(gray))) return finish();
+    if (attempt(readZXing(gray, ZXing::Binarizer::GlobalHistogram))) return finish();
 
     QImage inverted = gray;
     inverted.invertPixels();
-    if (attempt(readZXing(inverted, ZXing::Binarizer::LocalAverage))) return found;
+    if (attempt(readZXing(inverted, ZXing::Binarizer::LocalAverage))) return finish();
 
     const int shortSide = std::min(gray.width(), gray.height());
     std::vector<double> factors;
@@ -126,12 +167,12 @@ std::vector<std::string> decodePicture(const QImage& gray) {
     if (shortSide > 400) factors.insert(factors.end(), {0.5, 0.35, 0.25});
     for (double f : factors) {
         const QImage s = scaled(gray, f);
-        if (attempt(readZXing(s, ZXing::Binarizer::LocalAverage))) return found;
-        if (attempt(readZbar(s))) return found;
+        if (attempt(readZXing(s, ZXing::Binarizer::LocalAverage), f)) return finish();
+        if (attempt(readZbar(s), f)) return finish();
     }
     for (int bias : {0, -30, 30})
-        if (attempt(readZXing(thresholded(gray, bias), ZXing::Binarizer::FixedThreshold))) return found;
-    return found;
+        if (attempt(readZXing(thresholded(gray, bias), ZXing::Binarizer::FixedThreshold))) return finish();
+    return finish();
 }
 
 } // namespace decoder

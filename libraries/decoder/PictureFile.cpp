@@ -219,7 +219,7 @@ void decodePng(PngJob& job) {
     job.code = 0;
 }
 
-int loadPng(int fd, QImage& gray) {
+int loadPng(int fd, QImage& gray, double& scale) {
     PngJob job;
     job.fd = fd;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
@@ -227,13 +227,16 @@ int loadPng(int fd, QImage& gray) {
     job.info = png_create_info_struct(job.png);
     if (!job.info) return -5;
     decodePng(job);
-    if (job.code == 0) gray = std::move(job.out);
+    if (job.code == 0) {
+        scale = double(png_get_image_width(job.png, job.info)) / job.out.width();
+        gray = std::move(job.out);
+    }
     return job.code;
 }
 
 // ---- Everything else through Qt's readers -------------------------------------
 
-int loadWithQt(int fd, Format format, QImage& gray) {
+int loadWithQt(int fd, Format format, QImage& gray, double& scale) {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return -2;
     QImageReader reader(&file, qtName(format));
@@ -256,7 +259,10 @@ int loadWithQt(int fd, Format format, QImage& gray) {
     gray = grayOf(std::move(picture));
     if (gray.isNull()) return -5;
     gray = shrunk(gray, shrinkFactor(gray.width(), gray.height(), kWorkingPixels));
-    return gray.isNull() ? -5 : 0;
+    if (gray.isNull()) return -5;
+    // The picture may have been turned upright: compare the longer sides.
+    scale = double(std::max(size.width(), size.height())) / std::max(gray.width(), gray.height());
+    return 0;
 }
 
 struct Descriptor {
@@ -279,7 +285,8 @@ int openError(int err) {
 
 } // namespace
 
-int loadPicture(const std::string& path, QImage& gray) {
+int loadPicture(const std::string& path, QImage& gray, double& scale) {
+    scale = 1.0;
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.fd < 0) return openError(errno);
     struct stat st;
@@ -294,7 +301,7 @@ int loadPicture(const std::string& path, QImage& gray) {
     const Format format = sniff(head, static_cast<size_t>(n));
     if (format == Format::Unknown) return -3;
     try {
-        return format == Format::Png ? loadPng(file.fd, gray) : loadWithQt(file.fd, format, gray);
+        return format == Format::Png ? loadPng(file.fd, gray, scale) : loadWithQt(file.fd, format, gray, scale);
     } catch (const std::bad_alloc&) {
         return -5;
     }

@@ -34,7 +34,8 @@ inline constexpr long long kPngChunkBytes = 1'000'000;
 // transparent areas light as on a white page). Returns 0, or the code of
 // DecodePictureFile: -1 no such file, -2 cannot be read (permission, or not a
 // regular file), -3 not a known format or damaged/cut short, -4 a folder,
-// -5 larger than the bounds above.
-int loadPicture(const std::string& path, QImage& gray);
+// -5 larger than the bounds above. `scale` is how many times smaller than the
+// file's picture `gray` is (1 when read at full size).
+int loadPicture(const std::string& path, QImage& gray, double& scale);
 
 } // namespace decoder

@@ -18,12 +18,23 @@
  *   const char* GetDecodeDataString(int index)
  *       The UTF-8 text of symbol index (0-based) of the last decode; NULL when
  *       there is none. Owned by the library until the next decode or free.
+ *   int GetDecodeSymbolInfo(int index, int* corners, int* version, int* level)
+ *       Where symbol index of the last decode lies and what it is. Fills
+ *       corners[8] with x0,y0 .. x3,y3 in the picture's pixels (as shown, after
+ *       any turn the file asks for): the corner at the top-left finder pattern,
+ *       then top right, bottom right (no finder pattern) and bottom left, as the
+ *       symbol's own modules run (a mirrored symbol runs the other way round);
+ *       *version with 1..40 (0 when unknown); *level with 0 L, 1 M, 2 Q, 3 H
+ *       (-1 when unknown). Any pointer may be NULL. Returns 1, or 0 (nothing
+ *       filled) when there is no such symbol. Added after the three others: a
+ *       caller must cope with a library file that lacks it.
  *   void FreeAllocateMemory(void)
  *       Releases what the last decode holds.
  *
  * A symbol's text is its bytes when they are valid UTF-8, otherwise the text in
  * the character set the symbol names (ECI) or, without one, the one guessed.
- * The state is one per process: callers serialise their calls.
+ * The last decode is kept per thread: calls from different threads may overlap,
+ * and each thread reads back its own results.
  */
 #ifndef PSYQRDCD_H
 #define PSYQRDCD_H
@@ -34,6 +45,7 @@ extern "C" {
 
 int DecodePictureFile(const char* path);
 const char* GetDecodeDataString(int index);
+int GetDecodeSymbolInfo(int index, int* corners, int* version, int* level);
 void FreeAllocateMemory(void);
 
 #ifdef __cplusplus

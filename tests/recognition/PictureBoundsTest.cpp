@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/socket.h>
@@ -20,7 +22,11 @@ namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
 
-QString inRunDir(const QString& name) { return LibrariesEnvironment::runDir() + "/" + name; }
+// Fixture files live in a folder of their own: other tests move the run directory.
+QString scratch(const QString& name) {
+    static QTemporaryDir dir;
+    return dir.path() + "/" + name;
+}
 
 QImage symbol(const QString& text, int size = 600) {
     const auto bmp = qr::createQrPicture(text::toGb(text), "Q", size, size);
@@ -96,7 +102,7 @@ QImage wideWithSymbol(const QString& text, int width, int height) {
 // Standard error while `run` runs, as text.
 template <typename F> std::string stderrOf(F run) {
     std::fflush(stderr);
-    const QString path = inRunDir("stderr.txt");
+    const QString path = scratch("stderr.txt");
     const int saved = ::dup(2);
     const int file = ::open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(file, 2);
@@ -111,9 +117,9 @@ template <typename F> std::string stderrOf(F run) {
 } // namespace
 
 TEST(PictureBounds, FilesThatAreNotRegularAreNeverWaitedOn) {
-    const QString fifo = inRunDir("x.png");
-    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
-    const QString socketPath = inRunDir("s.png");
+    const QString fifo = scratch("x.png");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0) << std::strerror(errno) << " " << fifo.toStdString();
+    const QString socketPath = scratch("s.png");
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -140,8 +146,8 @@ TEST(PictureBounds, FormatsOutsideTheListAreRefused) {
         {"qr.gif", QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='99999' height='99999'/>")},
     };
     for (const Case& c : cases) {
-        writeAll(inRunDir(c.name), c.bytes);
-        EXPECT_EQ(RecognizeFile(inRunDir(c.name)), "无法读取此格式文件。") << c.name;
+        writeAll(scratch(c.name), c.bytes);
+        EXPECT_EQ(RecognizeFile(scratch(c.name)), "无法读取此格式文件。") << c.name;
     }
 }
 
@@ -160,8 +166,8 @@ TEST(PictureBounds, DamagedOrCutShortIsAFormatError) {
         {"header.bmp", encoded(symbol("BMP"), "bmp").left(30)},
     };
     for (const Case& c : cases) {
-        writeAll(inRunDir(c.name), c.bytes);
-        EXPECT_EQ(RecognizeFile(inRunDir(c.name)), "无法读取此格式文件。") << c.name;
+        writeAll(scratch(c.name), c.bytes);
+        EXPECT_EQ(RecognizeFile(scratch(c.name)), "无法读取此格式文件。") << c.name;
     }
 }
 
@@ -174,12 +180,12 @@ TEST(PictureBounds, BogusChunksAfterThePixelsDoNotMatter) {
     QByteArray badCrc = pngChunk("tEXt", "Comment" + QByteArray(1, '\0') + "hello") + pngChunk("IEND", "");
     badCrc[badCrc.size() - 13] = char(badCrc[badCrc.size() - 13] ^ 0x55); // the text chunk's CRC
     const QByteArray wrongCrc = pngWithTail(symbol("BAD CRC"), badCrc);
-    writeAll(inRunDir("bomb.png"), textBomb);
-    writeAll(inRunDir("crc.png"), wrongCrc);
+    writeAll(scratch("bomb.png"), textBomb);
+    writeAll(scratch("crc.png"), wrongCrc);
     QString bomb, crc;
     const std::string err = stderrOf([&] {
-        bomb = RecognizeFile(inRunDir("bomb.png"));
-        crc = RecognizeFile(inRunDir("crc.png"));
+        bomb = RecognizeFile(scratch("bomb.png"));
+        crc = RecognizeFile(scratch("crc.png"));
     });
     EXPECT_EQ(bomb, "TEXT BOMB");
     EXPECT_EQ(crc, "BAD CRC");
@@ -187,17 +193,17 @@ TEST(PictureBounds, BogusChunksAfterThePixelsDoNotMatter) {
 }
 
 TEST(PictureBounds, InterlacedPngWithTransparencyReads) {
-    writeAll(inRunDir("interlaced.png"), interlacedWithAlpha(symbol("ADAM7 ALPHA")));
-    EXPECT_EQ(RecognizeFile(inRunDir("interlaced.png")), "ADAM7 ALPHA");
+    writeAll(scratch("interlaced.png"), interlacedWithAlpha(symbol("ADAM7 ALPHA")));
+    EXPECT_EQ(RecognizeFile(scratch("interlaced.png")), "ADAM7 ALPHA");
 }
 
 // Pictures over the working budget are decoded at a smaller size, not refused.
 TEST(PictureBounds, LargePicturesAreReadSmaller) {
     const QImage wide = wideWithSymbol("WIDE PICTURE", 10000, 2700); // 27 megapixels
-    writeAll(inRunDir("wide.png"), encoded(wide.convertToFormat(QImage::Format_Mono), "png"));
-    writeAll(inRunDir("wide.jpg"), encoded(wide, "jpg"));
-    EXPECT_EQ(RecognizeFile(inRunDir("wide.png")), "WIDE PICTURE");
-    EXPECT_EQ(RecognizeFile(inRunDir("wide.jpg")), "WIDE PICTURE");
+    writeAll(scratch("wide.png"), encoded(wide.convertToFormat(QImage::Format_Mono), "png"));
+    writeAll(scratch("wide.jpg"), encoded(wide, "jpg"));
+    EXPECT_EQ(RecognizeFile(scratch("wide.png")), "WIDE PICTURE");
+    EXPECT_EQ(RecognizeFile(scratch("wide.jpg")), "WIDE PICTURE");
 }
 
 // Headers that claim more pixels than the bounds allow are refused before
@@ -219,8 +225,8 @@ TEST(PictureBounds, ClaimsBeyondTheBoundsAreOutOfMemory) {
     ihdr.append(char(1)).append(char(0)).append('\0').append('\0').append('\0');
     const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) +
                             pngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + pngChunk("IEND", "");
-    writeAll(inRunDir("screen.gif"), gif);
-    writeAll(inRunDir("claim.png"), png);
-    EXPECT_EQ(RecognizeFile(inRunDir("screen.gif")), "内存不足。");
-    EXPECT_EQ(RecognizeFile(inRunDir("claim.png")), "内存不足。");
+    writeAll(scratch("screen.gif"), gif);
+    writeAll(scratch("claim.png"), png);
+    EXPECT_EQ(RecognizeFile(scratch("screen.gif")), "内存不足。");
+    EXPECT_EQ(RecognizeFile(scratch("claim.png")), "内存不足。");
 }
