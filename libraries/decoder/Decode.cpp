@@ -1,13 +1,19 @@
 #include "Decode.h"
 
+#include "PictureFile.h"
 #include "SymbolGrid.h"
 
 // zbar first: ZXing's error macros clash with zbar's C++ wrapper classes.
 #include <zbar.h>
 #include <ZXing/ReadBarcode.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace decoder {
 
@@ -67,22 +73,21 @@ std::vector<Found> readZXing(const QImage& gray, ZXing::Binarizer binarizer, boo
     return out;
 }
 
-std::vector<Found> readZbar(const QImage& gray) {
+bool validUtf8(const std::string& s) {
+    return validUtf8(std::vector<uint8_t>(s.begin(), s.end()));
+}
+
+// zbar reads symbols zbar-side; `binary` asks for the symbols' raw bytes.
+std::vector<Found> scanZbar(const std::vector<uint8_t>& packed, int width, int height, bool binary) {
     std::vector<Found> out;
     zbar_image_scanner_t* scanner = zbar_image_scanner_create();
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    // zbar wants tightly packed rows.
-    QImage packed = gray;
-    if (packed.bytesPerLine() != packed.width()) {
-        QImage tight(gray.width(), gray.height(), QImage::Format_Grayscale8);
-        for (int y = 0; y < gray.height(); ++y) memcpy(tight.scanLine(y), gray.constScanLine(y), static_cast<size_t>(gray.width()));
-        packed = tight;
-    }
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, binary ? 1 : 0);
     zbar_image_t* image = zbar_image_create();
     zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, static_cast<unsigned>(packed.width()), static_cast<unsigned>(packed.height()));
-    zbar_image_set_data(image, packed.constBits(), static_cast<unsigned long>(packed.sizeInBytes()), nullptr);
+    zbar_image_set_size(image, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    zbar_image_set_data(image, packed.data(), static_cast<unsigned long>(packed.size()), nullptr);
     if (zbar_scan_image(scanner, image) > 0) {
         for (const zbar_symbol_t* s = zbar_image_first_symbol(image); s; s = zbar_symbol_next(s)) {
             if (zbar_symbol_get_type(s) != ZBAR_QRCODE) continue;
@@ -97,6 +102,22 @@ std::vector<Found> readZbar(const QImage& gray) {
     }
     zbar_image_destroy(image);
     zbar_image_scanner_destroy(scanner);
+    return out;
+}
+
+std::vector<Found> readZbar(const QImage& gray) {
+    // zbar takes rows packed tight; a QImage pads each row to 4 bytes.
+    const size_t w = static_cast<size_t>(gray.width());
+    std::vector<uint8_t> packed(w * static_cast<size_t>(gray.height()));
+    for (int y = 0; y < gray.height(); ++y) std::memcpy(packed.data() + w * static_cast<size_t>(y), gray.constScanLine(y), w);
+    // Raw bytes, kept when they are UTF-8; zbar's own guess of the character set
+    // turns short UTF-8 texts into nonsense. Other bytes get zbar's conversion.
+    std::vector<Found> out = scanZbar(packed, gray.width(), gray.height(), true);
+    if (std::all_of(out.begin(), out.end(), [](const Found& f) { return validUtf8(f.text); })) return out;
+    std::vector<Found> converted = scanZbar(packed, gray.width(), gray.height(), false);
+    if (converted.size() != out.size()) return {};
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!validUtf8(out[i].text)) out[i].text = converted[i].text;
     return out;
 }
 
@@ -123,56 +144,174 @@ QImage thresholded(const QImage& gray, int bias) {
     return out;
 }
 
+// Local contrast normalisation: each pixel against the mean and deviation of a
+// window around it, so glare and washed-out corners keep their modules apart.
+QImage contrastNormalised(const QImage& gray, int radius) {
+    const int w = gray.width(), h = gray.height();
+    const size_t stride = static_cast<size_t>(w) + 1;
+    std::vector<uint64_t> sum(stride * static_cast<size_t>(h + 1)), sq(sum.size());
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = gray.constScanLine(y);
+        uint64_t rs = 0, rq = 0;
+        for (int x = 0; x < w; ++x) {
+            rs += row[x];
+            rq += uint64_t(row[x]) * row[x];
+            const size_t i = stride * static_cast<size_t>(y + 1) + static_cast<size_t>(x + 1);
+            sum[i] = sum[i - stride] + rs;
+            sq[i] = sq[i - stride] + rq;
+        }
+    }
+    QImage out(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
+        const uchar* row = gray.constScanLine(y);
+        uchar* o = out.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
+            auto box = [&](const std::vector<uint64_t>& t) {
+                return t[stride * y1 + x1] - t[stride * y0 + x1] - t[stride * y1 + x0] + t[stride * y0 + x0];
+            };
+            const double n = double(x1 - x0) * (y1 - y0);
+            const double mean = box(sum) / n;
+            const double var = std::max(0.0, box(sq) / n - mean * mean);
+            const double v = 128.0 + 60.0 * (row[x] - mean) / (std::sqrt(var) + 8.0);
+            o[x] = static_cast<uchar>(std::clamp(v, 0.0, 255.0));
+        }
+    }
+    return out;
+}
+
+// A stage reads one prepared picture and says how its pixels map onto the
+// decoded picture: x' = (mirrored ? width - x : x) * scale, y' = y * scale.
+struct View {
+    QImage image;
+    double scale = 1.0;
+    bool mirrored = false;
+};
+
+std::vector<Found> mappedBack(std::vector<Found> found, const View& v) {
+    for (Found& f : found)
+        for (QPointF& p : f.corners) {
+            if (v.mirrored) p.setX(v.image.width() - p.x());
+            p *= v.scale;
+        }
+    return found;
+}
+
+View mirroredView(View v) {
+    v.image = v.image.mirrored(true, false);
+    v.mirrored = !v.mirrored;
+    return v;
+}
+
+View invertedView(View v) {
+    v.image.invertPixels();
+    return v;
+}
+
+// Every added stage works on a copy at most this long, averaged down.
+constexpr int kStageLongSide = 1600;
+
+View cappedView(const QImage& gray) {
+    const int longSide = std::max(gray.width(), gray.height());
+    if (longSide <= kStageLongSide) return {gray, 1.0, false};
+    const int k = (longSide + kStageLongSide - 1) / kStageLongSide;
+    return {averagedDown(gray, k), double(k), false};
+}
+
+// PSYQRDCD_TRACE=1 prints each stage's time and finds on standard error;
+// PSYQRDCD_TRACE=all runs every stage, for measuring their yields.
+int tracing() {
+    static const int level = [] {
+        const char* v = std::getenv("PSYQRDCD_TRACE");
+        return !v ? 0 : std::strcmp(v, "all") == 0 ? 2 : 1;
+    }();
+    return level;
+}
+
 } // namespace
 
 std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     if (gray.isNull()) return {};
     std::vector<Found> found;
-    // How the picture a stage reads maps back onto `gray`.
-    double stageScale = 1.0;
-    auto attempt = [&](std::vector<Found> r, double factor = 1.0) {
-        if (r.empty()) return false;
-        found = std::move(r);
-        stageScale = 1.0 / factor;
-        return true;
+
+    using ZXing::Binarizer;
+    const View full{gray, 1.0, false};
+    const View small = cappedView(gray);
+    const int shortSide = std::min(small.image.width(), small.image.height());
+    // Lazily made copies that several stages share.
+    std::optional<View> invertedSmall, mirroredSmall, normalised;
+    auto inv = [&]() -> const View& {
+        if (!invertedSmall) invertedSmall = invertedView(small);
+        return *invertedSmall;
     };
-    auto finish = [&] {
-        std::vector<Symbol> out;
-        for (Found& f : found) {
-            Corners c = f.corners;
-            for (QPointF& p : c) p *= stageScale;
-            Symbol s;
-            s.text = std::move(f.text);
-            for (size_t i = 0; i < 4; ++i) {
-                s.corners[2 * i] = static_cast<int>(std::lround(c[i].x() * scale));
-                s.corners[2 * i + 1] = static_cast<int>(std::lround(c[i].y() * scale));
-            }
-            s.version = versionFromGrid(gray, c);
-            s.level = f.level >= 0 ? f.level : levelFromGrid(gray, c, s.version);
-            out.push_back(std::move(s));
+    auto mir = [&]() -> const View& {
+        if (!mirroredSmall) mirroredSmall = mirroredView(small);
+        return *mirroredSmall;
+    };
+    auto lcn = [&]() -> const View& {
+        if (!normalised) normalised = View{contrastNormalised(small.image, std::max(4, shortSide / 24)), small.scale, false};
+        return *normalised;
+    };
+    auto zx = [](const View& v, Binarizer b = Binarizer::LocalAverage) { return mappedBack(readZXing(v.image, b), v); };
+    auto zb = [](const View& v) { return mappedBack(readZbar(v.image), v); };
+    // A low-pass of the capped copy: screens' pixel grids and moire fade out.
+    auto lowPass = [&](int k) {
+        return zx(View{averagedDown(small.image, k), small.scale * k, false});
+    };
+    auto upscaled = [&](double f) {
+        return zx(View{scaled(small.image, f), small.scale / f, false});
+    };
+
+    // After ZXing-C++ on the picture as it is, the stages run in the order of
+    // what each adds per millisecond, measured on the photographs and the
+    // synthetic hard set (bench/hard_set.py, PSYQRDCD_TRACE=all): low-passed
+    // copies (screens, moire, noise), inverted, a global threshold, mirrored,
+    // zbar, enlarged small pictures, local contrast (glare, washed-out light).
+    const std::vector<std::pair<const char*, std::function<std::vector<Found>()>>> stages = {
+        {"zxing", [&] { return zx(full); }},
+        {"zxing-lowpass-3", [&] { return lowPass(3); }},
+        {"zxing-inverted", [&] { return zx(inv()); }},
+        {"zxing-lowpass-2", [&] { return lowPass(2); }},
+        {"zxing-threshold", [&] { return zx(View{thresholded(small.image, 0), small.scale, false}, Binarizer::FixedThreshold); }},
+        {"zxing-mirrored", [&] { return zx(mir()); }},
+        {"zxing-global", [&] { return zx(small, Binarizer::GlobalHistogram); }},
+        {"zxing-mirrored-inverted", [&] { return zx(invertedView(mir())); }},
+        {"zbar", [&] { return zb(small); }},
+        {"zxing-up-2", [&] { return shortSide < 600 ? upscaled(2.0) : std::vector<Found>{}; }},
+        {"zxing-lcn", [&] { return zx(lcn()); }},
+    };
+    const char* winner = "none";
+    std::vector<Found> first;
+    for (const auto& [name, run] : stages) {
+        const auto start = std::chrono::steady_clock::now();
+        found = run();
+        if (first.empty()) first = found;
+        if (tracing())
+            std::fprintf(stderr, "stage %s %.1f ms %zu\n", name,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), found.size());
+        if (!found.empty() && tracing() == 2 && std::strcmp(winner, "none") == 0) winner = name;
+        if (!found.empty() && tracing() < 2) {
+            winner = name;
+            break;
         }
-        return out;
-    };
-    if (attempt(readZXing(gray, ZXing::Binarizer::LocalAverage))) return finish();
-    if (attempt(readZbar(gray))) return finish();
-    if (attempt(readZXing(gray, ZXing::Binarizer::GlobalHistogram))) return finish();
-
-    QImage inverted = gray;
-    inverted.invertPixels();
-    if (attempt(readZXing(inverted, ZXing::Binarizer::LocalAverage))) return finish();
-
-    const int shortSide = std::min(gray.width(), gray.height());
-    std::vector<double> factors;
-    if (shortSide < 600) factors = {2.0, 3.0};
-    if (shortSide > 400) factors.insert(factors.end(), {0.5, 0.35, 0.25});
-    for (double f : factors) {
-        const QImage s = scaled(gray, f);
-        if (attempt(readZXing(s, ZXing::Binarizer::LocalAverage), f)) return finish();
-        if (attempt(readZbar(s), f)) return finish();
     }
-    for (int bias : {0, -30, 30})
-        if (attempt(readZXing(thresholded(gray, bias), ZXing::Binarizer::FixedThreshold))) return finish();
-    return finish();
+    if (tracing()) std::fprintf(stderr, "winner %s\n", winner);
+    found = std::move(first);
+
+    std::vector<Symbol> out;
+    for (Found& f : found) {
+        Symbol s;
+        s.text = std::move(f.text);
+        for (size_t i = 0; i < 4; ++i) {
+            s.corners[2 * i] = static_cast<int>(std::lround(f.corners[i].x() * scale));
+            s.corners[2 * i + 1] = static_cast<int>(std::lround(f.corners[i].y() * scale));
+        }
+        s.version = versionFromGrid(gray, f.corners);
+        s.level = f.level >= 0 ? f.level : levelFromGrid(gray, f.corners, s.version);
+        out.push_back(std::move(s));
+    }
+    return out;
 }
 
 } // namespace decoder

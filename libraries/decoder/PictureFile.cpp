@@ -53,8 +53,9 @@ int shrinkFactor(long long w, long long h, long long budget) {
     return k;
 }
 
-// Averages blocks of k x k pixels (the last ones may be smaller).
-QImage shrunk(const QImage& gray, int k) {
+} // namespace
+
+QImage averagedDown(const QImage& gray, int k) {
     if (k <= 1) return gray;
     const int w = gray.width(), h = gray.height();
     const int ow = (w + k - 1) / k, oh = (h + k - 1) / k;
@@ -66,7 +67,11 @@ QImage shrunk(const QImage& gray, int k) {
         const int y0 = oy * k, y1 = std::min(h, y0 + k);
         for (int y = y0; y < y1; ++y) {
             const uchar* row = gray.constScanLine(y);
-            for (int x = 0; x < w; ++x) sum[static_cast<size_t>(x / k)] += row[x];
+            for (int ox = 0, x = 0; ox < ow; ++ox) {
+                uint32_t s = 0;
+                for (const int end = std::min(w, x + k); x < end; ++x) s += row[x];
+                sum[static_cast<size_t>(ox)] += s;
+            }
         }
         uchar* o = out.scanLine(oy);
         for (int ox = 0; ox < ow; ++ox) {
@@ -76,6 +81,8 @@ QImage shrunk(const QImage& gray, int k) {
     }
     return out;
 }
+
+namespace {
 
 // Gray of a decoded picture; transparent pixels are blended onto white.
 QImage grayOf(QImage picture) {
@@ -185,7 +192,7 @@ void decodePng(PngJob& job) {
         for (png_uint_32 y = 0; y < h; ++y)
             std::memcpy(full.scanLine(static_cast<int>(y)), flatten(job.pixels.data() + rowBytes * y, w, channels), w);
         job.pixels = {};
-        job.out = shrunk(full, k);
+        job.out = averagedDown(full, k);
         job.code = job.out.isNull() ? -5 : 0;
         return;
     }
@@ -258,7 +265,7 @@ int loadWithQt(int fd, Format format, QImage& gray, double& scale) {
     if (picture.isNull()) return -3; // damaged or cut short
     gray = grayOf(std::move(picture));
     if (gray.isNull()) return -5;
-    gray = shrunk(gray, shrinkFactor(gray.width(), gray.height(), kWorkingPixels));
+    gray = averagedDown(gray, shrinkFactor(gray.width(), gray.height(), kWorkingPixels));
     if (gray.isNull()) return -5;
     // The picture may have been turned upright: compare the longer sides.
     scale = double(std::max(size.width(), size.height())) / std::max(gray.width(), gray.height());

@@ -38,4 +38,8 @@ inline constexpr long long kPngChunkBytes = 1'000'000;
 // file's picture `gray` is (1 when read at full size).
 int loadPicture(const std::string& path, QImage& gray, double& scale);
 
+// A gray picture k times smaller, each pixel the mean of a k x k block (the
+// last row and column of blocks may be narrower). k <= 1 gives it unchanged.
+QImage averagedDown(const QImage& gray, int k);
+
 } // namespace decoder
