@@ -211,7 +211,11 @@ void decodePng(PngJob& job) {
             std::memcpy(job.out.scanLine(static_cast<int>(y)), row, w);
             continue;
         }
-        for (png_uint_32 x = 0; x < w; ++x) job.sums[x / k] += row[x];
+        for (png_uint_32 ox = 0, x = 0; x < w; ++ox) {
+            uint32_t sum = 0;
+            for (const png_uint_32 end = std::min<png_uint_32>(w, x + k); x < end; ++x) sum += row[x];
+            job.sums[ox] += sum;
+        }
         const png_uint_32 rowsIn = y % k + 1;
         if (rowsIn == static_cast<png_uint_32>(k) || y + 1 == h) {
             uchar* o = job.out.scanLine(static_cast<int>(y / k));

@@ -25,7 +25,7 @@
 
 namespace decoder {
 
-inline constexpr long long kMaxClaimedPixels = 400'000'000;
+inline constexpr long long kMaxClaimedPixels = 1'000'000'000;
 inline constexpr long long kWorkingPixels = 25'000'000;
 inline constexpr long long kFullDecodePixels = 32'000'000;
 inline constexpr long long kPngChunkBytes = 1'000'000;

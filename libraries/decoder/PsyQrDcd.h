@@ -12,7 +12,7 @@
  *            damaged or cut short
  *        -4  a folder
  *        -5  beyond the size bounds (see PictureFile.h: a picture claiming over
- *            400 megapixels, or a GIF, TIFF, BMP, WebP or interlaced PNG over
+ *            1,000 megapixels, or a GIF, TIFF, BMP, WebP or interlaced PNG over
  *            32 megapixels); larger JPEG and PNG pictures are read at a
  *            smaller size instead
  *   const char* GetDecodeDataString(int index)
