@@ -127,19 +127,39 @@ QImage scaled(const QImage& gray, double factor) {
                        Qt::SmoothTransformation);
 }
 
-// Global threshold at the mean, for symbols on uneven backgrounds that the
-// libraries' own binarisers miss.
-QImage thresholded(const QImage& gray, int bias) {
-    QImage out = gray.copy();
-    qint64 sum = 0;
-    for (int y = 0; y < gray.height(); ++y) {
+// Mean over a (2r+1)^2 box around each pixel: a low-pass at full size, which
+// melts a screen's pixel grid and moire into the modules.
+QImage boxBlurred(const QImage& gray, int r) {
+    const int w = gray.width(), h = gray.height();
+    QImage across(w, h, QImage::Format_Grayscale8), out(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
         const uchar* row = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); ++x) sum += row[x];
+        uchar* o = across.scanLine(y);
+        int sum = 0, n = 0;
+        for (int x = 0; x < std::min(w, r); ++x, ++n) sum += row[x];
+        for (int x = 0; x < w; ++x) {
+            if (x + r < w) sum += row[x + r], ++n;
+            if (x - r - 1 >= 0) sum -= row[x - r - 1], --n;
+            o[x] = static_cast<uchar>(sum / n);
+        }
     }
-    const int mean = static_cast<int>(sum / std::max<qint64>(1, qint64(gray.width()) * gray.height())) + bias;
-    for (int y = 0; y < out.height(); ++y) {
-        uchar* row = out.scanLine(y);
-        for (int x = 0; x < out.width(); ++x) row[x] = row[x] < mean ? 0 : 255;
+    std::vector<int> sum(static_cast<size_t>(w), 0);
+    int n = 0;
+    for (int y = 0; y < std::min(h, r); ++y, ++n)
+        for (int x = 0; x < w; ++x) sum[static_cast<size_t>(x)] += across.constScanLine(y)[x];
+    for (int y = 0; y < h; ++y) {
+        if (y + r < h) {
+            const uchar* add = across.constScanLine(y + r);
+            for (int x = 0; x < w; ++x) sum[static_cast<size_t>(x)] += add[x];
+            ++n;
+        }
+        if (y - r - 1 >= 0) {
+            const uchar* drop = across.constScanLine(y - r - 1);
+            for (int x = 0; x < w; ++x) sum[static_cast<size_t>(x)] -= drop[x];
+            --n;
+        }
+        uchar* o = out.scanLine(y);
+        for (int x = 0; x < w; ++x) o[x] = static_cast<uchar>(sum[static_cast<size_t>(x)] / n);
     }
     return out;
 }
@@ -264,22 +284,26 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     };
 
     // After ZXing-C++ on the picture as it is, the stages run in the order of
-    // what each adds per millisecond, measured on the photographs and the
-    // synthetic hard set (bench/hard_set.py, PSYQRDCD_TRACE=all): low-passed
-    // copies (screens, moire, noise), inverted, a global threshold, mirrored,
-    // zbar, enlarged small pictures, local contrast (glare, washed-out light).
+    // what each adds per millisecond over the ones before it, measured on the
+    // photographs and the synthetic hard set (bench/hard_set.py, with
+    // PSYQRDCD_TRACE=all): a low-passed copy, a box blur (screens, moire),
+    // inverted, mirrored, a global histogram, zbar, local contrast (glare,
+    // washed-out light), enlarged small pictures. Stages that added nothing
+    // over these (a global threshold, other low-pass sizes, zbar on inverted
+    // and normalised copies) are left out.
+    auto blurred = [&](int r) { return zx(View{boxBlurred(small.image, r), small.scale, false}); };
     const std::vector<std::pair<const char*, std::function<std::vector<Found>()>>> stages = {
         {"zxing", [&] { return zx(full); }},
         {"zxing-lowpass-3", [&] { return lowPass(3); }},
+        {"zxing-blur-1", [&] { return blurred(1); }},
         {"zxing-inverted", [&] { return zx(inv()); }},
-        {"zxing-lowpass-2", [&] { return lowPass(2); }},
-        {"zxing-threshold", [&] { return zx(View{thresholded(small.image, 0), small.scale, false}, Binarizer::FixedThreshold); }},
         {"zxing-mirrored", [&] { return zx(mir()); }},
-        {"zxing-global", [&] { return zx(small, Binarizer::GlobalHistogram); }},
         {"zxing-mirrored-inverted", [&] { return zx(invertedView(mir())); }},
+        {"zxing-global", [&] { return zx(small, Binarizer::GlobalHistogram); }},
+        {"zxing-blur-2", [&] { return blurred(2); }},
         {"zbar", [&] { return zb(small); }},
-        {"zxing-up-2", [&] { return shortSide < 600 ? upscaled(2.0) : std::vector<Found>{}; }},
         {"zxing-lcn", [&] { return zx(lcn()); }},
+        {"zxing-up-2", [&] { return shortSide < 600 ? upscaled(2.0) : std::vector<Found>{}; }},
     };
     const char* winner = "none";
     std::vector<Found> first;
