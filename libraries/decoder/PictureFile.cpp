@@ -304,6 +304,7 @@ int loadPicture(const std::string& path, QImage& gray, double& scale) {
     if (::fstat(file.fd, &st) != 0) return -2;
     if (S_ISDIR(st.st_mode)) return -4;
     if (!S_ISREG(st.st_mode)) return -2; // a pipe, a device: never read
+    if (st.st_size > kMaxFileBytes) return -5;
     unsigned char head[16];
     ssize_t n;
     do n = ::pread(file.fd, head, sizeof head, 0);

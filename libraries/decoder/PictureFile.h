@@ -7,7 +7,8 @@
 //
 // Bounds, so that no file costs more than about 300 MB of memory:
 //  - kMaxClaimedPixels: a picture whose header claims more pixels is refused (-5)
-//    before anything is decoded.
+//    before anything is decoded; so is a file over kMaxFileBytes, whose reading
+//    alone would take seconds.
 //  - kWorkingPixels: the gray picture handed on is at most this large. PNG is read
 //    row by row through libpng and averaged down on the fly; JPEG is decoded at
 //    1/2, 1/4 or 1/8 of its size by the JPEG decoder itself. Either way only the
@@ -26,6 +27,7 @@
 namespace decoder {
 
 inline constexpr long long kMaxClaimedPixels = 1'000'000'000;
+inline constexpr long long kMaxFileBytes = 256LL << 20;
 inline constexpr long long kWorkingPixels = 25'000'000;
 inline constexpr long long kFullDecodePixels = 32'000'000;
 inline constexpr long long kPngChunkBytes = 1'000'000;

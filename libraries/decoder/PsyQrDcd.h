@@ -11,8 +11,8 @@
  *        -3  not one of those formats (also an empty file), or a picture that is
  *            damaged or cut short
  *        -4  a folder
- *        -5  beyond the size bounds (see PictureFile.h: a picture claiming over
- *            1,000 megapixels, or a GIF, TIFF, BMP, WebP or interlaced PNG over
+ *        -5  beyond the size bounds (see PictureFile.h: a file over 256 MB, a
+ *            picture claiming over 1,000 megapixels, or a GIF, TIFF, BMP, WebP or interlaced PNG over
  *            32 megapixels); larger JPEG and PNG pictures are read at a
  *            smaller size instead
  *   const char* GetDecodeDataString(int index)

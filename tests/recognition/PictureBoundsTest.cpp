@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -227,6 +228,10 @@ TEST(PictureBounds, ClaimsBeyondTheBoundsAreOutOfMemory) {
                             pngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + pngChunk("IEND", "");
     writeAll(scratch("screen.gif"), gif);
     writeAll(scratch("claim.png"), png);
+    // A JPEG header, then zeros up to 300 MB (a sparse file): too large to read.
+    writeAll(scratch("huge.jpg"), encoded(symbol("HUGE"), "jpg").left(600));
+    ASSERT_EQ(::truncate(scratch("huge.jpg").toUtf8().constData(), 300LL << 20), 0);
     EXPECT_EQ(RecognizeFile(scratch("screen.gif")), "内存不足。");
+    EXPECT_EQ(RecognizeFile(scratch("huge.jpg")), "内存不足。");
     EXPECT_EQ(RecognizeFile(scratch("claim.png")), "内存不足。");
 }
