@@ -18,7 +18,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <map>
+#include <thread>
 #include <set>
 #include <zbar.h>
 #include <ZXing/ReadBarcode.h>
@@ -172,6 +174,24 @@ void runSet(benchmark::State& state, const std::vector<Sample>& set, Reader read
 void PhotoSet(benchmark::State& state, Reader reader, const char* name) { runSet(state, photos(), reader, name, false); }
 void HardSet(benchmark::State& state, Reader reader, const char* name) { runSet(state, hardSet(), reader, name, true); }
 
+// The photo set split over two threads, as a batch on both cores would run it:
+// pictures per second in real time.
+void PhotoSetTwoThreads(benchmark::State& state) {
+    std::atomic<int> read{0};
+    for (auto _ : state) {
+        read = 0;
+        auto half = [&](size_t first) {
+            for (size_t i = first; i < photos().size(); i += 2)
+                read += recognizeFileDetailed(photos()[i].path).text.toUtf8() == *photos()[i].expected.begin();
+        };
+        std::thread other(half, 1);
+        half(0);
+        other.join();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos().size()));
+    state.counters["read"] = read.load();
+}
+
 // ---- speed on generated photographs ----------------------------------------------
 
 // A photograph-like JPEG of `size` px on its long side (4:3), noise on a gray
@@ -248,6 +268,7 @@ void printPhotoUnion() {
 BENCHMARK_CAPTURE(PhotoSet, ours, ours, "ours")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(PhotoSet, zxing_alone, zxingAlone, "zxing")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(PhotoSet, zbar_alone, zbarAlone, "zbar")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(PhotoSetTwoThreads)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(HardSet, ours, ours, "ours")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(HardSet, zxing_alone, zxingAlone, "zxing")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(HardSet, zbar_alone, zbarAlone, "zbar")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
