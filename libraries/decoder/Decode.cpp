@@ -257,30 +257,34 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
 
     using ZXing::Binarizer;
     const View full{gray, 1.0, false};
-    const View small = cappedView(gray);
-    const int shortSide = std::min(small.image.width(), small.image.height());
-    // Lazily made copies that several stages share.
-    std::optional<View> invertedSmall, mirroredSmall, normalised;
+    // Copies made when a stage first needs them (most pictures never get past
+    // the first stage), then shared.
+    std::optional<View> smallView, invertedSmall, mirroredSmall, normalised;
+    auto sm = [&]() -> const View& {
+        if (!smallView) smallView = cappedView(gray);
+        return *smallView;
+    };
+    auto shortSide = [&] { return std::min(sm().image.width(), sm().image.height()); };
     auto inv = [&]() -> const View& {
-        if (!invertedSmall) invertedSmall = invertedView(small);
+        if (!invertedSmall) invertedSmall = invertedView(sm());
         return *invertedSmall;
     };
     auto mir = [&]() -> const View& {
-        if (!mirroredSmall) mirroredSmall = mirroredView(small);
+        if (!mirroredSmall) mirroredSmall = mirroredView(sm());
         return *mirroredSmall;
     };
     auto lcn = [&]() -> const View& {
-        if (!normalised) normalised = View{contrastNormalised(small.image, std::max(4, shortSide / 24)), small.scale, false};
+        if (!normalised) normalised = View{contrastNormalised(sm().image, std::max(4, shortSide() / 24)), sm().scale, false};
         return *normalised;
     };
     auto zx = [](const View& v, Binarizer b = Binarizer::LocalAverage) { return mappedBack(readZXing(v.image, b), v); };
     auto zb = [](const View& v) { return mappedBack(readZbar(v.image), v); };
     // A low-pass of the capped copy: screens' pixel grids and moire fade out.
     auto lowPass = [&](int k) {
-        return zx(View{averagedDown(small.image, k), small.scale * k, false});
+        return zx(View{averagedDown(sm().image, k), sm().scale * k, false});
     };
     auto upscaled = [&](double f) {
-        return zx(View{scaled(small.image, f), small.scale / f, false});
+        return zx(View{scaled(sm().image, f), sm().scale / f, false});
     };
 
     // After ZXing-C++ on the picture as it is, the stages run in the order of
@@ -291,7 +295,7 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // washed-out light), enlarged small pictures. Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
-    auto blurred = [&](int r) { return zx(View{boxBlurred(small.image, r), small.scale, false}); };
+    auto blurred = [&](int r) { return zx(View{boxBlurred(sm().image, r), sm().scale, false}); };
     const std::vector<std::pair<const char*, std::function<std::vector<Found>()>>> stages = {
         {"zxing", [&] { return zx(full); }},
         {"zxing-lowpass-3", [&] { return lowPass(3); }},
@@ -299,11 +303,11 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
         {"zxing-inverted", [&] { return zx(inv()); }},
         {"zxing-mirrored", [&] { return zx(mir()); }},
         {"zxing-mirrored-inverted", [&] { return zx(invertedView(mir())); }},
-        {"zxing-global", [&] { return zx(small, Binarizer::GlobalHistogram); }},
+        {"zxing-global", [&] { return zx(sm(), Binarizer::GlobalHistogram); }},
         {"zxing-blur-2", [&] { return blurred(2); }},
-        {"zbar", [&] { return zb(small); }},
+        {"zbar", [&] { return zb(sm()); }},
         {"zxing-lcn", [&] { return zx(lcn()); }},
-        {"zxing-up-2", [&] { return shortSide < 600 ? upscaled(2.0) : std::vector<Found>{}; }},
+        {"zxing-up-2", [&] { return shortSide() < 600 ? upscaled(2.0) : std::vector<Found>{}; }},
     };
     const char* winner = "none";
     std::vector<Found> first;
