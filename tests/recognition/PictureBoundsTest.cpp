@@ -61,6 +61,18 @@ QByteArray pngWithTail(const QImage& picture, const QByteArray& tail) {
     return png.left(png.size() - 12) + tail;
 }
 
+// The PNG of a picture with bytes after the end of the compressed pixel data
+// (libpng warns "Extra compressed data").
+QByteArray pngWithExtraData(const QImage& picture) {
+    const QByteArray png = encoded(picture, "png");
+    const qsizetype type = png.lastIndexOf("IDAT");
+    const qsizetype start = type - 4;
+    const quint32 length = (quint32(uchar(png[start])) << 24) | (quint32(uchar(png[start + 1])) << 16) |
+                           (quint32(uchar(png[start + 2])) << 8) | quint32(uchar(png[start + 3]));
+    const QByteArray data = png.mid(type + 4, length) + QByteArray(16, '\x5a');
+    return png.left(start) + pngChunk("IDAT", data) + png.mid(type + 4 + length + 4);
+}
+
 // A gray+alpha, Adam7-interlaced PNG written with libpng: the symbol's dark
 // modules opaque black, the light ones fully transparent.
 QByteArray interlacedWithAlpha(const QImage& picture) {
@@ -183,13 +195,16 @@ TEST(PictureBounds, BogusChunksAfterThePixelsDoNotMatter) {
     const QByteArray wrongCrc = pngWithTail(symbol("BAD CRC"), badCrc);
     writeAll(scratch("bomb.png"), textBomb);
     writeAll(scratch("crc.png"), wrongCrc);
-    QString bomb, crc;
+    writeAll(scratch("extra.png"), pngWithExtraData(symbol("EXTRA DATA")));
+    QString bomb, crc, extra;
     const std::string err = stderrOf([&] {
         bomb = RecognizeFile(scratch("bomb.png"));
         crc = RecognizeFile(scratch("crc.png"));
+        extra = RecognizeFile(scratch("extra.png"));
     });
     EXPECT_EQ(bomb, "TEXT BOMB");
     EXPECT_EQ(crc, "BAD CRC");
+    EXPECT_EQ(extra, "EXTRA DATA");
     EXPECT_EQ(err, "");
 }
 
