@@ -167,7 +167,7 @@ FileResult recognizeOne(const std::string& fsPath, std::FILE* in) {
     }
     Recognition recognition;
     try {
-        recognition = recognizeFileDetailed(file);
+        recognition = path == "-" ? recognizeFileDetailed(file) : recognizeFileAt(fsPath);
     } catch (const LibraryUnavailable& e) {
         r.code = -2;
         r.libraryError = QString::fromUtf8(e.what());

@@ -54,7 +54,7 @@ std::vector<RecognitionRow> RecognitionRows::all() const {
     return rows_;
 }
 
-QString recognizePath(const std::string& fsPath) { return RecognizeFile(QString::fromStdString(fsPath)); }
+QString recognizePath(const std::string& fsPath) { return recognizeFileAt(fsPath).text; }
 
 int fittedColumnWidth(const QString& title, const std::function<QString(int)>& text, int count) {
     size_t longest = text::toGb(title).size();

@@ -1,6 +1,11 @@
-// Recognition over the photo set: pictures per second through RecognizeFile,
-// beside ZXing-C++ alone on the same pictures. Each run also reports how many
-// pictures came back with their exact text.
+// Recognition, side by side with ZXing-C++ alone and zbar alone:
+//  - the photo set: pictures per second and how many come back with their exact
+//    text (and how many with a wrong one);
+//  - the synthetic hard set that hard_set.py writes, when QRTOOL_HARD_SET names
+//    its folder: reads per kind of picture, printed as a table at the end;
+//  - speed on generated photographs with a symbol at 500, 2000 and 6000 px and
+//    without one at 4000 px (CPU time per picture).
+// Run from the build folder: ./bench_recognition (add --benchmark_filter=...).
 
 #include "Recognizer.h"
 #include "Startup.h"
@@ -9,64 +14,268 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <ZXing/ReadBarcode.h>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <map>
+#include <thread>
+#include <set>
+#include <zbar.h>
+#include <ZXing/ReadBarcode.h>
+#include <qrencode.h>
 
 namespace {
 
-struct Photo {
+using namespace zbar;
+
+// A picture with the texts it holds (several only in the hard set's "several").
+struct Sample {
     QString path;
-    QByteArray expected;
+    QString kind;
+    std::set<QByteArray> expected;
 };
 
-const std::vector<Photo>& photos() {
-    static const std::vector<Photo> all = [] {
-        std::vector<Photo> v;
-        QDirIterator it(QRTOOL_TESTDATA "/qr-photos", {"*.png", "*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString p = it.next();
-            QFile f(p.left(p.lastIndexOf('.')) + ".txt");
-            if (f.open(QIODevice::ReadOnly)) v.push_back({p, f.readAll()});
-        }
-        return v;
+std::vector<Sample> samplesUnder(const QString& root, bool kindsAsFolders) {
+    std::vector<Sample> v;
+    QDirIterator it(root, {"*.png", "*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        QFile f(p.left(p.lastIndexOf('.')) + ".txt");
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray all = f.readAll();
+        Sample s{p, kindsAsFolders ? QFileInfo(p).dir().dirName() : QString(), {}};
+        if (kindsAsFolders)
+            for (const QByteArray& line : all.split('\n')) s.expected.insert(line);
+        else
+            s.expected.insert(all);
+        v.push_back(std::move(s));
+    }
+    std::sort(v.begin(), v.end(), [](const Sample& a, const Sample& b) { return a.path < b.path; });
+    return v;
+}
+
+const std::vector<Sample>& photos() {
+    static const std::vector<Sample> all = samplesUnder(QRTOOL_TESTDATA "/qr-photos", false);
+    return all;
+}
+
+const std::vector<Sample>& hardSet() {
+    static const std::vector<Sample> all = [] {
+        const QByteArray root = qgetenv("QRTOOL_HARD_SET");
+        return root.isEmpty() ? std::vector<Sample>{} : samplesUnder(QString::fromLocal8Bit(root), true);
     }();
     return all;
 }
 
-void RecognizeFilePhotoSet(benchmark::State& state) {
-    int read = 0;
-    for (auto _ : state) {
-        read = 0;
-        for (const Photo& p : photos()) read += RecognizeFile(p.path).toUtf8() == p.expected;
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos().size()));
-    state.counters["recognised"] = read;
+QImage grayPicture(const QString& path) { return QImage(path).convertToFormat(QImage::Format_Grayscale8); }
+
+std::vector<QByteArray> zxingAlone(const QString& path) {
+    const QImage gray = grayPicture(path);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    std::vector<QByteArray> out;
+    for (const auto& r : ZXing::ReadBarcodes(ZXing::ImageView(gray.constBits(), gray.width(), gray.height(),
+                                                              ZXing::ImageFormat::Lum, static_cast<int>(gray.bytesPerLine())),
+                                             hints))
+        if (r.isValid()) {
+            // Its bytes when they are UTF-8, else its text in the character set it names or guesses.
+            const QByteArray bytes(reinterpret_cast<const char*>(r.bytes().data()), static_cast<qsizetype>(r.bytes().size()));
+            const bool utf8 = QString::fromUtf8(bytes).toUtf8() == bytes;
+            out.push_back(utf8 ? bytes : QByteArray::fromStdString(r.text()));
+        }
+    return out;
 }
 
-void ZXingAlonePhotoSet(benchmark::State& state) {
-    int read = 0;
+std::vector<QByteArray> zbarAlone(const QString& path) {
+    const QImage gray = grayPicture(path);
+    std::vector<uint8_t> packed(static_cast<size_t>(gray.width()) * static_cast<size_t>(gray.height()));
+    for (int y = 0; y < gray.height(); ++y)
+        std::memcpy(packed.data() + static_cast<size_t>(y) * static_cast<size_t>(gray.width()), gray.constScanLine(y),
+                    static_cast<size_t>(gray.width()));
+    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+    zbar_image_t* image = zbar_image_create();
+    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image, static_cast<unsigned>(gray.width()), static_cast<unsigned>(gray.height()));
+    zbar_image_set_data(image, packed.data(), packed.size(), nullptr);
+    std::vector<QByteArray> out;
+    if (zbar_scan_image(scanner, image) > 0)
+        for (const zbar_symbol_t* s = zbar_image_first_symbol(image); s; s = zbar_symbol_next(s))
+            out.emplace_back(zbar_symbol_get_data(s), static_cast<qsizetype>(zbar_symbol_get_data_length(s)));
+    zbar_image_destroy(image);
+    zbar_image_scanner_destroy(scanner);
+    return out;
+}
+
+std::vector<QByteArray> ours(const QString& path) {
+    const Recognition r = recognizeFileDetailed(path);
+    std::vector<QByteArray> out;
+    for (const DecodedSymbol& s : r.symbols) out.push_back(s.text.toUtf8());
+    return out;
+}
+
+using Reader = std::vector<QByteArray> (*)(const QString&);
+
+// A picture counts as read when every text it holds came back (a photograph may
+// show a second symbol nobody wrote down), and as wrong when it is not read but
+// some text came back.
+struct Tally {
+    int read = 0, wrong = 0, total = 0;
+};
+bool readAll(const std::vector<QByteArray>& got, const Sample& s, bool* wrong) {
+    const std::set<QByteArray> set(got.begin(), got.end());
+    bool all = true;
+    for (const QByteArray& t : s.expected) all = all && set.count(t);
+    *wrong = !all && !set.empty();
+    return all;
+}
+
+std::map<QString, std::map<std::string, Tally>> hardTable; // kind -> reader -> tally
+std::map<std::string, std::set<QString>> photoReads;       // reader -> photos read
+
+std::vector<QString> wrongPaths;
+
+void runSet(benchmark::State& state, const std::vector<Sample>& set, Reader reader, const std::string& name, bool hard) {
+    if (set.empty()) {
+        state.SkipWithError("no pictures (QRTOOL_HARD_SET names the hard set's folder)");
+        return;
+    }
+    Tally tally;
+    std::map<QString, Tally> byKind;
+    std::set<QString> readPaths;
     for (auto _ : state) {
-        read = 0;
-        for (const Photo& p : photos()) {
-            const QImage gray = QImage(p.path).convertToFormat(QImage::Format_Grayscale8);
-            ZXing::DecodeHints hints;
-            hints.setFormats(ZXing::BarcodeFormat::QRCode);
-            const auto r = ZXing::ReadBarcode(
-                ZXing::ImageView(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                 static_cast<int>(gray.bytesPerLine())),
-                hints);
-            read += r.isValid() && QByteArray(reinterpret_cast<const char*>(r.bytes().data()),
-                                              static_cast<qsizetype>(r.bytes().size())) == p.expected;
+        tally = {};
+        byKind.clear();
+        readPaths.clear();
+        for (const Sample& s : set) {
+            bool wrong = false;
+            const bool ok = readAll(reader(s.path), s, &wrong);
+            for (Tally* t : {&tally, &byKind[s.kind]}) {
+                t->read += ok;
+                t->wrong += wrong;
+                ++t->total;
+            }
+            if (ok) readPaths.insert(s.path);
+            if (wrong && state.iterations() == 0) wrongPaths.push_back(QString::fromStdString(name) + ": " + s.path);
         }
     }
+    if (hard)
+        for (const auto& [kind, t] : byKind) hardTable[kind][name] = t;
+    else
+        photoReads[name] = readPaths;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set.size()));
+    state.counters["read"] = tally.read;
+    state.counters["wrong"] = tally.wrong;
+}
+
+void PhotoSet(benchmark::State& state, Reader reader, const char* name) { runSet(state, photos(), reader, name, false); }
+void HardSet(benchmark::State& state, Reader reader, const char* name) { runSet(state, hardSet(), reader, name, true); }
+
+// The photo set split over two threads, as a batch on both cores would run it:
+// pictures per second in real time.
+void PhotoSetTwoThreads(benchmark::State& state) {
+    std::atomic<int> read{0};
+    for (auto _ : state) {
+        read = 0;
+        auto half = [&](size_t first) {
+            for (size_t i = first; i < photos().size(); i += 2)
+                read += recognizeFileDetailed(photos()[i].path).text.toUtf8() == *photos()[i].expected.begin();
+        };
+        std::thread other(half, 1);
+        half(0);
+        other.join();
+    }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos().size()));
-    state.counters["recognised"] = read;
+    state.counters["read"] = read.load();
+}
+
+// ---- speed on generated photographs ----------------------------------------------
+
+// A photograph-like JPEG of `size` px on its long side (4:3), noise on a gray
+// ramp, with a symbol of a quarter of the short side in it or none.
+QString speedPicture(int size, bool withSymbol) {
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QString("/speed-%1-%2.jpg").arg(size).arg(withSymbol);
+    if (QFile::exists(path)) return path;
+    const int w = size, h = size * 3 / 4;
+    QImage picture(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(size);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int v = std::clamp(90 + 100 * x / w + static_cast<int>(rng.bounded(40)) - 20, 0, 255);
+            row[x] = qRgb(v, v, v);
+        }
+    }
+    if (withSymbol) {
+        QRcode* code = QRcode_encodeString("https://example.com/speed/test?id=1234567890", 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+        const int n = code->width, side = h / 4, module = std::max(1, side / (n + 8));
+        QPainter p(&picture);
+        p.fillRect(w / 3, h / 3, (n + 8) * module, (n + 8) * module, Qt::white);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                if (code->data[y * n + x] & 1)
+                    p.fillRect(w / 3 + (x + 4) * module, h / 3 + (y + 4) * module, module, module, QColor(30, 30, 30));
+        QRcode_free(code);
+    }
+    picture.save(path, "jpg", 90);
+    return path;
+}
+
+void Speed(benchmark::State& state, Reader reader) {
+    const bool withSymbol = state.range(1) != 0;
+    const QString path = speedPicture(static_cast<int>(state.range(0)), withSymbol);
+    size_t found = 0;
+    for (auto _ : state) found = reader(path).size();
+    if ((found > 0) != withSymbol) state.SkipWithError(withSymbol ? "symbol not read" : "a symbol where there is none");
+}
+
+void printHardTable() {
+    if (hardTable.empty()) return;
+    const std::vector<std::string> readers{"ours", "zxing", "zbar"};
+    std::printf("\n%-20s %6s %12s %12s %12s\n", "kind", "total", "ours", "zxing alone", "zbar alone");
+    std::map<std::string, Tally> sum;
+    for (const auto& [kind, byReader] : hardTable) {
+        std::printf("%-20s %6d", qPrintable(kind), byReader.begin()->second.total);
+        for (const std::string& r : readers) {
+            const auto it = byReader.find(r);
+            const Tally t = it == byReader.end() ? Tally{} : it->second;
+            std::printf(" %7d%s", t.read, t.wrong ? qPrintable(QString(" w%1").arg(t.wrong, -3)) : "     ");
+            sum[r].read += t.read;
+            sum[r].wrong += t.wrong;
+            sum[r].total += t.total;
+        }
+        std::printf("\n");
+    }
+    std::printf("%-20s %6d", "all", sum["ours"].total);
+    for (const std::string& r : readers) std::printf(" %7d w%-3d", sum[r].read, sum[r].wrong);
+    std::printf("\n(w: pictures with a wrong text)\n");
+}
+
+void printPhotoUnion() {
+    if (photoReads.empty()) return;
+    std::set<QString> both = photoReads["zxing"];
+    both.insert(photoReads["zbar"].begin(), photoReads["zbar"].end());
+    std::printf("\nphoto set: ours %zu, zxing alone %zu, zbar alone %zu, zxing or zbar %zu of %zu\n",
+                photoReads["ours"].size(), photoReads["zxing"].size(), photoReads["zbar"].size(), both.size(), photos().size());
 }
 
 } // namespace
 
-BENCHMARK(RecognizeFilePhotoSet)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ZXingAlonePhotoSet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(PhotoSet, ours, ours, "ours")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(PhotoSet, zxing_alone, zxingAlone, "zxing")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(PhotoSet, zbar_alone, zbarAlone, "zbar")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(PhotoSetTwoThreads)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(HardSet, ours, ours, "ours")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(HardSet, zxing_alone, zxingAlone, "zxing")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(HardSet, zbar_alone, zbarAlone, "zbar")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+// {long side, symbol present}
+#define SPEED_ARGS ->Args({500, 1})->Args({2000, 1})->Args({6000, 1})->Args({4000, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
+BENCHMARK_CAPTURE(Speed, ours, ours) SPEED_ARGS;
+BENCHMARK_CAPTURE(Speed, zxing_alone, zxingAlone) SPEED_ARGS;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -75,5 +284,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printPhotoUnion();
+    printHardTable();
+    for (const QString& w : wrongPaths) std::printf("wrong text: %s\n", qPrintable(w));
     return 0;
 }

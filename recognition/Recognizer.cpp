@@ -3,17 +3,81 @@
 #include "Text.h"
 #include "VendorLibrary.h"
 
-#include <mutex>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+using Decode = int(const char*);
+using GetText = const char*(int);
+using GetInfo = int(int, int*, int*, int*);
+using Free = void();
+
 VendorLibrary& library() {
     static VendorLibrary lib("PsyQrDcd.dll");
     return lib;
 }
-std::mutex& callMutex() {
-    static std::mutex m;
-    return m;
+
+// GetDecodeSymbolInfo, or null when the library beside the program is an older
+// copy without it. Looked up once: the library stays loaded.
+GetInfo* symbolInfoFunction() {
+    static GetInfo* const f = []() -> GetInfo* {
+        try {
+            return library().get<GetInfo>("GetDecodeSymbolInfo");
+        } catch (const LibraryUnavailable&) {
+            return nullptr;
+        }
+    }();
+    return f;
 }
+
+QString levelName(int level) {
+    static const char* const names[] = {"L", "M", "Q", "H"};
+    return level >= 0 && level < 4 ? QString::fromLatin1(names[level]) : QString();
+}
+
+// The library keeps each thread's last decode apart, so calls need no lock.
+Recognition recognize(const std::string& gbPath) {
+    VendorLibrary& lib = library();
+    auto* decode = lib.get<Decode>("DecodePictureFile");
+    auto* getText = lib.get<GetText>("GetDecodeDataString");
+    auto* release = lib.get<Free>("FreeAllocateMemory");
+    GetInfo* getInfo = symbolInfoFunction();
+
+    const int n = decode(gbPath.c_str());
+    if (n < 1) return {n, decoderMessage(n), {}};
+    Recognition result{n, QString(), {}};
+    for (int i = 0; i < n; ++i) {
+        const char* utf8 = getText(i);
+        DecodedSymbol symbol{utf8 ? QString::fromUtf8(utf8) : QString(), {}, 0, {}};
+        int corners[8];
+        int version = 0, level = -1;
+        if (getInfo && getInfo(i, corners, &version, &level) == 1) {
+            symbol.position = QPolygon({QPoint(corners[0], corners[1]), QPoint(corners[2], corners[3]),
+                                        QPoint(corners[4], corners[5]), QPoint(corners[6], corners[7])});
+            symbol.version = version >= 1 && version <= 40 ? version : 0;
+            symbol.level = levelName(level);
+        }
+        result.text = symbol.text;
+        result.symbols.push_back(std::move(symbol));
+    }
+    release();
+    return result;
+}
+
+int openErrorCode(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return -1;
+    default: return -2;
+    }
+}
+
 } // namespace
 
 QString decoderMessage(int code) {
@@ -30,24 +94,27 @@ QString decoderMessage(int code) {
 
 QString RecognizeFile(const QString& path) { return recognizeFileDetailed(path).text; }
 
-Recognition recognizeFileDetailed(const QString& path) {
-    using Decode = int(const char*);
-    using GetText = const char*(int);
-    using Free = void();
-    VendorLibrary& lib = library();
-    auto* decode = lib.get<Decode>("DecodePictureFile");
-    auto* getText = lib.get<GetText>("GetDecodeDataString");
-    auto* release = lib.get<Free>("FreeAllocateMemory");
+Recognition recognizeFileDetailed(const QString& path) { return recognize(text::toGb(path)); }
 
-    std::lock_guard lock(callMutex());
-    const int n = decode(text::toGb(path).c_str());
-    if (n < 1) return {n, decoderMessage(n), {}};
-    Recognition result{n, QString(), {}};
-    for (int i = 0; i < n; ++i) {
-        const char* utf8 = getText(i);
-        result.text = utf8 ? QString::fromUtf8(utf8) : QString();
-        result.symbols.push_back({result.text, {}, 0, {}});
+Recognition recognizeFileAt(const std::string& fsPath) {
+    // Make sure the library exists before the file is touched, as for a path.
+    library().get<Decode>("DecodePictureFile");
+    const int fd = ::open(fsPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int code = openErrorCode(errno);
+        return {code, decoderMessage(code), {}};
     }
-    release();
+    struct stat st;
+    int code = 0;
+    if (::fstat(fd, &st) != 0) code = -2;
+    else if (S_ISDIR(st.st_mode)) code = -4;
+    else if (!S_ISREG(st.st_mode)) code = -2;
+    if (code != 0) {
+        ::close(fd);
+        return {code, decoderMessage(code), {}};
+    }
+    // The descriptor's own name reaches the file whatever bytes its path holds.
+    Recognition result = recognize("/proc/self/fd/" + std::to_string(fd));
+    ::close(fd);
     return result;
 }

@@ -3,17 +3,20 @@
 
 #include <QPolygon>
 #include <QString>
+#include <string>
 #include <vector>
 
 // The text of the last symbol in the picture, or the decoder's message for why
 // there is none ("未找到 QR 代码符号。", "文件未找到！", ...). Throws
-// LibraryUnavailable when the library cannot be loaded. Calls are serialised.
+// LibraryUnavailable when the library cannot be loaded. Calls from several
+// threads may overlap.
 QString RecognizeFile(const QString& path);
 
 // One symbol of a picture, as far as the decoder tells.
 struct DecodedSymbol {
     QString text;
-    QPolygon position; // corners in picture pixels; empty when unknown
+    QPolygon position; // corners in picture pixels, from the one at the top-left
+                       // finder pattern on round the symbol; empty when unknown
     int version = 0;   // 1..40; 0 when unknown
     QString level;     // "L", "M", "Q" or "H"; "" when unknown
 };
@@ -24,6 +27,13 @@ struct Recognition {
     std::vector<DecodedSymbol> symbols; // every symbol, in the decoder's order
 };
 Recognition recognizeFileDetailed(const QString& path);
+
+// The same for a file-system path given as its bytes, which need not be valid
+// UTF-8 (a name from an old archive, say). The file is opened here, read-only
+// and without blocking, and the library reads it through the descriptor, so
+// any byte sequence works. A missing file is -1, no permission -2, a folder -4
+// and anything that is not a regular file (pipe, device, socket) -2.
+Recognition recognizeFileAt(const std::string& fsPath);
 
 // The message for a decoder result code below 1 ("" for unknown codes).
 QString decoderMessage(int code);

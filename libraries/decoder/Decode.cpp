@@ -1,24 +1,25 @@
 #include "Decode.h"
 
+#include "PictureFile.h"
+#include "SymbolGrid.h"
+
 // zbar first: ZXing's error macros clash with zbar's C++ wrapper classes.
 #include <zbar.h>
 #include <ZXing/ReadBarcode.h>
 
-#include <QFile>
-#include <QImageReader>
-#include <QPainter>
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
 
 namespace decoder {
 
 namespace {
 
 using namespace zbar;
-
-constexpr qint64 kMaxPixels = 100'000'000;
 
 bool validUtf8(const std::vector<uint8_t>& b) {
     size_t i = 0;
@@ -39,7 +40,14 @@ bool validUtf8(const std::vector<uint8_t>& b) {
     return true;
 }
 
-std::vector<std::string> readZXing(const QImage& gray, ZXing::Binarizer binarizer, bool pure = false) {
+// A symbol as one stage saw it: corners in that stage's picture.
+struct Found {
+    std::string text;
+    Corners corners;
+    int level = -1;
+};
+
+std::vector<Found> readZXing(const QImage& gray, ZXing::Binarizer binarizer, bool pure = false) {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);
@@ -49,38 +57,47 @@ std::vector<std::string> readZXing(const QImage& gray, ZXing::Binarizer binarize
     hints.setIsPure(pure);
     ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
                           static_cast<int>(gray.bytesPerLine()));
-    std::vector<std::string> out;
+    std::vector<Found> out;
     for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
         if (!r.isValid()) continue;
         const ZXing::ByteArray& bytes = r.bytes();
-        if (validUtf8(bytes))
-            out.emplace_back(bytes.begin(), bytes.end());
-        else
-            out.push_back(r.text());
+        Found f;
+        f.text = validUtf8(bytes) ? std::string(bytes.begin(), bytes.end()) : r.text();
+        const auto& p = r.position();
+        f.corners = {QPointF(p.topLeft().x, p.topLeft().y), QPointF(p.topRight().x, p.topRight().y),
+                     QPointF(p.bottomRight().x, p.bottomRight().y), QPointF(p.bottomLeft().x, p.bottomLeft().y)};
+        const std::string level = r.ecLevel();
+        f.level = level == "L" ? 0 : level == "M" ? 1 : level == "Q" ? 2 : level == "H" ? 3 : -1;
+        out.push_back(std::move(f));
     }
     return out;
 }
 
-std::vector<std::string> readZbar(const QImage& gray) {
-    std::vector<std::string> out;
+bool validUtf8(const std::string& s) {
+    return validUtf8(std::vector<uint8_t>(s.begin(), s.end()));
+}
+
+// zbar reads symbols zbar-side; `binary` asks for the symbols' raw bytes.
+std::vector<Found> scanZbar(const std::vector<uint8_t>& packed, int width, int height, bool binary) {
+    std::vector<Found> out;
     zbar_image_scanner_t* scanner = zbar_image_scanner_create();
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    // zbar wants tightly packed rows.
-    QImage packed = gray;
-    if (packed.bytesPerLine() != packed.width()) {
-        QImage tight(gray.width(), gray.height(), QImage::Format_Grayscale8);
-        for (int y = 0; y < gray.height(); ++y) memcpy(tight.scanLine(y), gray.constScanLine(y), static_cast<size_t>(gray.width()));
-        packed = tight;
-    }
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, binary ? 1 : 0);
     zbar_image_t* image = zbar_image_create();
     zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, static_cast<unsigned>(packed.width()), static_cast<unsigned>(packed.height()));
-    zbar_image_set_data(image, packed.constBits(), static_cast<unsigned long>(packed.sizeInBytes()), nullptr);
+    zbar_image_set_size(image, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    zbar_image_set_data(image, packed.data(), static_cast<unsigned long>(packed.size()), nullptr);
     if (zbar_scan_image(scanner, image) > 0) {
         for (const zbar_symbol_t* s = zbar_image_first_symbol(image); s; s = zbar_symbol_next(s)) {
             if (zbar_symbol_get_type(s) != ZBAR_QRCODE) continue;
-            out.emplace_back(zbar_symbol_get_data(s), zbar_symbol_get_data_length(s));
+            Found f;
+            f.text.assign(zbar_symbol_get_data(s), zbar_symbol_get_data_length(s));
+            // zbar lists the corners top-left, bottom-left, bottom-right, top-right.
+            if (zbar_symbol_get_loc_size(s) == 4)
+                for (unsigned i = 0; i < 4; ++i)
+                    f.corners[(4 - i) % 4] = QPointF(zbar_symbol_get_loc_x(s, i), zbar_symbol_get_loc_y(s, i));
+            out.push_back(std::move(f));
         }
     }
     zbar_image_destroy(image);
@@ -88,17 +105,20 @@ std::vector<std::string> readZbar(const QImage& gray) {
     return out;
 }
 
-QImage toGray(const QImage& picture) {
-    if (picture.hasAlphaChannel()) {
-        // Transparent areas are light, as a viewer shows them on a white page.
-        QImage flat(picture.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter p(&flat);
-        p.drawImage(0, 0, picture);
-        p.end();
-        return flat.convertToFormat(QImage::Format_Grayscale8);
-    }
-    return picture.convertToFormat(QImage::Format_Grayscale8);
+std::vector<Found> readZbar(const QImage& gray) {
+    // zbar takes rows packed tight; a QImage pads each row to 4 bytes.
+    const size_t w = static_cast<size_t>(gray.width());
+    std::vector<uint8_t> packed(w * static_cast<size_t>(gray.height()));
+    for (int y = 0; y < gray.height(); ++y) std::memcpy(packed.data() + w * static_cast<size_t>(y), gray.constScanLine(y), w);
+    // Raw bytes, kept when they are UTF-8; zbar's own guess of the character set
+    // turns short UTF-8 texts into nonsense. Other bytes get zbar's conversion.
+    std::vector<Found> out = scanZbar(packed, gray.width(), gray.height(), true);
+    if (std::all_of(out.begin(), out.end(), [](const Found& f) { return validUtf8(f.text); })) return out;
+    std::vector<Found> converted = scanZbar(packed, gray.width(), gray.height(), false);
+    if (converted.size() != out.size()) return {};
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!validUtf8(out[i].text)) out[i].text = converted[i].text;
+    return out;
 }
 
 QImage scaled(const QImage& gray, double factor) {
@@ -107,75 +127,219 @@ QImage scaled(const QImage& gray, double factor) {
                        Qt::SmoothTransformation);
 }
 
-// Global threshold at the mean, for symbols on uneven backgrounds that the
-// libraries' own binarisers miss.
-QImage thresholded(const QImage& gray, int bias) {
-    QImage out = gray.copy();
-    qint64 sum = 0;
-    for (int y = 0; y < gray.height(); ++y) {
+// Mean over a (2r+1)^2 box around each pixel: a low-pass at full size, which
+// melts a screen's pixel grid and moire into the modules.
+QImage boxBlurred(const QImage& gray, int r) {
+    const int w = gray.width(), h = gray.height();
+    QImage across(w, h, QImage::Format_Grayscale8), out(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
         const uchar* row = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); ++x) sum += row[x];
+        uchar* o = across.scanLine(y);
+        int sum = 0, n = 0;
+        for (int x = 0; x < std::min(w, r); ++x, ++n) sum += row[x];
+        for (int x = 0; x < w; ++x) {
+            if (x + r < w) sum += row[x + r], ++n;
+            if (x - r - 1 >= 0) sum -= row[x - r - 1], --n;
+            o[x] = static_cast<uchar>(sum / n);
+        }
     }
-    const int mean = static_cast<int>(sum / std::max<qint64>(1, qint64(gray.width()) * gray.height())) + bias;
-    for (int y = 0; y < out.height(); ++y) {
-        uchar* row = out.scanLine(y);
-        for (int x = 0; x < out.width(); ++x) row[x] = row[x] < mean ? 0 : 255;
+    std::vector<int> sum(static_cast<size_t>(w), 0);
+    int n = 0;
+    for (int y = 0; y < std::min(h, r); ++y, ++n)
+        for (int x = 0; x < w; ++x) sum[static_cast<size_t>(x)] += across.constScanLine(y)[x];
+    for (int y = 0; y < h; ++y) {
+        if (y + r < h) {
+            const uchar* add = across.constScanLine(y + r);
+            for (int x = 0; x < w; ++x) sum[static_cast<size_t>(x)] += add[x];
+            ++n;
+        }
+        if (y - r - 1 >= 0) {
+            const uchar* drop = across.constScanLine(y - r - 1);
+            for (int x = 0; x < w; ++x) sum[static_cast<size_t>(x)] -= drop[x];
+            --n;
+        }
+        uchar* o = out.scanLine(y);
+        for (int x = 0; x < w; ++x) o[x] = static_cast<uchar>(sum[static_cast<size_t>(x)] / n);
     }
     return out;
 }
 
-} // namespace
-
-int loadPicture(const std::string& path, QImage& out) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return errno == EACCES ? -2 : -1;
-    if (S_ISDIR(st.st_mode)) return -4;
-    if (::access(path.c_str(), R_OK) != 0) return -2;
-    QFile file(QString::fromUtf8(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) return file.error() == QFileDevice::PermissionsError ? -2 : -4;
-    if (file.size() == 0) return -3;
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    if (!reader.canRead()) return -3;
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) return -5;
-    QImageReader::setAllocationLimit(1024);
-    QImage picture = reader.read();
-    if (picture.isNull()) return -4;
-    if (qint64(picture.width()) * picture.height() > kMaxPixels) return -5;
-    out = std::move(picture);
-    return 0;
+// Local contrast normalisation: each pixel against the mean and deviation of a
+// window around it, so glare and washed-out corners keep their modules apart.
+QImage contrastNormalised(const QImage& gray, int radius) {
+    const int w = gray.width(), h = gray.height();
+    const size_t stride = static_cast<size_t>(w) + 1;
+    std::vector<uint64_t> sum(stride * static_cast<size_t>(h + 1)), sq(sum.size());
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = gray.constScanLine(y);
+        uint64_t rs = 0, rq = 0;
+        for (int x = 0; x < w; ++x) {
+            rs += row[x];
+            rq += uint64_t(row[x]) * row[x];
+            const size_t i = stride * static_cast<size_t>(y + 1) + static_cast<size_t>(x + 1);
+            sum[i] = sum[i - stride] + rs;
+            sq[i] = sq[i - stride] + rq;
+        }
+    }
+    QImage out(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
+        const uchar* row = gray.constScanLine(y);
+        uchar* o = out.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
+            auto box = [&](const std::vector<uint64_t>& t) {
+                return t[stride * y1 + x1] - t[stride * y0 + x1] - t[stride * y1 + x0] + t[stride * y0 + x0];
+            };
+            const double n = double(x1 - x0) * (y1 - y0);
+            const double mean = box(sum) / n;
+            const double var = std::max(0.0, box(sq) / n - mean * mean);
+            const double v = 128.0 + 60.0 * (row[x] - mean) / (std::sqrt(var) + 8.0);
+            o[x] = static_cast<uchar>(std::clamp(v, 0.0, 255.0));
+        }
+    }
+    return out;
 }
 
-std::vector<std::string> decodePicture(const QImage& picture) {
-    const QImage gray = toGray(picture);
-    if (gray.isNull()) return {};
-    std::vector<std::string> found;
-    auto attempt = [&](std::vector<std::string> r) {
-        if (!r.empty()) found = std::move(r);
-        return !found.empty();
-    };
-    if (attempt(readZXing(gray, ZXing::Binarizer::LocalAverage))) return found;
-    if (attempt(readZbar(gray))) return found;
-    if (attempt(readZXing(gray, ZXing::Binarizer::GlobalHistogram))) return found;
+// A stage reads one prepared picture and says how its pixels map onto the
+// decoded picture: x' = (mirrored ? width - x : x) * scale, y' = y * scale.
+struct View {
+    QImage image;
+    double scale = 1.0;
+    bool mirrored = false;
+};
 
-    QImage inverted = gray;
-    inverted.invertPixels();
-    if (attempt(readZXing(inverted, ZXing::Binarizer::LocalAverage))) return found;
-
-    const int shortSide = std::min(gray.width(), gray.height());
-    std::vector<double> factors;
-    if (shortSide < 600) factors = {2.0, 3.0};
-    if (shortSide > 400) factors.insert(factors.end(), {0.5, 0.35, 0.25});
-    for (double f : factors) {
-        const QImage s = scaled(gray, f);
-        if (attempt(readZXing(s, ZXing::Binarizer::LocalAverage))) return found;
-        if (attempt(readZbar(s))) return found;
-    }
-    for (int bias : {0, -30, 30})
-        if (attempt(readZXing(thresholded(gray, bias), ZXing::Binarizer::FixedThreshold))) return found;
+std::vector<Found> mappedBack(std::vector<Found> found, const View& v) {
+    for (Found& f : found)
+        for (QPointF& p : f.corners) {
+            if (v.mirrored) p.setX(v.image.width() - p.x());
+            p *= v.scale;
+        }
     return found;
+}
+
+View mirroredView(View v) {
+    v.image = v.image.mirrored(true, false);
+    v.mirrored = !v.mirrored;
+    return v;
+}
+
+View invertedView(View v) {
+    v.image.invertPixels();
+    return v;
+}
+
+// Every added stage works on a copy at most this long, averaged down.
+constexpr int kStageLongSide = 1600;
+
+View cappedView(const QImage& gray) {
+    const int longSide = std::max(gray.width(), gray.height());
+    if (longSide <= kStageLongSide) return {gray, 1.0, false};
+    const int k = (longSide + kStageLongSide - 1) / kStageLongSide;
+    return {averagedDown(gray, k), double(k), false};
+}
+
+// PSYQRDCD_TRACE=1 prints each stage's time and finds on standard error;
+// PSYQRDCD_TRACE=all runs every stage, for measuring their yields.
+int tracing() {
+    static const int level = [] {
+        const char* v = std::getenv("PSYQRDCD_TRACE");
+        return !v ? 0 : std::strcmp(v, "all") == 0 ? 2 : 1;
+    }();
+    return level;
+}
+
+} // namespace
+
+std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
+    if (gray.isNull()) return {};
+    std::vector<Found> found;
+
+    using ZXing::Binarizer;
+    const View full{gray, 1.0, false};
+    // Copies made when a stage first needs them (most pictures never get past
+    // the first stage), then shared.
+    std::optional<View> smallView, invertedSmall, mirroredSmall, normalised;
+    auto sm = [&]() -> const View& {
+        if (!smallView) smallView = cappedView(gray);
+        return *smallView;
+    };
+    auto shortSide = [&] { return std::min(sm().image.width(), sm().image.height()); };
+    auto inv = [&]() -> const View& {
+        if (!invertedSmall) invertedSmall = invertedView(sm());
+        return *invertedSmall;
+    };
+    auto mir = [&]() -> const View& {
+        if (!mirroredSmall) mirroredSmall = mirroredView(sm());
+        return *mirroredSmall;
+    };
+    auto lcn = [&]() -> const View& {
+        if (!normalised) normalised = View{contrastNormalised(sm().image, std::max(4, shortSide() / 24)), sm().scale, false};
+        return *normalised;
+    };
+    auto zx = [](const View& v, Binarizer b = Binarizer::LocalAverage) { return mappedBack(readZXing(v.image, b), v); };
+    auto zb = [](const View& v) { return mappedBack(readZbar(v.image), v); };
+    // A low-pass of the capped copy: screens' pixel grids and moire fade out.
+    auto lowPass = [&](int k) {
+        return zx(View{averagedDown(sm().image, k), sm().scale * k, false});
+    };
+    auto upscaled = [&](double f) {
+        return zx(View{scaled(sm().image, f), sm().scale / f, false});
+    };
+
+    // After ZXing-C++ on the picture as it is, the stages run in the order of
+    // what each adds per millisecond over the ones before it, measured on the
+    // photographs and the synthetic hard set (bench/hard_set.py, with
+    // PSYQRDCD_TRACE=all): a low-passed copy, a box blur (screens, moire),
+    // inverted, mirrored, a global histogram, zbar, local contrast (glare,
+    // washed-out light), enlarged small pictures. Stages that added nothing
+    // over these (a global threshold, other low-pass sizes, zbar on inverted
+    // and normalised copies) are left out.
+    auto blurred = [&](int r) { return zx(View{boxBlurred(sm().image, r), sm().scale, false}); };
+    const std::vector<std::pair<const char*, std::function<std::vector<Found>()>>> stages = {
+        {"zxing", [&] { return zx(full); }},
+        {"zxing-lowpass-3", [&] { return lowPass(3); }},
+        {"zxing-blur-1", [&] { return blurred(1); }},
+        {"zxing-inverted", [&] { return zx(inv()); }},
+        {"zxing-mirrored", [&] { return zx(mir()); }},
+        {"zxing-mirrored-inverted", [&] { return zx(invertedView(mir())); }},
+        {"zxing-global", [&] { return zx(sm(), Binarizer::GlobalHistogram); }},
+        {"zxing-blur-2", [&] { return blurred(2); }},
+        {"zbar", [&] { return zb(sm()); }},
+        {"zxing-lcn", [&] { return zx(lcn()); }},
+        {"zxing-up-2", [&] { return shortSide() < 600 ? upscaled(2.0) : std::vector<Found>{}; }},
+    };
+    const char* winner = "none";
+    std::vector<Found> first;
+    for (const auto& [name, run] : stages) {
+        const auto start = std::chrono::steady_clock::now();
+        found = run();
+        if (first.empty()) first = found;
+        if (tracing())
+            std::fprintf(stderr, "stage %s %.1f ms %zu\n", name,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), found.size());
+        if (!found.empty() && tracing() == 2 && std::strcmp(winner, "none") == 0) winner = name;
+        if (!found.empty() && tracing() < 2) {
+            winner = name;
+            break;
+        }
+    }
+    if (tracing()) std::fprintf(stderr, "winner %s\n", winner);
+    found = std::move(first);
+
+    std::vector<Symbol> out;
+    for (Found& f : found) {
+        Symbol s;
+        s.text = std::move(f.text);
+        for (size_t i = 0; i < 4; ++i) {
+            s.corners[2 * i] = static_cast<int>(std::lround(f.corners[i].x() * scale));
+            s.corners[2 * i + 1] = static_cast<int>(std::lround(f.corners[i].y() * scale));
+        }
+        s.version = versionFromGrid(gray, f.corners);
+        s.level = f.level >= 0 ? f.level : levelFromGrid(gray, f.corners, s.version);
+        out.push_back(std::move(s));
+    }
+    return out;
 }
 
 } // namespace decoder

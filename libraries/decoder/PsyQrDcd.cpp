@@ -1,7 +1,9 @@
 #include "PsyQrDcd.h"
 
 #include "Decode.h"
+#include "PictureFile.h"
 
+#include <algorithm>
 #include <iconv.h>
 #include <new>
 #include <string>
@@ -11,7 +13,8 @@
 
 namespace {
 
-std::vector<std::string> texts;
+// Each thread has its own last decode, so calls from several threads may overlap.
+thread_local std::vector<decoder::Symbol> symbols;
 
 std::string gbToUtf8(const char* in) {
     std::string src(in);
@@ -38,28 +41,38 @@ std::string gbToUtf8(const char* in) {
 extern "C" {
 
 EXPORT int DecodePictureFile(const char* path) {
-    texts.clear();
+    symbols.clear();
     if (!path) return -1;
     try {
-        QImage picture;
-        const int status = decoder::loadPicture(gbToUtf8(path), picture);
+        QImage gray;
+        double scale = 1.0;
+        const int status = decoder::loadPicture(gbToUtf8(path), gray, scale);
         if (status != 0) return status;
-        texts = decoder::decodePicture(picture);
-        return static_cast<int>(texts.size());
+        symbols = decoder::decodePicture(gray, scale);
+        return static_cast<int>(symbols.size());
     } catch (const std::bad_alloc&) {
-        texts.clear();
+        symbols.clear();
         return -5;
     }
 }
 
 EXPORT const char* GetDecodeDataString(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= texts.size()) return nullptr;
-    return texts[static_cast<size_t>(index)].c_str();
+    if (index < 0 || static_cast<size_t>(index) >= symbols.size()) return nullptr;
+    return symbols[static_cast<size_t>(index)].text.c_str();
+}
+
+EXPORT int GetDecodeSymbolInfo(int index, int* corners, int* version, int* level) {
+    if (index < 0 || static_cast<size_t>(index) >= symbols.size()) return 0;
+    const decoder::Symbol& s = symbols[static_cast<size_t>(index)];
+    if (corners) std::copy(s.corners.begin(), s.corners.end(), corners);
+    if (version) *version = s.version;
+    if (level) *level = s.level;
+    return 1;
 }
 
 EXPORT void FreeAllocateMemory(void) {
-    texts.clear();
-    texts.shrink_to_fit();
+    symbols.clear();
+    symbols.shrink_to_fit();
 }
 
 } // extern "C"

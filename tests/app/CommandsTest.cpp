@@ -267,7 +267,8 @@ std::vector<Case> cases() {
          exactly("HELLO WORLD\tpics/hello.png\n子目录\tpics/sub/deep.png\na\\tb\\\\c\\nd\tpics/tab.png\n"),
          exactly("qrtool: 扩展名筛选跳过了 1 个文件（只读取 jpg、png、gif、tif、bmp）\n")},
         {"RecognizeJson", {"batch-recognize", "--json", "pics/hello.png", "missing.png"}, {}, 1,
-         contains({"{\"path\":\"pics/hello.png\",\"symbols\":[{\"text\":\"HELLO WORLD\"}]}\n",
+         contains({"{\"path\":\"pics/hello.png\",\"symbols\":[{\"level\":\"Q\",\"position\":[[24,24],[276,24],"
+                   "[276,276],[24,276]],\"text\":\"HELLO WORLD\",\"version\":1}]}\n",
                    "{\"error\":\"文件未找到！\",\"path\":\"missing.png\"}\n"}),
          exactly("missing.png: 文件未找到！\n")},
         {"RecognizeCsvToStandardOutput", {"batch-recognize", "--csv", "-", "pics/hello.png", "pics/tab.png"}, {}, 0,

@@ -201,10 +201,9 @@ TEST(RecognizeFile, MessagesForFilesWithoutASymbol) {
         {dir + "/huge.png", "内存不足。"},
         {dir + "/folder.png", "共享冲突，无法读取文件。"},
         {dir + "/a.png\r\n" + dir + "/b.png\r\n", "文件未找到！"}, // two dropped files as one path
+        {dir + "/truncated.png", "无法读取此格式文件。"}, // damaged: a format error, not a sharing violation
     };
     for (const auto& c : cases) EXPECT_EQ(RecognizeFile(c.path), c.message) << c.path.toStdString();
-    const QString truncated = RecognizeFile(dir + "/truncated.png");
-    EXPECT_TRUE(truncated == "共享冲突，无法读取文件。" || truncated == "未找到 QR 代码符号。") << truncated.toStdString();
     EXPECT_EQ(decoderMessage(-7), "");
 }
 
@@ -244,5 +243,5 @@ TEST(RecognitionQuality, PhotoSetFloor) {
     std::printf("recognised %d of %d photographs; missed: %s\n", read, total, qPrintable(missed.join(", ")));
     RecordProperty("recognised", read);
     EXPECT_EQ(total, 137);
-    EXPECT_GE(read, 117);
+    EXPECT_GE(read, 128);
 }

@@ -1,0 +1,106 @@
+// Pictures that take more than one reader or a prepared copy: mirrored and
+// inverted symbols, widths that are not a multiple of 4, uneven light, short
+// UTF-8 texts that zbar's own character-set guess would spoil.
+
+#include "Recognizer.h"
+#include "RecognitionFixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <cmath>
+#include <qrencode.h>
+
+namespace {
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
+
+QString scratch(const QString& name) {
+    static QTemporaryDir dir;
+    return dir.path() + "/" + name;
+}
+
+QImage qrencodeSymbol(const QByteArray& utf8, int module) {
+    QRcode* code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    const int size = (code->width + 8) * module;
+    QImage picture(size, size, QImage::Format_Grayscale8);
+    picture.fill(255);
+    QPainter p(&picture);
+    for (int y = 0; y < code->width; ++y)
+        for (int x = 0; x < code->width; ++x)
+            if (code->data[y * code->width + x] & 1) p.fillRect((x + 4) * module, (y + 4) * module, module, module, Qt::black);
+    p.end();
+    QRcode_free(code);
+    return picture;
+}
+
+// The symbol on a gray page of the given width, a little off centre.
+QImage onPage(const QImage& symbol, int width) {
+    QImage page(width, symbol.height() + 37, QImage::Format_Grayscale8);
+    page.fill(200);
+    QPainter(&page).drawImage((width - symbol.width()) / 2 + 3, 17, symbol);
+    return page;
+}
+
+// Light falling off from one corner to a fifth of its strength.
+QImage unevenlyLit(QImage page) {
+    for (int y = 0; y < page.height(); ++y) {
+        uchar* row = page.scanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            const double t = 0.2 + 0.8 * (double(x) / page.width() + double(y) / page.height()) / 2;
+            row[x] = static_cast<uchar>(row[x] * t);
+        }
+    }
+    return page;
+}
+
+struct HardCase {
+    const char* name;
+    const char* text; // UTF-8
+    int width;        // of the page: 4k + 1, 4k + 2, 4k + 3 catch rows read with the wrong stride
+    bool mirrored;
+    bool inverted;
+    bool uneven;
+};
+
+class HardPictures : public ::testing::TestWithParam<HardCase> {};
+
+TEST_P(HardPictures, ReadWithTheExactText) {
+    const HardCase& c = GetParam();
+    QImage page = onPage(qrencodeSymbol(c.text, 5), c.width);
+    if (c.mirrored) page = page.mirrored(true, false);
+    if (c.inverted) page.invertPixels();
+    if (c.uneven) page = unevenlyLit(page);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "png");
+    writeAll(scratch(QString(c.name) + ".png"), bytes);
+    const Recognition r = recognizeFileDetailed(scratch(QString(c.name) + ".png"));
+    ASSERT_EQ(r.code, 1) << c.name;
+    EXPECT_EQ(r.text.toUtf8(), QByteArray(c.text)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HardPictures,
+    ::testing::Values(HardCase{"mirrored_w401", "MIRRORED 401", 401, true, false, false},
+                      HardCase{"mirrored_w402", "MIRRORED 402", 402, true, false, false},
+                      HardCase{"mirrored_w403", "MIRRORED 403", 403, true, false, false},
+                      HardCase{"mirrored_inverted", "MIRRORED AND INVERTED", 401, true, true, false},
+                      HardCase{"mirrored_chinese", "中文", 403, true, false, false},
+                      HardCase{"mirrored_chinese_long", "二维码标签：仓库A区", 402, true, false, false},
+                      HardCase{"inverted_chinese", "测试", 401, false, true, false},
+                      HardCase{"uneven_light", "UNEVEN LIGHT 12345", 401, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HardPicturesWithout, NoiseHasNoSymbol) {
+    QImage noise(1203, 901, QImage::Format_Grayscale8);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.scanLine(y)[x] = static_cast<uchar>(rng.bounded(256));
+    noise.save(scratch("noise.png"), "png");
+    EXPECT_EQ(RecognizeFile(scratch("noise.png")), "未找到 QR 代码符号。");
+}
+
+} // namespace

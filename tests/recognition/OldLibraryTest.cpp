@@ -1,0 +1,22 @@
+// A decoder library file beside the program that predates GetDecodeSymbolInfo:
+// recognition still works and the symbols carry their texts only. A program of
+// its own, since a process loads the library once.
+
+#include "Recognizer.h"
+#include "TestSupport.h"
+
+TEST(OlderDecoderLibrary, SymbolsCarryTheirTextsOnly) {
+    TempRunDir run;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OLD_DECODER_STUB), run.file("PsyQrDcd.dll")));
+    writeAll(run.file("any.png"), "whatever");
+    const Recognition r = recognizeFileDetailed(run.file("any.png"));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.text, "SECOND");
+    ASSERT_EQ(r.symbols.size(), 2u);
+    EXPECT_EQ(r.symbols[0].text, "FIRST");
+    for (const DecodedSymbol& s : r.symbols) {
+        EXPECT_TRUE(s.position.isEmpty());
+        EXPECT_EQ(s.version, 0);
+        EXPECT_EQ(s.level, "");
+    }
+}
