@@ -1,5 +1,6 @@
 #include "BatchCore.h"
 
+#include "BatchPicture.h"
 #include "EncoderError.h"
 #include "Files.h"
 #include "ImageFiles.h"
@@ -169,8 +170,8 @@ BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString
             const GenerationRow& row = rows[static_cast<size_t>(i)];
             if (!row.name.isEmpty()) {
                 try {
-                    const PictureBytes picture = qr::createQrPicture(text::toGb(row.content), "Q", 600, 600);
-                    r.jpeg = renderForSave(picture, choice.engine, choice.logoOn ? logo : QImage(), choice.logoSize);
+                    r.jpeg = batchJpeg(qr::encodeSymbol(text::toGb(row.content), "Q"), choice.engine,
+                                       choice.logoOn ? logo : QImage(), choice.logoSize);
                 } catch (const qr::EncoderAbort& e) {
                     r.report = e.report();
                 }
