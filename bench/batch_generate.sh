@@ -10,12 +10,14 @@
 # targets name: qrtool's CPU per row over zint's, and qrtool's rows per second
 # over the qrencode loop's. Also batch recognition of the photo set, once.
 # Run from the build folder: ../bench/batch_generate.sh [ROWS...]
+# QRTOOL_BEFORE=path/to/an/earlier/qrtool adds that build's runs to the table.
 set -euo pipefail
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(1000 10000)
 runs="${RUNS:-3}"
 here="$(cd "$(dirname "$0")" && pwd)"
 qrtool="${QRTOOL:-$PWD/qrtool}"
+before="${QRTOOL_BEFORE:-}"
 for tool in /usr/bin/time zint qrencode python3 iconv; do
     command -v "$tool" >/dev/null || { echo "batch_generate.sh: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
@@ -79,6 +81,10 @@ EOF
         echo "  run $run of $runs" >&2
         measure "qrtool_logo_off" "$rows" "$qrtool" batch-generate "$work/rows.csv" "$work/out"
         measure "qrtool_logo_on" "$rows" "$qrtool" batch-generate "$work/rows.csv" "$work/out" --logo "$work/logo.png" --logo-size 50
+        if [ -n "$before" ]; then
+            measure "before_logo_off" "$rows" "$before" batch-generate "$work/rows.csv" "$work/out"
+            measure "before_logo_on" "$rows" "$before" batch-generate "$work/rows.csv" "$work/out" --logo "$work/logo.png" --logo-size 50
+        fi
         measure "zint_batch" "$rows" zint -b QRCODE --secure=3 --eci=26 --quietzones --scale="$zscale" --batch \
             -i "$work/texts.txt" -o "$work/out/~~~~~~.png"
         measure "qrencode_loop" "$rows" bash "$work/qrencode-loop.sh"
@@ -97,7 +103,8 @@ for rows in sorted({r for r, _ in runs}):
     m = {label: (med([w for w, _, _ in v]), med([c for _, c, _ in v]) * 1000 / rows, med([rows / w for w, _, _ in v]),
                  max(k for _, _, k in v) / 1024)
          for (r, label), v in runs.items() if r == rows}
-    for label in ["qrtool_logo_off", "qrtool_logo_on", "zint_batch", "qrencode_loop"]:
+    for label in ["before_logo_off", "before_logo_on", "qrtool_logo_off", "qrtool_logo_on", "zint_batch", "qrencode_loop"]:
+        if label not in m: continue
         wall, cpu, rate, peak = m[label]
         print(f"{rows:>6} {label:<16} {wall:>8.2f} {cpu:>11.3f} {rate:>8.0f} {peak:>8.1f} "
               f"{cpu / m['zint_batch'][1]:>9.2f} {rate / m['qrencode_loop'][2]:>18.2f}")
