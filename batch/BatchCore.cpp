@@ -1,5 +1,6 @@
 #include "BatchCore.h"
 
+#include "BatchPicture.h"
 #include "EncoderError.h"
 #include "Files.h"
 #include "ImageFiles.h"
@@ -288,10 +289,10 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             return r;
         }
         try {
-            const PictureBytes picture = qr::createQrPicture(text::toGb(row.content), "Q", 600, 600);
-            const QByteArray jpeg =
-                renderForSave(picture, choice.engine, choice.logoOn ? logo : QImage(), choice.logoSize);
-            if (jpeg.isEmpty()) r.failure = text::displayPath(r.target) + "：无法编码图片";
+            QString why;
+            const QByteArray jpeg = batchJpeg(qr::encodeSymbol(text::toGb(row.content), "Q"), choice.engine,
+                                              choice.logoOn ? logo : QImage(), choice.logoSize, &why);
+            if (jpeg.isEmpty()) r.failure = text::displayPath(r.target) + "：无法编码图片（" + why + "）";
             r.jpeg = jpeg;
         } catch (const qr::EncoderAbort& e) {
             r.report = e.report();

@@ -1,0 +1,58 @@
+// One row of batch generation, the old way (engine 1's 600 x 600 picture, then
+// renderForSave) beside the new one (the symbol straight to batchJpeg): the same
+// JPEG bytes, logo off, grey and in colour. CPU time per row.
+
+#include "BatchPicture.h"
+#include "ImageFiles.h"
+#include "QrEncoder.h"
+#include "Text.h"
+
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+// The rows of bench/batch_generate.sh: a 50-byte link with a Chinese word.
+const std::string kRow = text::utf8ToGb("https://example.com/inventory/item?id=000123&批次=5");
+constexpr int kLogoSide = 50;
+
+QImage logo(int which) {
+    if (which == 0) return {};
+    QImage image(kLogoSide, kLogoSide, QImage::Format_RGB32);
+    for (int y = 0; y < kLogoSide; ++y)
+        for (int x = 0; x < kLogoSide; ++x)
+            image.setPixel(x, y, (x / 12 + y / 12) % 2 ? (which == 1 ? qRgb(90, 90, 90) : qRgb(200, 30, 40)) : qRgb(255, 255, 255));
+    return image;
+}
+
+const char* const kLogoNames[] = {"logo_off", "logo_grey", "logo_colour"};
+
+void OldRow(benchmark::State& state) {
+    const QImage mark = logo(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderForSave(qr::createQrPicture(kRow, "Q", 600, 600), 1, mark, kLogoSide));
+    state.SetLabel(kLogoNames[state.range(0)]);
+}
+
+void NewRow(benchmark::State& state) {
+    const QImage mark = logo(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide));
+    state.SetLabel(kLogoNames[state.range(0)]);
+}
+
+// The new row without the encoder: surface and JPEG only.
+void NewRowPictureOnly(benchmark::State& state) {
+    const QImage mark = logo(static_cast<int>(state.range(0)));
+    const qr::QrCode code = qr::encodeSymbol(kRow, "Q");
+    for (auto _ : state) benchmark::DoNotOptimize(batchJpeg(code, 1, mark, kLogoSide));
+    state.SetLabel(kLogoNames[state.range(0)]);
+}
+
+} // namespace
+
+BENCHMARK(OldRow)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(NewRow)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(NewRowPictureOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_MAIN();
