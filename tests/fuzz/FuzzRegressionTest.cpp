@@ -143,15 +143,20 @@ std::string findingName(const ::testing::TestParamInfo<Finding>& info) {
 // from fuzz/open/TARGET/ to fuzz/corpus/TARGET/ (the corpus test above then
 // runs it, and every fuzz run starts from it) and delete its row.
 const Finding kOpen[] = {
-    // ini::withValue on a file whose last line ends in a lone CR appends
-    // CR LF after it; that line then ends in CR CR LF and reads back with a CR
-    // in its value (or section name): writing one key changes another.
+    // ini::withValue on a file whose last line ends in a lone CR (no LF):
+    // the reader drops that CR, but the writer appends CR LF after it, so the
+    // line then ends in CR CR LF and reads with a CR: its key's value gains a
+    // CR ("a=1\r" reads "1\r"), or a header without "]" ("[s\r") names
+    // another section and the key just written reads back as "". Writing one
+    // key changes another.
     {"ini", "lone-cr-last-line"},
-    // A 3 KB JPEG of 120 x 65389 pixels: decoder::decodePicture scales every
-    // picture whose short side is under 600 by 2 and 3 for another try, whatever
-    // its long side, so 7.8 megapixels become 70 (446 MB, 4.4 s of CPU in a
-    // Release build).
+    // JPEGs of 3 KB whose header claims 120 x 65389 and 64632 x 119 pixels:
+    // decoder::decodePicture scales every picture whose short side is under 600
+    // by 2 and by 3 for another try, whatever its long side, so 7.8 megapixels
+    // become 70 (446 MB and 4.4 s of CPU, and 438 MB and 2.3 s, in a Release
+    // build).
     {"decoder", "tall-jpeg-upscaled"},
+    {"decoder", "wide-jpeg-upscaled"},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_Open, Reproducer, ::testing::ValuesIn(kOpen), findingName);
 
