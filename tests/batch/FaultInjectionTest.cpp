@@ -4,7 +4,6 @@
 
 #include "BatchCore.h"
 #include "Recognizer.h"
-#include "Startup.h"
 #include "TestSupport.h"
 #include "Text.h"
 
@@ -18,15 +17,8 @@
 
 namespace {
 
-struct Environment : ::testing::Environment {
-    void SetUp() override {
-        dir = std::make_unique<QTemporaryDir>();
-        files::setRunDirectoryForTests(dir->path().toStdString());
-        dropVendorLibraries();
-    }
-    std::unique_ptr<QTemporaryDir> dir;
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+// The run directory with the engine libraries is set up once for the whole
+// program, in BatchCoreTest.cpp.
 
 const QString kQrtool = QRTOOL_BINARY_DIR "/qrtool";
 

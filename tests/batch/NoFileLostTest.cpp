@@ -5,7 +5,6 @@
 #include "FileCollector.h"
 #include "QrEncoder.h"
 #include "Recognizer.h"
-#include "Startup.h"
 #include "TestSupport.h"
 #include "Text.h"
 
@@ -14,15 +13,8 @@
 
 namespace {
 
-struct Environment : ::testing::Environment {
-    void SetUp() override {
-        dir = std::make_unique<QTemporaryDir>();
-        files::setRunDirectoryForTests(dir->path().toStdString());
-        dropVendorLibraries();
-    }
-    std::unique_ptr<QTemporaryDir> dir;
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+// The run directory with the engine libraries is set up once for the whole
+// program, in BatchCoreTest.cpp.
 
 void symbolFile(const QString& path, const QString& text) {
     QDir().mkpath(QFileInfo(path).path());
