@@ -292,9 +292,10 @@ const CommandSpec kBatchRecognize{
     "PATH...",
     "批量识别文件和文件夹中的图片，可导出 CSV、另存识别内容",
     "recognise the pictures of files and folders; CSV export, saving the texts as symbols",
-    "识别文件和文件夹（含子文件夹）中扩展名为 jpg、png、gif、tif、bmp 的图片，按顺序逐行输出：文本<TAB>路径。"
+    "识别文件和文件夹（含子文件夹）中扩展名为 jpg、jpeg、png、gif、tif、tiff、bmp、webp（不分大小写）的图片，按顺序逐行输出：文本<TAB>路径。"
     "文本和路径中的反斜杠、TAB、CR、LF 写作 \\\\、\\t、\\r、\\n；无法识别的文件以消息为文本。",
-    "Recognise the pictures (extensions jpg, png, gif, tif, bmp) in files and folders with their subfolders, "
+    "Recognise the pictures (extensions jpg, jpeg, png, gif, tif, tiff, bmp, webp in any case) in files and "
+    "folders with their subfolders, "
     "one "
     "row per file in order: text<TAB>path. A backslash, TAB, CR or LF in the text or the path is written "
     "\\\\, \\t, "
@@ -415,9 +416,9 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     const std::vector<std::string>& pictures = collected.pictures;
     const int skipped = collected.skipped;
     if (skipped > 0)
-        tell(io, say("扩展名筛选跳过了 %1 个文件（只读取 jpg、png、gif、tif、bmp）",
-                     "the extension filter skipped %1 files (only jpg, png, gif, tif, "
-                     "bmp are read)")
+        tell(io, say("扩展名筛选跳过了 %1 个文件（只读取 jpg、jpeg、png、gif、tif、tiff、bmp、webp）",
+                     "the extension filter skipped %1 files (only jpg, jpeg, png, gif, tif, tiff, bmp and "
+                     "webp are read)")
                      .arg(skipped));
     if (!csv.isEmpty() && csv != "-" && sameFileAsAny(csv.toStdString(), pictures)) {
         tell(io, say("%1 是要识别的图片之一，不能写成 CSV",

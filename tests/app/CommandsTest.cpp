@@ -265,7 +265,7 @@ std::vector<Case> cases() {
         {"RecognizeHelp", {"batch-recognize", "--help"}, {}, 0, contains({"--save-symbols", "\\t"}), nothing()},
         {"RecognizeRows", {"batch-recognize", "pics"}, {}, 0,
          exactly("HELLO WORLD\tpics/hello.png\n子目录\tpics/sub/deep.png\na\\tb\\\\c\\nd\tpics/tab.png\n"),
-         exactly("qrtool: 扩展名筛选跳过了 1 个文件（只读取 jpg、png、gif、tif、bmp）\n")},
+         exactly("qrtool: 扩展名筛选跳过了 1 个文件（只读取 jpg、jpeg、png、gif、tif、tiff、bmp、webp）\n")},
         {"RecognizeJson", {"batch-recognize", "--json", "pics/hello.png", "missing.png"}, {}, 1,
          contains({"{\"path\":\"pics/hello.png\",\"symbols\":[{\"level\":\"Q\",\"position\":[[24,24],[276,24],"
                    "[276,276],[24,276]],\"text\":\"HELLO WORLD\",\"version\":1}]}\n",
