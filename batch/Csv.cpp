@@ -183,7 +183,7 @@ void CsvImport::start() {
 }
 
 QString CsvImport::decode(std::string_view field) const {
-    if (utf8_) return QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+    if (utf8_) return text::fromUtf8(field);
     return text::fromGb(field);
 }
 

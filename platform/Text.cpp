@@ -2,6 +2,8 @@
 
 #include "Gb18030.h"
 
+#include <QStringDecoder>
+
 namespace text {
 
 std::optional<std::string> gbToUtf8Strict(std::string_view gb) { return gb18030::toUtf8(gb); }
@@ -39,10 +41,12 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-QString fromGb(std::string_view gb) {
-    const std::string u = gbToUtf8(gb);
-    return QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
+QString fromUtf8(std::string_view utf8) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
+
+QString fromGb(std::string_view gb) { return fromUtf8(gbToUtf8(gb)); }
 
 std::string toGb(const QString& s) {
     const QByteArray u = s.toUtf8();

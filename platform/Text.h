@@ -22,13 +22,15 @@ std::string utf8ToGb(std::string_view utf8);
 bool isValidUtf8(std::string_view bytes);
 
 QString fromGb(std::string_view gb);
+
+// UTF-8 bytes as a QString, a U+FEFF at the start kept as the character it is
+// (QString::fromUtf8 drops it as a byte-order mark); invalid bytes become U+FFFD.
+QString fromUtf8(std::string_view utf8);
 std::string toGb(const QString& s);
 
 // A file-system path (any bytes) for people to read: bytes that are not UTF-8
 // are shown as U+FFFD.
-inline QString displayPath(std::string_view fsPath) {
-    return QString::fromUtf8(fsPath.data(), static_cast<qsizetype>(fsPath.size()));
-}
+inline QString displayPath(std::string_view fsPath) { return fromUtf8(fsPath); }
 
 // A GB18030 path as the file system wants it (UTF-8), and back.
 inline std::string gbPathToFs(std::string_view gb) { return gbToUtf8(gb); }
