@@ -211,12 +211,34 @@ int QrEncoder::maskPenalty(const ByteMatrix& matrix) const {
 }
 
 int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int version, ByteMatrix& matrix) const {
+    // One build with the data unmasked and the format bits of mask 0; each trial
+    // then flips, on the packed rows and columns, the data cells its mask flips
+    // and the format bits in which its word differs from mask 0's.
     MatrixBuilder builder;
+    builder.clearMatrix(matrix);
+    builder.insertBasicPatterns(version, matrix);
+    builder.insertTypeInfo(level, 0, matrix);
+    builder.insertVersionInfo(version, matrix);
+    const BitLines dataRows(matrix, true, 255), dataColumns(matrix, false, 255);
+    builder.insertDataBits(bits, -1, matrix);
+    const BitLines placedRows(matrix, true), placedColumns(matrix, false);
+
+    BitLines rows = placedRows, columns = placedColumns;
     int bestPenalty = INT_MAX;
     int bestMask = -1;
     for (int mask = 0; mask < 8; ++mask) {
-        builder.buildMatrix(bits, level, version, mask, matrix);
-        const int p = maskPenalty(matrix);
+        applyMask(placedRows, dataRows, mask, true, rows);
+        applyMask(placedColumns, dataColumns, mask, false, columns);
+        const int flips = MatrixBuilder::formatWord(level, mask) ^ MatrixBuilder::formatWord(level, 0);
+        for (int k = 0; k < 15; ++k)
+            if ((flips >> k) & 1)
+                for (auto [x, y] : builder.formatCells(k, matrix.width(), matrix.height())) {
+                    rows.dark(y)[x / 64] ^= uint64_t{1} << (x % 64);
+                    columns.dark(x)[y / 64] ^= uint64_t{1} << (y % 64);
+                }
+        rows.updateLight();
+        columns.updateLight();
+        const int p = penalty(rows, columns);
         if (p < bestPenalty) {
             bestPenalty = p;
             bestMask = mask;
