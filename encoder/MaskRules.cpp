@@ -19,12 +19,16 @@ BitLines::BitLines(int count, int length)
 
 BitLines::BitLines(const ByteMatrix& m, bool byRows, uint8_t value)
     : BitLines(byRows ? m.height() : m.width(), byRows ? m.width() : m.height()) {
-    const uint8_t* cells = m.data();
-    for (int y = 0; y < m.height(); ++y)
+    for (int y = 0; y < m.height(); ++y) {
+        const uint8_t* row = m.data() + static_cast<ptrdiff_t>(y) * m.width();
         for (int x = 0; x < m.width(); ++x) {
-            const int line = byRows ? y : x, i = byRows ? x : y;
-            dark(line)[i / 64] |= uint64_t{cells[y * m.width() + x] == value} << (i % 64);
+            const uint64_t set = row[x] == value;
+            if (byRows)
+                dark(y)[x / 64] |= set << (x % 64);
+            else
+                dark(x)[y / 64] |= set << (y % 64);
         }
+    }
     updateLight();
 }
 
@@ -73,6 +77,7 @@ int runPenalty(const BitLines& lines) {
         for (int j = 0; j < lines.words(); ++j) {
             const uint64_t darkFive = d[j] & ahead(d, j, 1) & ahead(d, j, 2) & ahead(d, j, 3) & ahead(d, j, 4);
             const uint64_t lightFive = u[j] & ahead(u, j, 1) & ahead(u, j, 2) & ahead(u, j, 3) & ahead(u, j, 4);
+            if ((darkFive | lightFive) == 0) continue;
             const uint64_t first = (darkFive & ~back(d, j, 1)) | (lightFive & ~back(u, j, 1));
             penalty += std::popcount(darkFive | lightFive) + 2 * std::popcount(first);
         }
@@ -102,6 +107,7 @@ int finderPenalty(const BitLines& lines) {
         for (int j = 0; j < lines.words(); ++j) {
             const uint64_t pattern = d[j] & ahead(u, j, 1) & ahead(d, j, 2) & ahead(d, j, 3) & ahead(d, j, 4) &
                                      ahead(u, j, 5) & ahead(d, j, 6);
+            if (pattern == 0) continue; // the usual case
             const uint64_t lightAfter = ahead(u, j, 7) & ahead(u, j, 8) & ahead(u, j, 9) & ahead(u, j, 10);
             const uint64_t lightBefore = back(u, j, 1) & back(u, j, 2) & back(u, j, 3) & back(u, j, 4);
             hits += std::popcount(pattern & (lightAfter | lightBefore));

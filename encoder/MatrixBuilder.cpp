@@ -326,17 +326,19 @@ void MatrixBuilder::insertDataBits(const BitVector& bits, int mask, ByteMatrix& 
     int index = 0, direction = -1, y = h - 1;
     for (int x = w - 1; x > 0; x -= 2) {
         if (x == 6) x = 5;
-        for (; y >= 0 && y < h; y += direction)
+        for (; y >= 0 && y < h; y += direction) {
+            uint8_t* row = matrix.data() + static_cast<ptrdiff_t>(y) * w;
             for (int c = x; c >= x - 1; --c) {
-                if (!isEmptyCell(matrix.get(c, y))) continue;
+                if (!isEmptyCell(row[c])) continue;
                 int b = 0;
                 if (index < size) {
                     b = (packed[index >> 3] >> (7 - (index & 7))) & 1;
                     ++index;
                 }
                 if (mask != -1) b ^= maskPlaneBit(mask, c, y);
-                matrix.set(c, y, static_cast<uint8_t>(b));
+                row[c] = static_cast<uint8_t>(b);
             }
+        }
         direction = -direction;
         y += direction;
     }

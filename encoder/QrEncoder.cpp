@@ -156,26 +156,36 @@ void QrEncoder::interleaveWithEcBytes(const BitVector& bits, int total, int data
                                       BitVector& result) const {
     const char* method = "交错容错字节";
     if (bits.sizeInBytes() != data) fail(className_, method, "位数和数据字节数不匹配");
-    int offset = 0, maxData = 0, maxEc = 0;
-    std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> pairs;
-    pairs.reserve(static_cast<size_t>(blocks));
+    // Each block's data bytes stay in the packed bits; its check bytes go to
+    // one buffer for all blocks.
+    struct Block {
+        int dataAt, dataCount, ecAt, ecCount;
+    };
+    std::vector<Block> list;
+    list.reserve(static_cast<size_t>(std::max(blocks, 0)));
+    std::vector<uint8_t> ec(static_cast<size_t>(std::max(total, 0)));
     const uint8_t* packed = bits.data();
+    int offset = 0, ecOffset = 0, maxData = 0, maxEc = 0;
     for (int b = 0; b < blocks; ++b) {
-        auto [d, e] = blockSizesForId(total, data, blocks, b);
-        std::vector<uint8_t> dataBytes(packed + offset, packed + offset + d);
-        std::vector<uint8_t> ecBytes = generateEcBytes(dataBytes, e);
-        pairs.emplace_back(std::move(dataBytes), std::move(ecBytes));
+        const auto [d, e] = blockSizesForId(total, data, blocks, b);
+        if (offset + d > data) fail(className_, method, "数据字节数写偏移量不匹配");
+        if (ecOffset + e > total) fail(className_, method, "交错出错");
+        RsEncoder encoder;
+        encoder.init(qrField());
+        encoder.encode(packed + offset, d, e, ec.data() + ecOffset);
+        list.push_back({offset, d, ecOffset, e});
         maxData = std::max(maxData, d);
         maxEc = std::max(maxEc, e);
         offset += d;
+        ecOffset += e;
     }
     if (offset != data) fail(className_, method, "数据字节数写偏移量不匹配");
     for (int i = 0; i < maxData; ++i)
-        for (const auto& p : pairs)
-            if (static_cast<int>(p.first.size()) > i) result.appendBits(p.first[static_cast<size_t>(i)], 8);
+        for (const Block& b : list)
+            if (b.dataCount > i) result.appendBits(packed[b.dataAt + i], 8);
     for (int i = 0; i < maxEc; ++i)
-        for (const auto& p : pairs)
-            if (static_cast<int>(p.second.size()) > i) result.appendBits(p.second[static_cast<size_t>(i)], 8);
+        for (const Block& b : list)
+            if (b.ecCount > i) result.appendBits(ec[static_cast<size_t>(b.ecAt + i)], 8);
     if (result.sizeInBytes() != total) fail(className_, method, "交错出错");
 }
 
