@@ -277,44 +277,36 @@ QrCode encodeSymbol(std::string_view content, std::optional<std::string_view> le
     return code;
 }
 
-std::vector<uint8_t> createQrPicture(std::string_view content, std::optional<std::string_view> level, int width,
-                                     int height, int red, int green, int blue, int blankHalf) {
-    const QrCode code = encodeSymbol(content, level);
-    if (width <= 0) width = 100;
-    if (height <= 0) height = 100;
-    const ByteMatrix scaled = scaleMatrix(code, width, height);
-    return drawPicture(scaled, width, height, red, green, blue, blankHalf);
-}
+namespace {
 
-ByteMatrix scaleMatrix(const QrCode& code, int width, int height) {
-    const ByteMatrix& m = code.matrix;
-    const int w = m.width(), h = m.height();
+// Where a symbol of w x h modules lands in a width x height picture: a W x H
+// scaled matrix, s pixels per module, the symbol's top-left pixel at (left, top).
+struct Scaling {
+    int W, H, s, left, top;
+};
+
+Scaling scaling(int w, int h, int width, int height) {
     const int W = std::max(width, w + 4), H = std::max(height, h + 4);
     const int s = std::max(1, static_cast<int>(std::min(static_cast<double>(W) / (w + 4), static_cast<double>(H) / (h + 4))));
-    const int left = (W - w * s) / 2, top = (H - h * s) / 2;
-    ByteMatrix scaled;
-    scaled.init(W, H);
-    uint8_t* out = scaled.data();
-    const uint8_t* in = m.data();
-    for (int r = 0; r < h; ++r) {
-        uint8_t* row = out + static_cast<ptrdiff_t>(top + r * s) * W + left;
-        for (int c = 0; c < w; ++c) std::fill_n(row + c * s, s, in[r * w + c] == 1 ? 1 : 0);
-        for (int k = 1; k < s; ++k) std::copy_n(row, w * s, row + static_cast<ptrdiff_t>(k) * W);
-    }
-    return scaled;
+    return {W, H, s, (W - w * s) / 2, (H - h * s) / 2};
 }
 
-int packColour(int r, int g, int b) {
-    auto clamp = [](int v) { return v >= 255 ? 255 : v < 1 ? 0 : v; };
-    return clamp(r) + clamp(g) * 256 + clamp(b) * 65536;
-}
+// The cells of one scaled row and a key that is the same for rows with the
+// same cells.
+struct RowCells {
+    const uint8_t* cells;
+    int key;
+};
 
-std::vector<uint8_t> drawPicture(const ByteMatrix& scaled, int width, int height, int red, int green, int blue,
-                                 int half) {
+// A width x height 24-bit BMP whose pixel row y (1-based) shows the dark cells
+// of rowCells(y - 1). Rows are written bottom-up, each once: a line is drawn
+// when its cells or its colour differ from the line before, else copied.
+template <typename Rows>
+std::vector<uint8_t> writeBmp(int width, int height, int red, int green, int blue, int half, Rows rowCells) {
     const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
     const size_t imageSize = stride * static_cast<size_t>(height);
-    const size_t fileSize = 54 + imageSize;
-    std::vector<uint8_t> bmp(fileSize, 0);
+    std::vector<uint8_t> bmp(54, 0);
+    bmp.reserve(54 + imageSize);
     auto put16 = [&](size_t at, uint32_t v) {
         bmp[at] = static_cast<uint8_t>(v);
         bmp[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -325,7 +317,7 @@ std::vector<uint8_t> drawPicture(const ByteMatrix& scaled, int width, int height
     };
     bmp[0] = 'B';
     bmp[1] = 'M';
-    put32(2, static_cast<uint32_t>(fileSize));
+    put32(2, static_cast<uint32_t>(54 + imageSize));
     put32(10, 54);
     put32(14, 40);
     put32(18, static_cast<uint32_t>(width));
@@ -337,39 +329,87 @@ std::vector<uint8_t> drawPicture(const ByteMatrix& scaled, int width, int height
     put32(42, 3780);
 
     const bool black = red == 255 && green == 255 && blue == 255;
+    // The blank square, 1-based, both ways.
     const int low = static_cast<int>(width / 2.0 - half);
     const int high = static_cast<int>(height / 2.0 + half);
-    const int W = scaled.width();
-    const uint8_t* cells = scaled.data();
-    // Pixel loop 1-based as the blank square is defined; row y is stored at
-    // line height - y of the bottom-up file.
-    const size_t lineBytes = static_cast<size_t>(width) * 3;
-    for (int y = 1; y <= height; ++y) {
-        uint8_t* line = bmp.data() + 54 + stride * static_cast<size_t>(height - y);
-        // A row whose cells equal the row above, outside the blank square and
-        // with a colour that does not change by row, is a copy of the line above.
-        if (black && y > 1 && !(low <= y && y <= high) && !(low <= y - 1 && y - 1 <= high) &&
-            memcmp(cells + static_cast<ptrdiff_t>(y - 1) * W, cells + static_cast<ptrdiff_t>(y - 2) * W,
-                   static_cast<size_t>(width)) == 0) {
-            memcpy(line, line + stride, lineBytes);
-            continue;
-        }
-        std::fill_n(line, static_cast<size_t>(width) * 3, uint8_t{255});
-        const uint8_t* row = cells + static_cast<ptrdiff_t>(y - 1) * W;
+    const int blankFrom = std::max(low, 1), blankTo = std::min(high, width);
+    std::vector<uint8_t> line(stride, 0);
+    int lineKey = 0, lineColour = -1;
+    for (int y = height; y >= 1; --y) {
         const int colour = black ? 0 : packColour(static_cast<int>(red - y / 4.0), static_cast<int>(green - y / 2.0), blue - y);
-        const uint8_t r = static_cast<uint8_t>(colour & 255), g = static_cast<uint8_t>((colour >> 8) & 255),
-                      b = static_cast<uint8_t>((colour >> 16) & 255);
-        const bool rowInBlank = low <= y && y <= high;
-        for (int x = 1; x <= width; ++x) {
-            if (row[x - 1] != 1) continue;
-            if (rowInBlank && low <= x && x <= high) continue;
-            uint8_t* px = line + static_cast<size_t>(x - 1) * 3;
-            px[0] = b;
-            px[1] = g;
-            px[2] = r;
+        const RowCells row = rowCells(y - 1);
+        if (row.key != lineKey || colour != lineColour) {
+            const uint8_t px[3] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                                   static_cast<uint8_t>(colour)}; // blue, green, red
+            std::fill_n(line.begin(), static_cast<size_t>(width) * 3, uint8_t{255});
+            for (int x = 0; x < width; ++x)
+                if (row.cells[x] == 1) std::copy_n(px, 3, line.begin() + 3 * x);
+            lineKey = row.key;
+            lineColour = colour;
         }
+        bmp.insert(bmp.end(), line.begin(), line.end());
+        if (low <= y && y <= high && blankFrom <= blankTo)
+            std::fill(bmp.end() - static_cast<ptrdiff_t>(stride) + 3 * (blankFrom - 1),
+                      bmp.end() - static_cast<ptrdiff_t>(stride) + 3 * blankTo, uint8_t{255});
     }
     return bmp;
+}
+
+} // namespace
+
+std::vector<uint8_t> createQrPicture(std::string_view content, std::optional<std::string_view> level, int width,
+                                     int height, int red, int green, int blue, int blankHalf) {
+    const QrCode code = encodeSymbol(content, level);
+    if (width <= 0) width = 100;
+    if (height <= 0) height = 100;
+    // The picture of scaleMatrix and drawPicture, without the scaled matrix: the
+    // scaled row of a module row is built once, for its first pixel row.
+    const ByteMatrix& m = code.matrix;
+    const int w = m.width(), h = m.height();
+    const Scaling g = scaling(w, h, width, height);
+    std::vector<uint8_t> scaledRow(static_cast<size_t>(g.W));
+    int built = -2;
+    return writeBmp(width, height, red, green, blue, blankHalf, [&](int i) {
+        const int r = i >= g.top && i < g.top + h * g.s ? (i - g.top) / g.s : -1; // -1: margin
+        if (r != built) {
+            std::fill(scaledRow.begin(), scaledRow.end(), uint8_t{0});
+            for (int c = 0; r >= 0 && c < w; ++c)
+                if (m.get(c, r) == 1) std::fill_n(scaledRow.begin() + g.left + c * g.s, g.s, uint8_t{1});
+            built = r;
+        }
+        return RowCells{scaledRow.data(), r};
+    });
+}
+
+ByteMatrix scaleMatrix(const QrCode& code, int width, int height) {
+    const ByteMatrix& m = code.matrix;
+    const int w = m.width(), h = m.height();
+    const Scaling g = scaling(w, h, width, height);
+    ByteMatrix scaled;
+    scaled.init(g.W, g.H);
+    uint8_t* out = scaled.data();
+    for (int r = 0; r < h; ++r) {
+        uint8_t* row = out + static_cast<ptrdiff_t>(g.top + r * g.s) * g.W + g.left;
+        for (int c = 0; c < w; ++c) std::fill_n(row + c * g.s, g.s, m.get(c, r) == 1 ? 1 : 0);
+        for (int k = 1; k < g.s; ++k) std::copy_n(row, w * g.s, row + static_cast<ptrdiff_t>(k) * g.W);
+    }
+    return scaled;
+}
+
+int packColour(int r, int g, int b) {
+    auto clamp = [](int v) { return v >= 255 ? 255 : v < 1 ? 0 : v; };
+    return clamp(r) + clamp(g) * 256 + clamp(b) * 65536;
+}
+
+std::vector<uint8_t> drawPicture(const ByteMatrix& scaled, int width, int height, int red, int green, int blue,
+                                 int half) {
+    const int W = scaled.width();
+    int key = -1;
+    return writeBmp(width, height, red, green, blue, half, [&](int i) {
+        const uint8_t* row = scaled.data() + static_cast<ptrdiff_t>(i) * W;
+        if (i + 1 >= height || std::memcmp(row, row + W, static_cast<size_t>(width)) != 0) key = i;
+        return RowCells{row, key};
+    });
 }
 
 std::string matrixText(const ByteMatrix& matrix) {
