@@ -35,6 +35,11 @@ void BitVector::appendBits(uint32_t value, int count) {
     if (count < 0 || count > 32) return;
     // The same bits as appending them one by one, a byte's share at a time.
     while (count > 0) {
+        if ((size_ & 7) == 0 && count >= 8) {
+            appendByte(static_cast<int>((value >> (count - 8)) & 255));
+            count -= 8;
+            continue;
+        }
         if ((size_ & 7) == 0) {
             appendByte(0); // room for a new byte, cleared
             size_ -= 8;

@@ -8,6 +8,21 @@
 
 namespace qr {
 
+int MaskHelper::penaltyRule1Line(const ByteMatrix& m, bool horizontal) const {
+    const BitLines rows(m);
+    return runPenalty(horizontal ? rows : rows.transposed());
+}
+
+int MaskHelper::penaltyRule3(const ByteMatrix& m) const {
+    const BitLines rows(m);
+    return finderPenalty(rows) + finderPenalty(rows.transposed());
+}
+
+int MaskHelper::penaltySum(const ByteMatrix& m) const {
+    const BitLines rows(m);
+    return penalty(rows, rows.transposed());
+}
+
 int MaskHelper::getDataMaskBit(int mask, int x, int y) const {
     if (mask < 0 || mask > 7) fail(className_, "取数据掩码位", "掩图无效。");
     return dataMaskBit(mask, x, y);
@@ -17,19 +32,27 @@ BitLines::BitLines(int count, int length)
     : count_(count), length_(length), words_(std::max(1, (length + 63) / 64)),
       bits_(2 * static_cast<size_t>(count) * stride(), 0) {}
 
-BitLines::BitLines(const ByteMatrix& m, bool byRows, uint8_t value)
-    : BitLines(byRows ? m.height() : m.width(), byRows ? m.width() : m.height()) {
-    for (int y = 0; y < m.height(); ++y) {
-        const uint8_t* row = m.data() + static_cast<ptrdiff_t>(y) * m.width();
-        for (int x = 0; x < m.width(); ++x) {
-            const uint64_t set = row[x] == value;
-            if (byRows)
-                dark(y)[x / 64] |= set << (x % 64);
-            else
-                dark(x)[y / 64] |= set << (y % 64);
+BitLines::BitLines(const ByteMatrix& m, uint8_t value) : BitLines(m.height(), m.width()) {
+    for (int y = 0; y < count_; ++y) {
+        const uint8_t* row = m.data() + static_cast<ptrdiff_t>(y) * length_;
+        for (int j = 0; j < words_; ++j) {
+            uint64_t word = 0;
+            const int n = std::min(64, length_ - 64 * j);
+            for (int k = 0; k < n; ++k) word |= uint64_t{row[64 * j + k] == value} << k;
+            dark(y)[j] = word;
         }
     }
     updateLight();
+}
+
+BitLines BitLines::transposed() const {
+    BitLines t(length_, count_);
+    for (int line = 0; line < count_; ++line)
+        for (int j = 0; j < words_; ++j)
+            for (uint64_t bits = dark(line)[j]; bits != 0; bits &= bits - 1)
+                t.dark(64 * j + std::countr_zero(bits))[line / 64] |= uint64_t{1} << (line % 64);
+    t.updateLight();
+    return t;
 }
 
 void BitLines::updateLight() {

@@ -67,9 +67,10 @@ class BitLines {
 public:
     // count lines of length modules, none dark and none light.
     BitLines(int count, int length);
-    // The rows (byRows) or the columns of m; a module is dark where its cell
-    // holds value.
-    BitLines(const ByteMatrix& m, bool byRows, uint8_t value = 1);
+    // The rows of m; a module is dark where its cell holds value.
+    explicit BitLines(const ByteMatrix& m, uint8_t value = 1);
+    // The columns of the matrix whose rows these are.
+    BitLines transposed() const;
 
     int count() const { return count_; }
     int length() const { return length_; }
@@ -110,13 +111,13 @@ public:
     // 1 when mask (0..7, else reported) flips the module at column x, row y.
     int getDataMaskBit(int mask, int x, int y) const;
     int penaltyRule1(const ByteMatrix& m) const { return penaltyRule1Line(m, true) + penaltyRule1Line(m, false); }
-    int penaltyRule2(const ByteMatrix& m) const { return blockPenalty(BitLines(m, true)); }
-    int penaltyRule3(const ByteMatrix& m) const { return finderPenalty(BitLines(m, true)) + finderPenalty(BitLines(m, false)); }
-    int penaltyRule4(const ByteMatrix& m) const { return darkPenalty(BitLines(m, true).darkCount(), m.width() * m.height()); }
+    int penaltyRule2(const ByteMatrix& m) const { return blockPenalty(BitLines(m)); }
+    int penaltyRule3(const ByteMatrix& m) const;
+    int penaltyRule4(const ByteMatrix& m) const { return darkPenalty(BitLines(m).darkCount(), m.width() * m.height()); }
     // Rule 1 along the rows (horizontal) or the columns.
-    int penaltyRule1Line(const ByteMatrix& m, bool horizontal) const { return runPenalty(BitLines(m, horizontal)); }
+    int penaltyRule1Line(const ByteMatrix& m, bool horizontal) const;
     // The four rules added up, packing the matrix once.
-    int penaltySum(const ByteMatrix& m) const { return penalty(BitLines(m, true), BitLines(m, false)); }
+    int penaltySum(const ByteMatrix& m) const;
 
 private:
     std::string className_ = "掩码辅助类";

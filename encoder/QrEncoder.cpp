@@ -7,6 +7,7 @@
 #include "ReedSolomon.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -190,7 +191,6 @@ void QrEncoder::interleaveWithEcBytes(const BitVector& bits, int total, int data
 }
 
 void QrEncoder::encode(std::string_view content, const EcLevel& level, QrCode& code) const {
-    MatrixBuilder builder;
     const Mode& mode = chooseMode(content);
     BitVector dataBits;
     appendBytes(content, mode, dataBits);
@@ -199,7 +199,7 @@ void QrEncoder::encode(std::string_view content, const EcLevel& level, QrCode& c
     appendModeInfo(mode, header);
     const int count = mode.name() == byteMode().name() ? dataBits.sizeInBytes() : static_cast<int>(content.size());
     appendLengthInfo(count, code.version, mode, header);
-    // Data bits join the header bit by bit (the header need not end on a byte).
+    // Data bits join the header in order (the header need not end on a byte).
     BitVectorExt joined;
     joined.setOperand(header);
     joined.appendBitVector(dataBits);
@@ -210,8 +210,7 @@ void QrEncoder::encode(std::string_view content, const EcLevel& level, QrCode& c
     interleaveWithEcBytes(header, code.totalCodewords, code.dataCodewords, code.numBlocks, finalBits);
     ByteMatrix matrix;
     matrix.init(code.sideLength, code.sideLength);
-    code.mask = chooseMask(finalBits, *code.level, code.version, matrix);
-    builder.buildMatrix(finalBits, *code.level, code.version, code.mask, matrix);
+    code.mask = chooseMask(finalBits, *code.level, code.version, matrix); // leaves the chosen build
     code.matrix = std::move(matrix);
     if (!code.isValid()) fail(className_, "编码", "无效的二维码");
 }
@@ -221,18 +220,36 @@ int QrEncoder::maskPenalty(const ByteMatrix& matrix) const {
 }
 
 int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int version, ByteMatrix& matrix) const {
-    // One build with the data unmasked and the format bits of mask 0; each trial
-    // then flips, on the packed rows and columns, the data cells its mask flips
-    // and the format bits in which its word differs from mask 0's.
+    // The function patterns and the unmasked data are placed once, with the
+    // format bits of mask 0. Each trial flips, on the packed rows and columns,
+    // the data cells its mask flips and the format bits in which its word
+    // differs from mask 0's.
     MatrixBuilder builder;
+    if (matrix.width() > 64 * MaskPlanes::kWords || matrix.height() > 64 * MaskPlanes::kWords) {
+        // Wider than any symbol: a full build and score per mask.
+        int bestPenalty = INT_MAX, bestMask = -1;
+        for (int mask = 0; mask < 8; ++mask) {
+            builder.buildMatrix(bits, level, version, mask, matrix);
+            const int p = maskPenalty(matrix);
+            if (p < bestPenalty) {
+                bestPenalty = p;
+                bestMask = mask;
+            }
+        }
+        builder.buildMatrix(bits, level, version, bestMask, matrix);
+        return bestMask;
+    }
     builder.clearMatrix(matrix);
     builder.insertBasicPatterns(version, matrix);
     builder.insertTypeInfo(level, 0, matrix);
     builder.insertVersionInfo(version, matrix);
-    const BitLines dataRows(matrix, true, 255), dataColumns(matrix, false, 255);
+    const BitLines dataRows(matrix, 255);
+    const BitLines dataColumns = dataRows.transposed();
     builder.insertDataBits(bits, -1, matrix);
-    const BitLines placedRows(matrix, true), placedColumns(matrix, false);
+    const BitLines placedRows(matrix);
+    const BitLines placedColumns = placedRows.transposed();
 
+    const int w = matrix.width(), h = matrix.height();
     BitLines rows = placedRows, columns = placedColumns;
     int bestPenalty = INT_MAX;
     int bestMask = -1;
@@ -242,7 +259,7 @@ int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int versi
         const int flips = MatrixBuilder::formatWord(level, mask) ^ MatrixBuilder::formatWord(level, 0);
         for (int k = 0; k < 15; ++k)
             if ((flips >> k) & 1)
-                for (auto [x, y] : builder.formatCells(k, matrix.width(), matrix.height())) {
+                for (auto [x, y] : builder.formatCells(k, w, h)) {
                     rows.dark(y)[x / 64] ^= uint64_t{1} << (x % 64);
                     columns.dark(x)[y / 64] ^= uint64_t{1} << (y % 64);
                 }
@@ -254,6 +271,14 @@ int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int versi
             bestMask = mask;
         }
     }
+
+    // The matrix becomes the build with the chosen mask: its data cells flipped
+    // and its format bits.
+    for (int y = 0; y < h; ++y)
+        for (int j = 0; j < dataRows.words(); ++j)
+            for (uint64_t flip = dataRows.dark(y)[j] & kMaskPlanes.rows[bestMask][y % 12][j]; flip != 0; flip &= flip - 1)
+                matrix.data()[static_cast<ptrdiff_t>(y) * w + 64 * j + std::countr_zero(flip)] ^= 1;
+    builder.insertTypeInfo(level, bestMask, matrix);
     return bestMask;
 }
 
@@ -291,18 +316,19 @@ Scaling scaling(int w, int h, int width, int height) {
     return {W, H, s, (W - w * s) / 2, (H - h * s) / 2};
 }
 
-// The cells of one scaled row and a key that is the same for rows with the
-// same cells.
-struct RowCells {
-    const uint8_t* cells;
+// The dark pixels of one picture row as runs [from, to), and a key that is the
+// same for rows with the same runs.
+using Runs = std::vector<std::pair<int, int>>;
+struct RowRuns {
+    const Runs* runs;
     int key;
 };
 
-// A width x height 24-bit BMP whose pixel row y (1-based) shows the dark cells
-// of rowCells(y - 1). Rows are written bottom-up, each once: a line is drawn
-// when its cells or its colour differ from the line before, else copied.
+// A width x height 24-bit BMP whose pixel row y (1-based) has the dark runs of
+// rowRuns(y - 1). Rows are written bottom-up, each once: a line is drawn when
+// its runs or its colour differ from the line before, else copied.
 template <typename Rows>
-std::vector<uint8_t> writeBmp(int width, int height, int red, int green, int blue, int half, Rows rowCells) {
+std::vector<uint8_t> writeBmp(int width, int height, int red, int green, int blue, int half, Rows rowRuns) {
     const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
     const size_t imageSize = stride * static_cast<size_t>(height);
     std::vector<uint8_t> bmp(54, 0);
@@ -337,13 +363,18 @@ std::vector<uint8_t> writeBmp(int width, int height, int red, int green, int blu
     int lineKey = 0, lineColour = -1;
     for (int y = height; y >= 1; --y) {
         const int colour = black ? 0 : packColour(static_cast<int>(red - y / 4.0), static_cast<int>(green - y / 2.0), blue - y);
-        const RowCells row = rowCells(y - 1);
+        const RowRuns row = rowRuns(y - 1);
         if (row.key != lineKey || colour != lineColour) {
             const uint8_t px[3] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
                                    static_cast<uint8_t>(colour)}; // blue, green, red
             std::fill_n(line.begin(), static_cast<size_t>(width) * 3, uint8_t{255});
-            for (int x = 0; x < width; ++x)
-                if (row.cells[x] == 1) std::copy_n(px, 3, line.begin() + 3 * x);
+            const bool grey = px[0] == px[1] && px[1] == px[2]; // black included: one byte value
+            for (auto [from, to] : *row.runs) {
+                if (grey)
+                    std::fill(line.begin() + 3 * from, line.begin() + 3 * to, px[0]);
+                else
+                    for (int x = from; x < to; ++x) std::copy_n(px, 3, line.begin() + 3 * x);
+            }
             lineKey = row.key;
             lineColour = colour;
         }
@@ -363,21 +394,27 @@ std::vector<uint8_t> createQrPicture(std::string_view content, std::optional<std
     if (width <= 0) width = 100;
     if (height <= 0) height = 100;
     // The picture of scaleMatrix and drawPicture, without the scaled matrix: the
-    // scaled row of a module row is built once, for its first pixel row.
+    // runs of a module row are found once, for its first pixel row.
     const ByteMatrix& m = code.matrix;
     const int w = m.width(), h = m.height();
     const Scaling g = scaling(w, h, width, height);
-    std::vector<uint8_t> scaledRow(static_cast<size_t>(g.W));
-    int built = -2;
+    Runs runs;
+    int found = -2;
     return writeBmp(width, height, red, green, blue, blankHalf, [&](int i) {
         const int r = i >= g.top && i < g.top + h * g.s ? (i - g.top) / g.s : -1; // -1: margin
-        if (r != built) {
-            std::fill(scaledRow.begin(), scaledRow.end(), uint8_t{0});
-            for (int c = 0; r >= 0 && c < w; ++c)
-                if (m.get(c, r) == 1) std::fill_n(scaledRow.begin() + g.left + c * g.s, g.s, uint8_t{1});
-            built = r;
+        if (r != found) {
+            runs.clear();
+            for (int c = 0; r >= 0 && c < w; ++c) {
+                if (m.get(c, r) != 1) continue;
+                int end = c + 1;
+                while (end < w && m.get(end, r) == 1) ++end;
+                const int from = g.left + c * g.s, to = std::min(g.left + end * g.s, width);
+                if (from < to) runs.emplace_back(from, to);
+                c = end;
+            }
+            found = r;
         }
-        return RowCells{scaledRow.data(), r};
+        return RowRuns{&runs, r};
     });
 }
 
@@ -404,11 +441,22 @@ int packColour(int r, int g, int b) {
 std::vector<uint8_t> drawPicture(const ByteMatrix& scaled, int width, int height, int red, int green, int blue,
                                  int half) {
     const int W = scaled.width();
+    Runs runs;
     int key = -1;
     return writeBmp(width, height, red, green, blue, half, [&](int i) {
         const uint8_t* row = scaled.data() + static_cast<ptrdiff_t>(i) * W;
-        if (i + 1 >= height || std::memcmp(row, row + W, static_cast<size_t>(width)) != 0) key = i;
-        return RowCells{row, key};
+        if (i + 1 >= height || std::memcmp(row, row + W, static_cast<size_t>(width)) != 0) {
+            runs.clear();
+            for (int x = 0; x < width; ++x) {
+                if (row[x] != 1) continue;
+                int end = x + 1;
+                while (end < width && row[end] == 1) ++end;
+                runs.emplace_back(x, end);
+                x = end;
+            }
+            key = i;
+        }
+        return RowRuns{&runs, key};
     });
 }
 

@@ -295,7 +295,8 @@ TEST(MatrixText, RowsOfHashesAndDots) {
 
 TEST(Encode, MaskTrialsChooseWhatFullBuildsChoose) {
     // chooseMask scores masks over one placed symbol; building each mask in full
-    // and scoring the matrix must pick the same one.
+    // and scoring the matrix must pick the same one, and chooseMask leaves that
+    // build in the matrix.
     std::mt19937 random(9);
     for (int version : {1, 2, 6, 7, 13, 21, 27, 34, 40})
         for (const EcLevel& l : ecLevels()) {
@@ -316,7 +317,11 @@ TEST(Encode, MaskTrialsChooseWhatFullBuildsChoose) {
                     bestMask = mask;
                 }
             }
-            EXPECT_EQ(e.chooseMask(bits, l, version, m), bestMask) << "version " << version << " level " << l.name();
+            ByteMatrix chosen;
+            chosen.init(side, side);
+            EXPECT_EQ(e.chooseMask(bits, l, version, chosen), bestMask) << "version " << version << " level " << l.name();
+            b.buildMatrix(bits, l, version, bestMask, m);
+            EXPECT_EQ(chosen.toText(), m.toText()) << "the chosen build, version " << version;
         }
 }
 
