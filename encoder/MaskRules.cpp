@@ -30,7 +30,11 @@ int MaskHelper::getDataMaskBit(int mask, int x, int y) const {
 
 BitLines::BitLines(int count, int length)
     : count_(count), length_(length), words_(std::max(1, (length + 63) / 64)),
-      bits_(2 * static_cast<size_t>(count) * stride(), 0) {}
+      lastValid_(length % 64 == 0 && length > 0 ? ~uint64_t{0} : (uint64_t{1} << (std::max(length, 0) % 64)) - 1),
+      bits_(2 * static_cast<size_t>(count) * stride(), 0) {
+    for (int line = 0; line < count_; ++line)
+        for (int j = 0; j < words_; ++j) setDark(line, j, 0);
+}
 
 BitLines::BitLines(const ByteMatrix& m, uint8_t value) : BitLines(m.height(), m.width()) {
     for (int y = 0; y < count_; ++y) {
@@ -39,31 +43,17 @@ BitLines::BitLines(const ByteMatrix& m, uint8_t value) : BitLines(m.height(), m.
             uint64_t word = 0;
             const int n = std::min(64, length_ - 64 * j);
             for (int k = 0; k < n; ++k) word |= uint64_t{row[64 * j + k] == value} << k;
-            dark(y)[j] = word;
+            setDark(y, j, word);
         }
     }
-    updateLight();
 }
 
 BitLines BitLines::transposed() const {
     BitLines t(length_, count_);
     for (int line = 0; line < count_; ++line)
         for (int j = 0; j < words_; ++j)
-            for (uint64_t bits = dark(line)[j]; bits != 0; bits &= bits - 1)
-                t.dark(64 * j + std::countr_zero(bits))[line / 64] |= uint64_t{1} << (line % 64);
-    t.updateLight();
+            for (uint64_t bits = dark(line)[j]; bits != 0; bits &= bits - 1) t.flip(64 * j + std::countr_zero(bits), line);
     return t;
-}
-
-void BitLines::updateLight() {
-    for (int line = 0; line < count_; ++line) {
-        uint64_t* l = &bits_[static_cast<size_t>(count_ + line) * stride() + 1];
-        for (int j = 0; j < words_; ++j) {
-            const int inLine = length_ - 64 * j; // modules of the line in word j
-            const uint64_t valid = inLine >= 64 ? ~uint64_t{0} : inLine <= 0 ? 0 : (uint64_t{1} << inLine) - 1;
-            l[j] = ~dark(line)[j] & valid;
-        }
-    }
 }
 
 int BitLines::darkCount() const {
@@ -76,8 +66,8 @@ int BitLines::darkCount() const {
 void applyMask(const BitLines& placed, const BitLines& data, int mask, bool byRows, BitLines& out) {
     for (int line = 0; line < placed.count(); ++line) {
         const uint64_t* plane = byRows ? kMaskPlanes.rows[mask][line % 12] : kMaskPlanes.columns[mask][line % 6];
-        for (int j = 0; j < placed.words(); ++j)
-            out.dark(line)[j] = placed.dark(line)[j] ^ (data.dark(line)[j] & plane[j]);
+        const uint64_t *p = placed.dark(line), *d = data.dark(line);
+        for (int j = 0; j < placed.words(); ++j) out.setDark(line, j, p[j] ^ (d[j] & plane[j]));
     }
 }
 

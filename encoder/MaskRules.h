@@ -65,7 +65,7 @@ inline int maskPlaneBit(int mask, int x, int y) {
 // a shifted read past either end finds modules of neither colour.
 class BitLines {
 public:
-    // count lines of length modules, none dark and none light.
+    // count lines of length modules, all light.
     BitLines(int count, int length);
     // The rows of m; a module is dark where its cell holds value.
     explicit BitLines(const ByteMatrix& m, uint8_t value = 1);
@@ -75,17 +75,29 @@ public:
     int count() const { return count_; }
     int length() const { return length_; }
     int words() const { return words_; }
-    uint64_t* dark(int line) { return &bits_[static_cast<size_t>(line) * stride() + 1]; }
     const uint64_t* dark(int line) const { return &bits_[static_cast<size_t>(line) * stride() + 1]; }
     const uint64_t* light(int line) const { return &bits_[(static_cast<size_t>(count_ + line)) * stride() + 1]; }
-    // Sets the light lines to the modules of each line that are not dark.
-    void updateLight();
+    // Sets word j of a line's dark modules (bits past the line's end are dropped).
+    void setDark(int line, int j, uint64_t word) {
+        word &= valid(j);
+        at(line, j) = word;
+        at(count_ + line, j) = ~word & valid(j);
+    }
+    // Module i of a line changes colour.
+    void flip(int line, int i) {
+        at(line, i / 64) ^= uint64_t{1} << (i % 64);
+        at(count_ + line, i / 64) ^= uint64_t{1} << (i % 64);
+    }
     int darkCount() const;
 
 private:
     size_t stride() const { return static_cast<size_t>(words_) + 2; }
+    uint64_t& at(int line, int j) { return bits_[static_cast<size_t>(line) * stride() + 1 + static_cast<size_t>(j)]; }
+    // The bits of word j that lie on a line.
+    uint64_t valid(int j) const { return j + 1 < words_ ? ~uint64_t{0} : lastValid_; }
 
     int count_, length_, words_;
+    uint64_t lastValid_;
     std::vector<uint64_t> bits_; // count dark lines, then count light lines
 };
 

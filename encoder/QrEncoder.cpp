@@ -260,11 +260,9 @@ int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int versi
         for (int k = 0; k < 15; ++k)
             if ((flips >> k) & 1)
                 for (auto [x, y] : builder.formatCells(k, w, h)) {
-                    rows.dark(y)[x / 64] ^= uint64_t{1} << (x % 64);
-                    columns.dark(x)[y / 64] ^= uint64_t{1} << (y % 64);
+                    rows.flip(y, x);
+                    columns.flip(x, y);
                 }
-        rows.updateLight();
-        columns.updateLight();
         const int p = penalty(rows, columns);
         if (p < bestPenalty) {
             bestPenalty = p;
