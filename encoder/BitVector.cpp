@@ -35,19 +35,14 @@ void BitVector::appendBits(uint32_t value, int count) {
     if (count < 0 || count > 32) return;
     // The same bits as appending them one by one, a byte's share at a time.
     while (count > 0) {
-        if ((size_ & 7) == 0 && count >= 8) {
-            appendByte(static_cast<int>((value >> (count - 8)) & 255));
-            count -= 8;
-            continue;
+        const int used = size_ & 7;
+        if (used == 0) {
+            if (static_cast<size_t>(size_ >> 3) == storage_.size()) storage_.resize(storage_.size() * 2, 0);
+            storage_[static_cast<size_t>(size_ >> 3)] = 0; // a new byte begins
         }
-        if ((size_ & 7) == 0) {
-            appendByte(0); // room for a new byte, cleared
-            size_ -= 8;
-        }
-        const int room = 8 - (size_ & 7);
-        const int n = count < room ? count : room;
+        const int n = count < 8 - used ? count : 8 - used;
         const uint32_t chunk = (value >> (count - n)) & ((1u << n) - 1);
-        storage_[static_cast<size_t>(size_ >> 3)] |= static_cast<uint8_t>(chunk << (room - n));
+        storage_[static_cast<size_t>(size_ >> 3)] |= static_cast<uint8_t>(chunk << (8 - used - n));
         size_ += n;
         count -= n;
     }

@@ -50,9 +50,17 @@ BitLines::BitLines(const ByteMatrix& m, uint8_t value) : BitLines(m.height(), m.
 
 BitLines BitLines::transposed() const {
     BitLines t(length_, count_);
-    for (int line = 0; line < count_; ++line)
+    // Module i of line l becomes module l of line i, bit by bit of the rarer
+    // colour; then the other colour follows.
+    const bool viaLight = 2 * darkCount() > count_ * length_;
+    for (int line = 0; line < count_; ++line) {
+        uint64_t* word = &t.at(0, line / 64);
         for (int j = 0; j < words_; ++j)
-            for (uint64_t bits = dark(line)[j]; bits != 0; bits &= bits - 1) t.flip(64 * j + std::countr_zero(bits), line);
+            for (uint64_t bits = viaLight ? light(line)[j] : dark(line)[j]; bits != 0; bits &= bits - 1)
+                word[static_cast<size_t>(64 * j + std::countr_zero(bits)) * t.stride()] |= uint64_t{1} << (line % 64);
+    }
+    for (int line = 0; line < t.count_; ++line)
+        for (int j = 0; j < t.words_; ++j) t.setDark(line, j, viaLight ? ~t.dark(line)[j] : t.dark(line)[j]);
     return t;
 }
 
@@ -81,18 +89,20 @@ uint64_t back(const uint64_t* l, int j, int k) { return l[j] << k | l[j - 1] >> 
 } // namespace
 
 int runPenalty(const BitLines& lines) {
-    // Bit i of five: modules i..i+4 share a colour. A run of n >= 5 holds n - 4
-    // such windows, the first of them where module i - 1 has the other colour;
-    // n - 4 windows plus 2 for the first make 3 + (n - 5).
+    // Bit i of same: modules i and i + 1 share a colour; of five: modules
+    // i..i+4 do. A run of n >= 5 holds n - 4 such windows, the first of them
+    // where module i - 1 has the other colour; n - 4 windows plus 2 for the
+    // first make 3 + (n - 5).
+    std::vector<uint64_t> sameLine(static_cast<size_t>(lines.words()) + 2, 0); // zero word at each end
+    uint64_t* same = sameLine.data() + 1;
     int penalty = 0;
     for (int line = 0; line < lines.count(); ++line) {
         const uint64_t *d = lines.dark(line), *u = lines.light(line);
+        for (int j = 0; j < lines.words(); ++j) same[j] = (d[j] & ahead(d, j, 1)) | (u[j] & ahead(u, j, 1));
         for (int j = 0; j < lines.words(); ++j) {
-            const uint64_t darkFive = d[j] & ahead(d, j, 1) & ahead(d, j, 2) & ahead(d, j, 3) & ahead(d, j, 4);
-            const uint64_t lightFive = u[j] & ahead(u, j, 1) & ahead(u, j, 2) & ahead(u, j, 3) & ahead(u, j, 4);
-            if ((darkFive | lightFive) == 0) continue;
-            const uint64_t first = (darkFive & ~back(d, j, 1)) | (lightFive & ~back(u, j, 1));
-            penalty += std::popcount(darkFive | lightFive) + 2 * std::popcount(first);
+            const uint64_t five = same[j] & ahead(same, j, 1) & ahead(same, j, 2) & ahead(same, j, 3);
+            if (five == 0) continue;
+            penalty += std::popcount(five) + 2 * std::popcount(five & ~back(same, j, 1));
         }
     }
     return penalty;

@@ -320,19 +320,23 @@ void MatrixBuilder::insertVersionInfo(int version, ByteMatrix& matrix) const {
 void MatrixBuilder::insertDataBits(const BitVector& bits, int mask, ByteMatrix& matrix) const {
     if (mask != -1) MaskHelper().getDataMaskBit(mask, 0, 0); // reports a mask outside 0..7
     // Column pairs from the right, upwards and downwards in turn; the timing
-    // column is never a data column.
+    // column is never a data column. The data bits are read a byte at a time.
     const int w = matrix.width(), h = matrix.height(), size = bits.size();
-    const uint8_t* packed = bits.data();
+    const uint8_t* const packed = bits.data();
+    uint8_t* const cells = matrix.data();
     int index = 0, direction = -1, y = h - 1;
+    unsigned byte = 0; // the current data byte, its next bit at bit 7
     for (int x = w - 1; x > 0; x -= 2) {
         if (x == 6) x = 5;
         for (; y >= 0 && y < h; y += direction) {
-            uint8_t* row = matrix.data() + static_cast<ptrdiff_t>(y) * w;
+            uint8_t* const row = cells + static_cast<ptrdiff_t>(y) * w;
             for (int c = x; c >= x - 1; --c) {
                 if (!isEmptyCell(row[c])) continue;
                 int b = 0;
                 if (index < size) {
-                    b = (packed[index >> 3] >> (7 - (index & 7))) & 1;
+                    if ((index & 7) == 0) byte = packed[index >> 3];
+                    b = (byte >> 7) & 1;
+                    byte <<= 1;
                     ++index;
                 }
                 if (mask != -1) b ^= maskPlaneBit(mask, c, y);
