@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 namespace qr {
 
@@ -36,13 +37,34 @@ BitLines::BitLines(int count, int length)
         for (int j = 0; j < words_; ++j) setDark(line, j, 0);
 }
 
+namespace {
+
+// Bit k set where byte k of the eight at p equals value (k = 0..7).
+uint64_t equalBytes(const uint8_t* p, uint8_t value) {
+    if constexpr (std::endian::native != std::endian::little) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 8; ++k) bits |= uint64_t{p[k] == value} << k;
+        return bits;
+    }
+    uint64_t eight;
+    std::memcpy(&eight, p, 8);
+    const uint64_t x = eight ^ (0x0101010101010101ULL * value); // zero bytes where equal
+    const uint64_t nonzero = (((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) & 0x8080808080808080ULL;
+    const uint64_t equal = (~nonzero & 0x8080808080808080ULL) >> 7; // bit 8k per equal byte k
+    return (equal * 0x0102040810204080ULL) >> 56;                  // the eight bits side by side
+}
+
+} // namespace
+
 BitLines::BitLines(const ByteMatrix& m, uint8_t value) : BitLines(m.height(), m.width()) {
     for (int y = 0; y < count_; ++y) {
         const uint8_t* row = m.data() + static_cast<ptrdiff_t>(y) * length_;
         for (int j = 0; j < words_; ++j) {
             uint64_t word = 0;
             const int n = std::min(64, length_ - 64 * j);
-            for (int k = 0; k < n; ++k) word |= uint64_t{row[64 * j + k] == value} << k;
+            int k = 0;
+            for (; k + 8 <= n; k += 8) word |= equalBytes(row + 64 * j + k, value) << k;
+            for (; k < n; ++k) word |= uint64_t{row[64 * j + k] == value} << k;
             setDark(y, j, word);
         }
     }
@@ -72,8 +94,9 @@ int BitLines::darkCount() const {
 }
 
 void applyMask(const BitLines& placed, const BitLines& data, int mask, bool byRows, BitLines& out) {
-    for (int line = 0; line < placed.count(); ++line) {
-        const uint64_t* plane = byRows ? kMaskPlanes.rows[mask][line % 12] : kMaskPlanes.columns[mask][line % 6];
+    const int period = byRows ? 12 : 6;
+    for (int line = 0, phase = 0; line < placed.count(); ++line, phase = phase + 1 == period ? 0 : phase + 1) {
+        const uint64_t* plane = byRows ? kMaskPlanes.rows[mask][phase] : kMaskPlanes.columns[mask][phase];
         const uint64_t *p = placed.dark(line), *d = data.dark(line);
         for (int j = 0; j < placed.words(); ++j) out.setDark(line, j, p[j] ^ (d[j] & plane[j]));
     }

@@ -79,9 +79,10 @@ public:
     const uint64_t* light(int line) const { return &bits_[(static_cast<size_t>(count_ + line)) * stride() + 1]; }
     // Sets word j of a line's dark modules (bits past the line's end are dropped).
     void setDark(int line, int j, uint64_t word) {
+        uint64_t* dark = &at(line, j);
         word &= valid(j);
-        at(line, j) = word;
-        at(count_ + line, j) = ~word & valid(j);
+        dark[0] = word;
+        dark[static_cast<size_t>(count_) * stride()] = ~word & valid(j); // the same word of the light line
     }
     // Module i of a line changes colour.
     void flip(int line, int i) {

@@ -28,7 +28,9 @@ std::vector<int> parseIntList(std::string_view text, std::string_view separator,
     out.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), separator.empty() ? '\0' : separator[0])) + 1);
     size_t pos = 0;
     while (maxCount < 0 || static_cast<int>(out.size()) < maxCount) {
-        const size_t next = separator.empty() ? std::string_view::npos : text.find(separator, pos);
+        const size_t next = separator.empty()       ? std::string_view::npos
+                            : separator.size() == 1 ? text.find(separator[0], pos)
+                                                    : text.find(separator, pos);
         const std::string_view piece = text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos);
         out.push_back(readInt(piece));
         if (next == std::string_view::npos) break;
