@@ -116,8 +116,9 @@ int runPenalty(const BitLines& lines) {
     // i..i+4 do. A run of n >= 5 holds n - 4 such windows, the first of them
     // where module i - 1 has the other colour; n - 4 windows plus 2 for the
     // first make 3 + (n - 5).
-    std::vector<uint64_t> sameLine(static_cast<size_t>(lines.words()) + 2, 0); // zero word at each end
-    uint64_t* same = sameLine.data() + 1;
+    uint64_t onStack[8] = {}; // enough for every symbol; a zero word at each end
+    std::vector<uint64_t> onHeap(lines.words() + 2 > 8 ? static_cast<size_t>(lines.words()) + 2 : 0, 0);
+    uint64_t* same = (onHeap.empty() ? onStack : onHeap.data()) + 1;
     int penalty = 0;
     for (int line = 0; line < lines.count(); ++line) {
         const uint64_t *d = lines.dark(line), *u = lines.light(line);
