@@ -59,10 +59,11 @@ inline int maskPlaneBit(int mask, int x, int y) {
 }
 
 // The rows (or columns) of a matrix as bit lines: bit i of line j is set when
-// module i of row (column) j is dark, that is holds 1; every other value counts
-// as light. The light modules are kept as lines of their own so that a rule
-// tests both colours alike. Each line has a zero word before and after it, so
-// a shifted read past either end finds modules of neither colour.
+// module i of row (column) j is dark, that is its cell holds 1 (or the value
+// asked for); every other cell counts as light. The light modules are kept in
+// step as lines of their own, so that a rule tests both colours alike. Each
+// line has a zero word before and after it: a shifted read past either end
+// finds modules of neither colour.
 class BitLines {
 public:
     // count lines of length modules, all light.
@@ -113,8 +114,9 @@ int blockPenalty(const BitLines& rows);
 // Rule 3 along the lines: 40 per 1:1:3:1:1 pattern with four light modules on
 // at least one side.
 int finderPenalty(const BitLines& lines);
-// Rule 4: 10 per full 5 % step by which the dark share lies away from one half,
-// the share computed in single precision.
+// Rule 4: 10 per full 5 % step by which the dark share lies away from one half.
+// The share, its percentage and the distance from 50 are single-precision
+// values; the distance is truncated toward zero.
 int darkPenalty(int dark, int cells);
 // The four rules added up.
 int penalty(const BitLines& rows, const BitLines& columns);
