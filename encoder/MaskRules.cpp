@@ -31,10 +31,8 @@ int MaskHelper::getDataMaskBit(int mask, int x, int y) const {
 
 BitLines::BitLines(int count, int length)
     : count_(count), length_(length), words_(std::max(1, (length + 63) / 64)),
-      lastValid_(length % 64 == 0 && length > 0 ? ~uint64_t{0} : (uint64_t{1} << (std::max(length, 0) % 64)) - 1),
-      bits_(2 * static_cast<size_t>(count) * stride(), 0) {
-    for (int line = 0; line < count_; ++line)
-        for (int j = 0; j < words_; ++j) setDark(line, j, 0);
+      bits_((static_cast<size_t>(count) + 1) * stride(), 0) {
+    for (int i = 0; i < length_; ++i) bits_[1 + static_cast<size_t>(i / 64)] |= uint64_t{1} << (i % 64);
 }
 
 namespace {
@@ -71,18 +69,19 @@ BitLines::BitLines(const ByteMatrix& m, uint8_t value) : BitLines(m.height(), m.
 }
 
 BitLines BitLines::transposed() const {
-    BitLines t(length_, count_);
     // Module i of line l becomes module l of line i, bit by bit of the rarer
-    // colour; then the other colour follows.
+    // colour; the other colour is the rest of the line.
+    BitLines t(length_, count_);
     const bool viaLight = 2 * darkCount() > count_ * length_;
     for (int line = 0; line < count_; ++line) {
         uint64_t* word = &t.at(0, line / 64);
         for (int j = 0; j < words_; ++j)
-            for (uint64_t bits = viaLight ? light(line)[j] : dark(line)[j]; bits != 0; bits &= bits - 1)
+            for (uint64_t bits = viaLight ? ~dark(line)[j] & valid()[j] : dark(line)[j]; bits != 0; bits &= bits - 1)
                 word[static_cast<size_t>(64 * j + std::countr_zero(bits)) * t.stride()] |= uint64_t{1} << (line % 64);
     }
-    for (int line = 0; line < t.count_; ++line)
-        for (int j = 0; j < t.words_; ++j) t.setDark(line, j, viaLight ? ~t.dark(line)[j] : t.dark(line)[j]);
+    if (viaLight)
+        for (int line = 0; line < t.count_; ++line)
+            for (int j = 0; j < t.words_; ++j) t.setDark(line, j, ~t.dark(line)[j]);
     return t;
 }
 
@@ -119,10 +118,11 @@ int runPenalty(const BitLines& lines) {
     uint64_t onStack[8] = {}; // enough for every symbol; a zero word at each end
     std::vector<uint64_t> onHeap(lines.words() + 2 > 8 ? static_cast<size_t>(lines.words()) + 2 : 0, 0);
     uint64_t* same = (onHeap.empty() ? onStack : onHeap.data()) + 1;
+    const uint64_t* v = lines.valid();
     int penalty = 0;
     for (int line = 0; line < lines.count(); ++line) {
-        const uint64_t *d = lines.dark(line), *u = lines.light(line);
-        for (int j = 0; j < lines.words(); ++j) same[j] = (d[j] & ahead(d, j, 1)) | (u[j] & ahead(u, j, 1));
+        const uint64_t* d = lines.dark(line);
+        for (int j = 0; j < lines.words(); ++j) same[j] = ~(d[j] ^ ahead(d, j, 1)) & ahead(v, j, 1);
         for (int j = 0; j < lines.words(); ++j) {
             const uint64_t five = same[j] & ahead(same, j, 1) & ahead(same, j, 2) & ahead(same, j, 3);
             if (five == 0) continue;
@@ -133,12 +133,13 @@ int runPenalty(const BitLines& lines) {
 }
 
 int blockPenalty(const BitLines& rows) {
+    const uint64_t* v = rows.valid();
     int blocks = 0;
     for (int y = 0; y + 1 < rows.count(); ++y) {
-        const uint64_t *d0 = rows.dark(y), *d1 = rows.dark(y + 1), *u0 = rows.light(y), *u1 = rows.light(y + 1);
+        const uint64_t *d0 = rows.dark(y), *d1 = rows.dark(y + 1);
         for (int j = 0; j < rows.words(); ++j) {
             const uint64_t darkBlock = d0[j] & ahead(d0, j, 1) & d1[j] & ahead(d1, j, 1);
-            const uint64_t lightBlock = u0[j] & ahead(u0, j, 1) & u1[j] & ahead(u1, j, 1);
+            const uint64_t lightBlock = ~(d0[j] | ahead(d0, j, 1) | d1[j] | ahead(d1, j, 1)) & ahead(v, j, 1);
             blocks += std::popcount(darkBlock | lightBlock);
         }
     }
@@ -148,15 +149,16 @@ int blockPenalty(const BitLines& rows) {
 int finderPenalty(const BitLines& lines) {
     // Bit i of pattern: modules i..i+6 are dark, light, dark, dark, dark, light,
     // dark; then four light modules after it (i+7..i+10) or before it (i-4..i-1).
+    const uint64_t* v = lines.valid();
     int hits = 0;
     for (int line = 0; line < lines.count(); ++line) {
-        const uint64_t *d = lines.dark(line), *u = lines.light(line);
+        const uint64_t* d = lines.dark(line);
         for (int j = 0; j < lines.words(); ++j) {
-            const uint64_t pattern = d[j] & ahead(u, j, 1) & ahead(d, j, 2) & ahead(d, j, 3) & ahead(d, j, 4) &
-                                     ahead(u, j, 5) & ahead(d, j, 6);
+            const uint64_t pattern = d[j] & ~ahead(d, j, 1) & ahead(d, j, 2) & ahead(d, j, 3) & ahead(d, j, 4) &
+                                     ~ahead(d, j, 5) & ahead(d, j, 6);
             if (pattern == 0) continue; // the usual case
-            const uint64_t lightAfter = ahead(u, j, 7) & ahead(u, j, 8) & ahead(u, j, 9) & ahead(u, j, 10);
-            const uint64_t lightBefore = back(u, j, 1) & back(u, j, 2) & back(u, j, 3) & back(u, j, 4);
+            const uint64_t lightAfter = ~(ahead(d, j, 7) | ahead(d, j, 8) | ahead(d, j, 9) | ahead(d, j, 10)) & ahead(v, j, 10);
+            const uint64_t lightBefore = ~(back(d, j, 1) | back(d, j, 2) | back(d, j, 3) | back(d, j, 4)) & back(v, j, 4);
             hits += std::popcount(pattern & (lightAfter | lightBefore));
         }
     }

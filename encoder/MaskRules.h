@@ -60,10 +60,9 @@ inline int maskPlaneBit(int mask, int x, int y) {
 
 // The rows (or columns) of a matrix as bit lines: bit i of line j is set when
 // module i of row (column) j is dark, that is its cell holds 1 (or the value
-// asked for); every other cell counts as light. The light modules are kept in
-// step as lines of their own, so that a rule tests both colours alike. Each
-// line has a zero word before and after it: a shifted read past either end
-// finds modules of neither colour.
+// asked for); every other cell counts as light. Each line has a zero word
+// before and after it, so a shifted read past either end finds no module; the
+// valid line has a bit for each module of a line.
 class BitLines {
 public:
     // count lines of length modules, all light.
@@ -76,31 +75,20 @@ public:
     int count() const { return count_; }
     int length() const { return length_; }
     int words() const { return words_; }
-    const uint64_t* dark(int line) const { return &bits_[static_cast<size_t>(line) * stride() + 1]; }
-    const uint64_t* light(int line) const { return &bits_[(static_cast<size_t>(count_ + line)) * stride() + 1]; }
-    // Sets word j of a line's dark modules (bits past the line's end are dropped).
-    void setDark(int line, int j, uint64_t word) {
-        uint64_t* dark = &at(line, j);
-        word &= valid(j);
-        dark[0] = word;
-        dark[static_cast<size_t>(count_) * stride()] = ~word & valid(j); // the same word of the light line
-    }
+    const uint64_t* dark(int line) const { return &bits_[static_cast<size_t>(line + 1) * stride() + 1]; }
+    const uint64_t* valid() const { return &bits_[1]; }
+    // Sets word j of a line (bits past the line's end are dropped).
+    void setDark(int line, int j, uint64_t word) { at(line, j) = word & valid()[j]; }
     // Module i of a line changes colour.
-    void flip(int line, int i) {
-        at(line, i / 64) ^= uint64_t{1} << (i % 64);
-        at(count_ + line, i / 64) ^= uint64_t{1} << (i % 64);
-    }
+    void flip(int line, int i) { at(line, i / 64) ^= uint64_t{1} << (i % 64); }
     int darkCount() const;
 
 private:
     size_t stride() const { return static_cast<size_t>(words_) + 2; }
-    uint64_t& at(int line, int j) { return bits_[static_cast<size_t>(line) * stride() + 1 + static_cast<size_t>(j)]; }
-    // The bits of word j that lie on a line.
-    uint64_t valid(int j) const { return j + 1 < words_ ? ~uint64_t{0} : lastValid_; }
+    uint64_t& at(int line, int j) { return bits_[static_cast<size_t>(line + 1) * stride() + 1 + static_cast<size_t>(j)]; }
 
     int count_, length_, words_;
-    uint64_t lastValid_;
-    std::vector<uint64_t> bits_; // count dark lines, then count light lines
+    std::vector<uint64_t> bits_; // the valid line, then the count lines
 };
 
 // out = placed with mask's plane XORed over the cells set in data, line by
