@@ -263,7 +263,14 @@ int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int versi
                     rows.flip(y, x);
                     columns.flip(x, y);
                 }
-        const int p = penalty(rows, columns);
+        // The rules add up one by one; a trial whose sum reaches the best so far
+        // cannot win (ties go to the lower mask), so the rest is not scored.
+        int p = blockPenalty(rows);
+        if (p < bestPenalty) p += runPenalty(rows);
+        if (p < bestPenalty) p += runPenalty(columns);
+        if (p < bestPenalty) p += finderPenalty(rows);
+        if (p < bestPenalty) p += finderPenalty(columns);
+        if (p < bestPenalty) p += darkPenalty(rows.darkCount(), w * h);
         if (p < bestPenalty) {
             bestPenalty = p;
             bestMask = mask;
