@@ -7,6 +7,7 @@
 #include "ReedSolomon.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -221,9 +222,8 @@ int QrEncoder::maskPenalty(const ByteMatrix& matrix) const {
 
 int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int version, ByteMatrix& matrix) const {
     // The function patterns and the unmasked data are placed once, with the
-    // format bits of mask 0. Each trial flips, on the packed rows and columns,
-    // the data cells its mask flips and the format bits in which its word
-    // differs from mask 0's.
+    // format bits of mask 0, and packed into rows and columns; each trial
+    // works on those.
     MatrixBuilder builder;
     if (matrix.width() > 64 * MaskPlanes::kWords || matrix.height() > 64 * MaskPlanes::kWords) {
         // Wider than any symbol: a full build and score per mask.
@@ -250,25 +250,37 @@ int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int versi
     const BitLines placedColumns = placedRows.transposed();
 
     const int w = matrix.width(), h = matrix.height();
+    std::array<std::array<std::pair<int, int>, 2>, 15> formatCells;
+    for (int k = 0; k < 15; ++k) formatCells[static_cast<size_t>(k)] = builder.formatCells(k, w, h);
+    // The trial of a mask: its plane over the data cells, and the format bits in
+    // which its word differs from mask 0's flipped.
+    auto trial = [&](int mask, const BitLines& placed, const BitLines& data, bool byRows, BitLines& out) {
+        applyMask(placed, data, mask, byRows, out);
+        const int flips = MatrixBuilder::formatWord(level, mask) ^ MatrixBuilder::formatWord(level, 0);
+        for (int k = 0; k < 15; ++k)
+            if ((flips >> k) & 1)
+                for (auto [x, y] : formatCells[static_cast<size_t>(k)]) {
+                    if (byRows)
+                        out.flip(y, x);
+                    else
+                        out.flip(x, y);
+                }
+    };
     BitLines rows = placedRows, columns = placedColumns;
     int bestPenalty = INT_MAX;
     int bestMask = -1;
     for (int mask = 0; mask < 8; ++mask) {
-        applyMask(placedRows, dataRows, mask, true, rows);
-        applyMask(placedColumns, dataColumns, mask, false, columns);
-        const int flips = MatrixBuilder::formatWord(level, mask) ^ MatrixBuilder::formatWord(level, 0);
-        for (int k = 0; k < 15; ++k)
-            if ((flips >> k) & 1)
-                for (auto [x, y] : builder.formatCells(k, w, h)) {
-                    rows.flip(y, x);
-                    columns.flip(x, y);
-                }
-        // The rules add up one by one; a trial whose sum reaches the best so far
-        // cannot win (ties go to the lower mask), so the rest is not scored.
+        // The rules add up one by one, the rows' first; a trial whose sum
+        // reaches the best so far cannot win (ties go to the lower mask), so the
+        // rest, the columns included, is not scored.
+        trial(mask, placedRows, dataRows, true, rows);
         int p = blockPenalty(rows);
         if (p < bestPenalty) p += runPenalty(rows);
-        if (p < bestPenalty) p += runPenalty(columns);
         if (p < bestPenalty) p += finderPenalty(rows);
+        if (p < bestPenalty) {
+            trial(mask, placedColumns, dataColumns, false, columns);
+            p += runPenalty(columns);
+        }
         if (p < bestPenalty) p += finderPenalty(columns);
         if (p < bestPenalty) p += darkPenalty(rows.darkCount(), w * h);
         if (p < bestPenalty) {
