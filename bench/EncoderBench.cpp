@@ -1,13 +1,17 @@
-// Engine 1's matrix pipeline against libqrencode on the same inputs at level Q,
-// and the 600 x 600 picture of a version-10 symbol.
+// Engine 1's symbol pipeline side by side with libqrencode, zint and Nayuki's
+// qrcodegen on the same texts at level Q, and engine 1's 600 x 600 picture
+// against just filling a picture of that size.
 
 #include "QrEncoder.h"
 #include "Text.h"
 
 #include <benchmark/benchmark.h>
+#include <qrcodegen/qrcodegen.hpp>
 #include <qrencode.h>
+#include <zint.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,15 +25,17 @@ std::string input(int which) {
         while (s.size() < 150) s += unit; // 50 characters
         return s;
     }
-    default: {
+    case 3: {
         std::string s;
         while (s.size() < 1000) s += "The quick brown fox jumps over the lazy dog. ";
         return s.substr(0, 1000);
     }
+    default: return std::string(1663, 'a'); // version 40 at level Q
     }
 }
 
-const char* const kNames[] = {"hello_world", "url_60", "chinese_50", "text_1000"};
+const char* const kNames[] = {"hello_world", "url_60", "chinese_50", "text_1000", "version_40"};
+constexpr int kInputs = 5;
 
 void Engine1Matrix(benchmark::State& state) {
     const std::string gb = text::utf8ToGb(input(static_cast<int>(state.range(0))));
@@ -47,14 +53,51 @@ void Libqrencode(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
 }
 
-void Engine1Picture600Version10(benchmark::State& state) {
-    const std::string text(150, 'a'); // version 10 at level Q
+void Libzint(benchmark::State& state) {
+    const std::string utf8 = input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        zint_symbol* symbol = ZBarcode_Create();
+        symbol->symbology = BARCODE_QRCODE;
+        symbol->option_1 = 3; // level Q
+        symbol->input_mode = DATA_MODE;
+        const int error = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(utf8.data()),
+                                          static_cast<int>(utf8.size()));
+        benchmark::DoNotOptimize(error);
+        ZBarcode_Delete(symbol);
+    }
+    state.SetLabel(kNames[state.range(0)]);
+}
+
+void Qrcodegen(benchmark::State& state) {
+    const std::string utf8 = input(static_cast<int>(state.range(0)));
+    const std::vector<uint8_t> bytes(utf8.begin(), utf8.end());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qrcodegen::QrCode::encodeBinary(bytes, qrcodegen::QrCode::Ecc::QUARTILE));
+    state.SetLabel(kNames[state.range(0)]);
+}
+
+// createQrPicture at 600 x 600 for versions 1, 10 and 40 at level Q.
+const std::string& pictureText(int version) {
+    static const std::string v1 = "HELLO WORLD", v10(150, 'a'), v40(1663, 'a');
+    return version == 1 ? v1 : version == 10 ? v10 : v40;
+}
+
+void Engine1Picture600(benchmark::State& state) {
+    const std::string& text = pictureText(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(qr::createQrPicture(text, "Q", 600, 600));
+}
+
+// The floor: a new 600 x 600 24-bit BMP's bytes, filled white.
+void FillPicture600(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(std::vector<uint8_t>(54 + 600 * 600 * 3, 255));
 }
 
 } // namespace
 
-BENCHMARK(Engine1Matrix)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Libqrencode)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Engine1Picture600Version10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine1Matrix)->DenseRange(0, kInputs - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Libqrencode)->DenseRange(0, kInputs - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Libzint)->DenseRange(0, kInputs - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Qrcodegen)->DenseRange(0, kInputs - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Engine1Picture600)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FillPicture600)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -33,14 +33,18 @@ void BitVector::appendByte(int value) {
 
 void BitVector::appendBits(uint32_t value, int count) {
     if (count < 0 || count > 32) return;
+    // The same bits as appending them one by one, a byte's share at a time.
     while (count > 0) {
-        if ((size_ & 7) == 0 && count >= 8) {
-            appendByte(static_cast<int>((value >> (count - 8)) & 255));
-            count -= 8;
-        } else {
-            appendBit(static_cast<int>((value >> (count - 1)) & 1));
-            count -= 1;
+        const int used = size_ & 7;
+        if (used == 0) {
+            if (static_cast<size_t>(size_ >> 3) == storage_.size()) storage_.resize(storage_.size() * 2, 0);
+            storage_[static_cast<size_t>(size_ >> 3)] = 0; // a new byte begins
         }
+        const int n = count < 8 - used ? count : 8 - used;
+        const uint32_t chunk = (value >> (count - n)) & ((1u << n) - 1);
+        storage_[static_cast<size_t>(size_ >> 3)] |= static_cast<uint8_t>(chunk << (8 - used - n));
+        size_ += n;
+        count -= n;
     }
 }
 
@@ -60,7 +64,11 @@ std::string BitVector::toText() const {
 }
 
 void BitVectorExt::appendBitVector(const BitVector& other) {
-    for (int i = 0; i < other.size(); ++i) operand_.appendBit(other.getBit(i));
+    // Bit by bit in order, eight at a time.
+    const uint8_t* bytes = other.data();
+    const int whole = other.size() >> 3;
+    for (int k = 0; k < whole; ++k) operand_.appendBits(bytes[k], 8);
+    for (int i = whole * 8; i < other.size(); ++i) operand_.appendBit(other.getBit(i));
 }
 
 BitVector BitVectorExt::xorWith(const BitVector& other) {

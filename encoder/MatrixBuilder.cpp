@@ -69,6 +69,19 @@ constexpr int kFormatPoly = 0x537;    // x^10 + x^8 + x^5 + x^4 + x^2 + x + 1
 constexpr int kVersionPoly = 0x1F25;  // x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1
 constexpr int kFormatMask = 0x5412;
 
+// Annex C, table C.1: the masked format words, indexed by the level's 2-bit
+// code << 3 | mask.
+constexpr int kFormatWords[32] = {
+    0x5412, 0x5125, 0x5E7C, 0x5B4B, 0x45F9, 0x40CE, 0x4F97, 0x4AA0,
+    0x77C4, 0x72F3, 0x7DAA, 0x789D, 0x662F, 0x6318, 0x6C41, 0x6976,
+    0x1689, 0x13BE, 0x1CE7, 0x19D0, 0x0762, 0x0255, 0x0D0C, 0x083B,
+    0x355F, 0x3068, 0x3F31, 0x3A06, 0x24B4, 0x2183, 0x2EDA, 0x2BED};
+// Annex D, table D.1: the version words of versions 7..40.
+constexpr int kVersionWords[34] = {
+    0x07C94, 0x085BC, 0x09A99, 0x0A4D3, 0x0BBF6, 0x0C762, 0x0D847, 0x0E60D, 0x0F928, 0x10B78, 0x1145D, 0x12A17,
+    0x13532, 0x149A6, 0x15683, 0x168C9, 0x177EC, 0x18EC4, 0x191E1, 0x1AFAB, 0x1B08E, 0x1CC1A, 0x1D33F, 0x1ED75,
+    0x1F250, 0x209D5, 0x216F0, 0x228BA, 0x2379F, 0x24B0B, 0x2542E, 0x26A64, 0x27541, 0x28C69};
+
 } // namespace
 
 IntTable::IntTable(std::string_view text) {
@@ -130,10 +143,6 @@ void MatrixBuilder::loadPatternTables() {
 
 void MatrixBuilder::error(const char* method, std::string message) const { fail(className_, method, std::move(message)); }
 
-void MatrixBuilder::reportUnplaced(int placed, int size) const {
-    error("插入数据信息位", "数据位未被全部填充，n：" + std::to_string(placed) + "；位向量大小：" + std::to_string(size));
-}
-
 namespace {
 bool hasShape(const IntTable& t, int rows, int columns) { return t.rows() == rows && t.columns() == columns; }
 } // namespace
@@ -144,84 +153,7 @@ void MatrixBuilder::buildMatrix(const BitVector& bits, const EcLevel& level, int
     insertBasicPatterns(version, matrix);
     insertTypeInfo(level, mask, matrix);
     insertVersionInfo(version, matrix);
-    if (mask < 0 || mask > 7) {
-        insertDataBits(bits, mask, matrix);
-        return;
-    }
-    if (recordedVersion_ != version) {
-        // The first build of a version walks; a second one records the walk for
-        // the builds after it.
-        if (walkedVersion_ != version) {
-            walkedVersion_ = version;
-            insertDataBits(bits, mask, matrix);
-            return;
-        }
-        recordDataCells(matrix);
-        recordedVersion_ = version;
-    }
-    placeRecorded(bits, mask, matrix);
-}
-
-namespace {
-
-// Visits the empty cells in the zig-zag order of data placement: column pairs
-// from the right, upwards then downwards in turn, the timing column skipped.
-// The visitor may fill the cell it is given.
-template <typename F> void walkDataCells(const ByteMatrix& matrix, F&& visit) {
-    const int w = matrix.width(), h = matrix.height();
-    int direction = -1;
-    int x = w - 1, y = h - 1;
-    while (x > 0) {
-        if (x == 6) x = 5;
-        while (y >= 0 && y < h) {
-            for (int c = x; c >= x - 1; --c)
-                if (matrix.get(c, y) == 255) visit(c, y);
-            y += direction;
-        }
-        direction = -direction;
-        y += direction;
-        x -= 2;
-    }
-}
-
-// The eight mask conditions repeat every 6 columns and 12 rows (mask 4 halves
-// the row and thirds the column; the others work modulo 2 and 3): bit k of
-// entry (y % 12) * 6 + x % 6 is mask k's bit at (x, y).
-const std::array<uint8_t, 72> kMaskBits = [] {
-    std::array<uint8_t, 72> t{};
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 6; ++x)
-            t[static_cast<size_t>(y * 6 + x)] = static_cast<uint8_t>(
-                maskBit<0>(x, y) | maskBit<1>(x, y) << 1 | maskBit<2>(x, y) << 2 | maskBit<3>(x, y) << 3 |
-                maskBit<4>(x, y) << 4 | maskBit<5>(x, y) << 5 | maskBit<6>(x, y) << 6 | maskBit<7>(x, y) << 7);
-    return t;
-}();
-} // namespace
-
-void MatrixBuilder::recordDataCells(const ByteMatrix& matrix) const {
-    const size_t cells = static_cast<size_t>(matrix.width()) * static_cast<size_t>(matrix.height());
-    dataCells_.clear();
-    maskBits_.clear();
-    dataCells_.reserve(cells);
-    maskBits_.reserve(cells);
-    walkDataCells(matrix, [&](int x, int y) {
-        dataCells_.push_back(static_cast<uint16_t>(y * matrix.width() + x));
-        maskBits_.push_back(kMaskBits[static_cast<size_t>((y % 12) * 6 + x % 6)]);
-    });
-}
-
-void MatrixBuilder::placeRecorded(const BitVector& bits, int mask, ByteMatrix& matrix) const {
-    uint8_t* __restrict cells = matrix.data();
-    const uint8_t* __restrict packed = bits.data();
-    const int size = bits.size();
-    const int n = static_cast<int>(dataCells_.size());
-    const uint16_t* __restrict at = dataCells_.data();
-    const uint8_t* __restrict flips = maskBits_.data();
-    const int placed = std::min(size, n);
-    for (int index = 0; index < placed; ++index)
-        cells[at[index]] = static_cast<uint8_t>(((packed[index >> 3] >> (7 - (index & 7))) ^ (flips[index] >> mask)) & 1);
-    for (int index = placed; index < n; ++index) cells[at[index]] = static_cast<uint8_t>((flips[index] >> mask) & 1);
-    if (size > n) reportUnplaced(n, size);
+    insertDataBits(bits, mask, matrix);
 }
 
 void MatrixBuilder::insertBasicPatterns(int version, ByteMatrix& matrix) const {
@@ -338,6 +270,10 @@ int MatrixBuilder::bchCode(int value, int poly) {
     return value;
 }
 
+int MatrixBuilder::formatWord(const EcLevel& level, int mask) { return kFormatWords[level.formatCode() << 3 | mask]; }
+
+int MatrixBuilder::versionWord(int version) { return kVersionWords[version - 7]; }
+
 void MatrixBuilder::markTypeInfoBits(const EcLevel& level, int mask, BitVector& bits) const {
     if (mask < 0 || mask > 7) error("标记类型信息位", "掩图无效");
     const int t = (level.formatCode() << 3) | mask;
@@ -350,18 +286,17 @@ void MatrixBuilder::markTypeInfoBits(const EcLevel& level, int mask, BitVector& 
     bits = ext.xorWith(maskBits);
 }
 
+std::array<std::pair<int, int>, 2> MatrixBuilder::formatCells(int k, int w, int h) const {
+    const std::pair<int, int> first{formatCoordinates_.at(k, 0), formatCoordinates_.at(k, 1)};
+    return {first, k < 8 ? std::pair{w - 1 - k, 8} : std::pair{8, h - 7 + (k - 8)}};
+}
+
 void MatrixBuilder::insertTypeInfo(const EcLevel& level, int mask, ByteMatrix& matrix) const {
-    BitVector bits;
-    markTypeInfoBits(level, mask, bits);
-    const int w = matrix.width(), h = matrix.height();
-    for (int k = 0; k < 15; ++k) {
-        const uint8_t b = static_cast<uint8_t>(bits.getBit(14 - k));
-        matrix.set(formatCoordinates_.at(k, 0), formatCoordinates_.at(k, 1), b);
-        if (k < 8)
-            matrix.set(w - 1 - k, 8, b);
-        else
-            matrix.set(8, h - 7 + (k - 8), b);
-    }
+    if (mask < 0 || mask > 7) error("标记类型信息位", "掩图无效");
+    const int word = formatWord(level, mask);
+    for (int k = 0; k < 15; ++k)
+        for (auto [x, y] : formatCells(k, matrix.width(), matrix.height()))
+            matrix.set(x, y, static_cast<uint8_t>((word >> k) & 1));
 }
 
 void MatrixBuilder::markVersionInfoBits(int version, BitVector& bits) const {
@@ -372,54 +307,47 @@ void MatrixBuilder::markVersionInfoBits(int version, BitVector& bits) const {
 
 void MatrixBuilder::insertVersionInfo(int version, ByteMatrix& matrix) const {
     if (version < 7) return;
-    BitVector bits;
-    markVersionInfoBits(version, bits);
-    const int h = matrix.height();
-    int index = 17;
+    // Version bit 3i + j goes to (i, h - 11 + j) and to (h - 11 + j, i).
+    const int word = versionWord(version), h = matrix.height();
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 3; ++j) {
-            const uint8_t b = static_cast<uint8_t>(bits.getBit(index--));
+            const uint8_t b = static_cast<uint8_t>((word >> (3 * i + j)) & 1);
             matrix.set(i, h - 11 + j, b);
             matrix.set(h - 11 + j, i, b);
         }
 }
 
-namespace {
-
-// The zig-zag walk with the mask condition fixed at compile time (Mask -1: none).
-template <int Mask> int placeData(const BitVector& bits, ByteMatrix& matrix) {
-    const uint8_t* packed = bits.data();
-    const int size = bits.size();
-    int index = 0;
-    walkDataCells(matrix, [&](int x, int y) {
-        int b = 0;
-        if (index < size) {
-            b = (packed[index >> 3] >> (7 - (index & 7))) & 1;
-            ++index;
-        }
-        if constexpr (Mask >= 0) b ^= maskBit<Mask>(x, y);
-        matrix.set(x, y, static_cast<uint8_t>(b));
-    });
-    return index;
-}
-
-} // namespace
-
 void MatrixBuilder::insertDataBits(const BitVector& bits, int mask, ByteMatrix& matrix) const {
-    int placed;
-    switch (mask) {
-    case -1: placed = placeData<-1>(bits, matrix); break;
-    case 0: placed = placeData<0>(bits, matrix); break;
-    case 1: placed = placeData<1>(bits, matrix); break;
-    case 2: placed = placeData<2>(bits, matrix); break;
-    case 3: placed = placeData<3>(bits, matrix); break;
-    case 4: placed = placeData<4>(bits, matrix); break;
-    case 5: placed = placeData<5>(bits, matrix); break;
-    case 6: placed = placeData<6>(bits, matrix); break;
-    case 7: placed = placeData<7>(bits, matrix); break;
-    default: MaskHelper().getDataMaskBit(mask, 0, 0); return; // reports the invalid mask
+    if (mask != -1) MaskHelper().getDataMaskBit(mask, 0, 0); // reports a mask outside 0..7
+    // Column pairs from the right, upwards and downwards in turn; the timing
+    // column is never a data column. The data bits are read a byte at a time.
+    const int w = matrix.width(), h = matrix.height(), size = bits.size();
+    const uint8_t* const packed = bits.data();
+    uint8_t* const cells = matrix.data();
+    int index = 0, direction = -1, y = h - 1;
+    unsigned byte = 0; // the current data byte, its next bit at bit 7
+    for (int x = w - 1; x > 0; x -= 2) {
+        if (x == 6) x = 5;
+        for (; y >= 0 && y < h; y += direction) {
+            uint8_t* const row = cells + static_cast<ptrdiff_t>(y) * w;
+            for (int c = x; c >= x - 1; --c) {
+                if (!isEmptyCell(row[c])) continue;
+                int b = 0;
+                if (index < size) {
+                    if ((index & 7) == 0) byte = packed[index >> 3];
+                    b = (byte >> 7) & 1;
+                    byte <<= 1;
+                    ++index;
+                }
+                if (mask != -1) b ^= maskPlaneBit(mask, c, y);
+                row[c] = static_cast<uint8_t>(b);
+            }
+        }
+        direction = -direction;
+        y += direction;
     }
-    if (placed != bits.size()) reportUnplaced(placed, bits.size());
+    if (index != size)
+        error("插入数据信息位", "数据位未被全部填充，n：" + std::to_string(index) + "；位向量大小：" + std::to_string(size));
 }
 
 } // namespace qr

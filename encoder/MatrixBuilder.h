@@ -8,6 +8,7 @@
 #include "Version.h"
 
 #include <array>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,8 @@ public:
     MatrixBuilder();
 
     // Clears the matrix, then places the function patterns, format and version
-    // information and the data masked with mask (-1: unmasked).
+    // information and the data masked with mask (-1: unmasked). The result
+    // depends on the arguments only.
     void buildMatrix(const BitVector& bits, const EcLevel& level, int version, int mask, ByteMatrix& matrix) const;
     void clearMatrix(ByteMatrix& matrix) const { matrix.fill(255); }
     void insertBasicPatterns(int version, ByteMatrix& matrix) const;
@@ -58,9 +60,16 @@ public:
     static int bitLength(int value);
     // BCH check bits of value for the generator polynomial poly.
     static int bchCode(int value, int poly);
+    // The 15-bit format word of a level and mask 0..7, masked with 0x5412.
+    static int formatWord(const EcLevel& level, int mask);
+    // The 18-bit version word of a version 7..40.
+    static int versionWord(int version);
     // Appends the 15 masked format bits to the (empty) vector.
     void markTypeInfoBits(const EcLevel& level, int mask, BitVector& bits) const;
     void insertTypeInfo(const EcLevel& level, int mask, ByteMatrix& matrix) const;
+    // The two cells (x, y) of format bit k (0..14) in a w x h matrix: the first
+    // copy, then the second.
+    std::array<std::pair<int, int>, 2> formatCells(int k, int w, int h) const;
     // Appends the 18 version bits to the (empty) vector.
     void markVersionInfoBits(int version, BitVector& bits) const;
     void insertVersionInfo(int version, ByteMatrix& matrix) const;
@@ -74,23 +83,11 @@ public:
 
 private:
     void loadPatternTables();
-    // The data cells of the matrix, in placement order, as the zig-zag walk finds
-    // them empty, with the bits of the eight masks at each.
-    void recordDataCells(const ByteMatrix& matrix) const;
-    void placeRecorded(const BitVector& bits, int mask, ByteMatrix& matrix) const;
     [[noreturn]] void error(const char* method, std::string message) const;
-    // More data bits than empty cells: placed of size.
-    [[noreturn]] void reportUnplaced(int placed, int size) const;
 
     IntTable finder_{""}, horizontalSeparator_{""}, verticalSeparator_{""}, alignment_{""}, alignmentCentres_{""},
         formatCoordinates_{""};
     std::string className_ = "矩阵应用类";
-    // Every build of one version leaves the same cells for data, so the order of
-    // the walk is kept for the builds that follow (the mask trials).
-    mutable int walkedVersion_ = -1;
-    mutable int recordedVersion_ = -1;
-    mutable std::vector<uint16_t> dataCells_; // y * width + x
-    mutable std::vector<uint8_t> maskBits_;   // bit k: mask k flips the cell
 };
 
 } // namespace qr

@@ -65,7 +65,8 @@ public:
     // The whole pipeline into code.
     void encode(std::string_view content, const EcLevel& level, QrCode& code) const;
     int maskPenalty(const ByteMatrix& matrix) const;
-    // The mask 0..7 with the lowest penalty (ties to the lowest number).
+    // The mask 0..7 with the lowest penalty (ties to the lowest number); the
+    // matrix is left holding the build with that mask.
     int chooseMask(const BitVector& bits, const EcLevel& level, int version, ByteMatrix& matrix) const;
 
 private:

@@ -2,6 +2,9 @@
 
 #include "EncoderError.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qr {
 
 void RsEncoder::init(const GF256& field) {
@@ -11,62 +14,105 @@ void RsEncoder::init(const GF256& field) {
     generators_.emplace_back(field, std::vector<int>{1});
 }
 
-namespace {
-// The most error-correction codewords per block of any version and level.
-constexpr int kMaxGeneratorDegree = 68;
-} // namespace
-
 GF256Poly RsEncoder::buildGenerator(int degree) {
-    if (field_ == &qrField() && degree <= kMaxGeneratorDegree) {
-        // The QR field's generators are the same for every block: built once by
-        // the same products and shared read-only.
-        static const std::vector<GF256Poly> shared = [] {
-            RsEncoder builder;
-            builder.field_ = &qrField();
-            builder.generators_.emplace_back(qrField(), std::vector<int>{1});
-            builder.extendCache(kMaxGeneratorDegree);
-            return builder.generators_;
-        }();
-        return shared[static_cast<size_t>(degree)];
-    }
-    extendCache(degree);
+    for (int d = static_cast<int>(generators_.size()); d <= degree; ++d)
+        generators_.push_back(generators_.back().multiply(GF256Poly(*field_, {1, field_->exp(d - 1)})));
     return generators_[static_cast<size_t>(degree)];
 }
 
-void RsEncoder::extendCache(int degree) {
-    if (degree >= static_cast<int>(generators_.size())) {
-        GF256Poly last = generators_.back();
-        for (int d = static_cast<int>(generators_.size()); d <= degree; ++d) {
-            GF256Poly next = last.multiply(GF256Poly(*field_, {1, field_->exp(d - 1)}));
-            generators_.push_back(next);
-            last = next;
+namespace {
+
+// The QR field (x^8 + x^4 + x^3 + x^2 + 1) as tables: exp doubled so that a sum
+// of two logarithms needs no reduction.
+struct Field {
+    std::array<uint8_t, 512> exp{};
+    std::array<uint8_t, 256> log{};
+};
+
+constexpr Field makeField() {
+    Field f;
+    int x = 1;
+    for (int i = 0; i < 255; ++i) {
+        f.exp[i] = f.exp[i + 255] = static_cast<uint8_t>(x);
+        f.log[x] = static_cast<uint8_t>(i);
+        x <<= 1;
+        if (x >= 256) x ^= 0x11D;
+    }
+    return f;
+}
+
+constexpr Field kField = makeField();
+
+// The most error-correction codewords per block of any version and level.
+constexpr int kMaxDegree = 68;
+
+// Generator of degree n, by the same products as buildGenerator: logarithms of
+// its coefficients of x^(n-1) .. x^0 (the leading 1 left out) in row n.
+struct Generators {
+    std::array<std::array<uint8_t, kMaxDegree>, kMaxDegree + 1> logs{};
+};
+
+constexpr Generators makeGenerators() {
+    Generators g;
+    std::array<uint8_t, kMaxDegree + 1> c{1}; // coefficients, x^0 first
+    for (int n = 1; n <= kMaxDegree; ++n) {
+        // c = c * (x + a^(n-1))
+        for (int i = n; i >= 0; --i) {
+            const uint8_t shifted = i > 0 ? c[i - 1] : 0;
+            const uint8_t scaled = c[i] ? kField.exp[kField.log[c[i]] + n - 1] : 0;
+            c[i] = static_cast<uint8_t>(shifted ^ (i < n ? scaled : 0));
         }
+        for (int i = 0; i < n; ++i) {
+            if (c[n - 1 - i] == 0) throw "a generator coefficient is 0"; // none is, for these degrees
+            g.logs[n][i] = kField.log[c[n - 1 - i]];
+        }
+    }
+    return g;
+}
+
+constexpr Generators kGenerators = makeGenerators();
+
+} // namespace
+
+void RsEncoder::encode(const uint8_t* data, int k, int n, uint8_t* ec) {
+    if (n < 1) fail(className_, "编码", "没有容错字节");
+    if (k < 1) fail(className_, "编码", "未提供数据字节");
+    // Logarithms of the generator's coefficients below the leading 1.
+    std::vector<uint8_t> longer;
+    const uint8_t* g = nullptr;
+    if (n <= kMaxDegree) {
+        g = kGenerators.logs[static_cast<size_t>(n)].data();
+    } else {
+        const std::vector<int> c = buildGenerator(n).coefficients();
+        for (int i = 1; i <= n; ++i) longer.push_back(c[i] ? kField.log[c[i]] : 0);
+        g = longer.data();
+    }
+    // The remainder of data(x) x^n divided by the generator: each data byte
+    // in turn, added to the leading remainder term, cancels it.
+    std::fill(ec, ec + n, uint8_t{0});
+    for (int i = 0; i < k; ++i) {
+        const uint8_t factor = data[i] ^ ec[0];
+        std::copy(ec + 1, ec + n, ec);
+        ec[n - 1] = 0;
+        if (factor == 0) continue;
+        const int f = kField.log[factor];
+        for (int j = 0; j < n; ++j) ec[j] ^= kField.exp[static_cast<size_t>(f + g[j])];
     }
 }
 
 void RsEncoder::encode(std::vector<int>& work, int n) {
-    if (n == 0) fail(className_, "编码", "没有容错字节");
     const int k = static_cast<int>(work.size()) - n;
-    if (k < 1) fail(className_, "编码", "未提供数据字节");
-    GF256Poly g = buildGenerator(n);
-    GF256Poly info(*field_, std::vector<int>(work.begin(), work.begin() + k));
-    info = info.multiplyByMonomial(n, 1);
-    const GF256Poly remainder = info.divide(g).second;
-    const std::vector<int>& r = remainder.coefficientsRef();
-    const int z = n - static_cast<int>(r.size());
-    for (int i = 0; i < z; ++i) work[static_cast<size_t>(k + i)] = 0;
-    for (size_t i = 0; i < r.size(); ++i) work[static_cast<size_t>(k + z) + i] = r[i];
+    std::vector<uint8_t> data(static_cast<size_t>(std::max(k, 0))), ec(static_cast<size_t>(std::max(n, 0)));
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(work[i]);
+    encode(data.data(), k, n, ec.data());
+    std::copy(ec.begin(), ec.end(), work.begin() + k);
 }
 
 std::vector<uint8_t> generateEcBytes(const std::vector<uint8_t>& data, int n) {
-    const size_t k = data.size();
-    std::vector<int> work(k + static_cast<size_t>(n), 0);
-    for (size_t i = 0; i < k; ++i) work[i] = data[i];
+    std::vector<uint8_t> ec(static_cast<size_t>(n));
     RsEncoder encoder;
     encoder.init(qrField());
-    encoder.encode(work, n);
-    std::vector<uint8_t> ec(static_cast<size_t>(n));
-    for (size_t i = 0; i < ec.size(); ++i) ec[i] = static_cast<uint8_t>(work[k + i]);
+    encoder.encode(data.data(), static_cast<int>(data.size()), n, ec.data());
     return ec;
 }
 

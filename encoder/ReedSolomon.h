@@ -1,6 +1,6 @@
 #pragma once
 // Systematic Reed-Solomon encoding over the QR field with the generator
-// (x + a^0)(x + a^1)...(x + a^(n-1)).
+// (x + a^0)(x + a^1)...(x + a^(n-1)) (ISO/IEC 18004, 7.5.2).
 
 #include "GF256.h"
 
@@ -18,10 +18,11 @@ public:
     GF256Poly buildGenerator(int degree);
     // work holds k data codewords followed by n places; fills those n places.
     void encode(std::vector<int>& work, int n);
+    // The n check bytes of the k data bytes (k >= 1, n >= 1, else reported). Needs
+    // init first.
+    void encode(const uint8_t* data, int k, int n, uint8_t* ec);
 
 private:
-    void extendCache(int degree);
-
     std::string className_ = "RS编码器类";
     const GF256* field_ = nullptr;
     std::vector<GF256Poly> generators_;

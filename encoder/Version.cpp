@@ -1,20 +1,38 @@
 #include "Version.h"
 
 #include <algorithm>
-#include <charconv>
+#include <climits>
 
 namespace qr {
+
+namespace {
+
+// A decimal integer with an optional minus sign, read up to the first other
+// character; 0 when there are no digits or the value does not fit an int.
+int readInt(std::string_view piece) {
+    const bool negative = !piece.empty() && piece[0] == '-';
+    long long value = 0;
+    size_t i = negative ? 1 : 0;
+    for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i) {
+        value = value * 10 + (piece[i] - '0');
+        if (value > 2147483648LL) return 0;
+    }
+    if (negative) value = -value;
+    return value < INT_MIN || value > INT_MAX ? 0 : static_cast<int>(value);
+}
+
+} // namespace
 
 std::vector<int> parseIntList(std::string_view text, std::string_view separator, int maxCount) {
     std::vector<int> out;
     out.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), separator.empty() ? '\0' : separator[0])) + 1);
     size_t pos = 0;
     while (maxCount < 0 || static_cast<int>(out.size()) < maxCount) {
-        size_t next = separator.empty() ? std::string_view::npos : text.find(separator, pos);
-        std::string_view piece = text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos);
-        int value = 0;
-        std::from_chars(piece.data(), piece.data() + piece.size(), value);
-        out.push_back(value);
+        const size_t next = separator.empty()       ? std::string_view::npos
+                            : separator.size() == 1 ? text.find(separator[0], pos)
+                                                    : text.find(separator, pos);
+        const std::string_view piece = text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos);
+        out.push_back(readInt(piece));
         if (next == std::string_view::npos) break;
         pos = next + separator.size();
     }

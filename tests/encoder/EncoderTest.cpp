@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <climits>
 #include <stdexcept>
 #include <thread>
@@ -290,4 +291,59 @@ TEST(MatrixText, RowsOfHashesAndDots) {
     m.init(2, 2);
     m.setCells({{1, 0}, {0, 1}});
     EXPECT_EQ(matrixText(m), "#.\n.#\n");
+}
+
+TEST(Encode, MaskTrialsChooseWhatFullBuildsChoose) {
+    // chooseMask scores masks over one placed symbol; building each mask in full
+    // and scoring the matrix must pick the same one, and chooseMask leaves that
+    // build in the matrix.
+    std::mt19937 random(9);
+    for (int version : {1, 2, 6, 7, 13, 21, 27, 34, 40})
+        for (const EcLevel& l : ecLevels()) {
+            BitVector bits;
+            for (int i = 0; i < 8 * versions()[static_cast<size_t>(version - 1)].totalCodewords(); ++i)
+                bits.appendBit(static_cast<int>(random() % 3 == 0)); // biased: penalties differ more
+            const int side = 17 + 4 * version;
+            ByteMatrix m;
+            m.init(side, side);
+            QrEncoder e;
+            MatrixBuilder b;
+            int best = INT_MAX, bestMask = -1;
+            for (int mask = 0; mask < 8; ++mask) {
+                b.buildMatrix(bits, l, version, mask, m);
+                const int p = e.maskPenalty(m);
+                if (p < best) {
+                    best = p;
+                    bestMask = mask;
+                }
+            }
+            ByteMatrix chosen;
+            chosen.init(side, side);
+            EXPECT_EQ(e.chooseMask(bits, l, version, chosen), bestMask) << "version " << version << " level " << l.name();
+            b.buildMatrix(bits, l, version, bestMask, m);
+            EXPECT_EQ(chosen.toText(), m.toText()) << "the chosen build, version " << version;
+        }
+}
+
+TEST(CreateQrPicture, EqualsTheScaledMatrixDrawn) {
+    // createQrPicture draws straight from the symbol; it must give the picture
+    // of scaleMatrix and drawPicture for every size, colour and blank square.
+    struct {
+        std::string text;
+        int width, height, red, green, blue, half;
+    } cases[] = {
+        {"HELLO WORLD", 600, 600, 255, 255, 255, 0},   {"HELLO WORLD", 600, 600, 255, 255, 254, 0},
+        {"HELLO WORLD", 600, 600, 255, 255, 255, 60},  {"HELLO WORLD", 601, 450, 10, 200, 30, 25},
+        {std::string(150, 'a'), 600, 600, 255, 255, 255, 0}, {std::string(150, 'a'), 333, 777, 255, 0, 0, 400},
+        {std::string(1663, 'a'), 600, 600, 255, 255, 255, 0}, {std::string(1663, 'a'), 100, 100, 255, 255, 255, 0},
+        {"A", 1, 5000, 255, 255, 255, 0},               {"A", 0, -5, 255, 255, 255, 3},
+    };
+    for (const auto& c : cases) {
+        const QrCode code = encodeSymbol(c.text, "Q");
+        const int width = c.width <= 0 ? 100 : c.width, height = c.height <= 0 ? 100 : c.height;
+        const auto expected =
+            drawPicture(scaleMatrix(code, width, height), width, height, c.red, c.green, c.blue, c.half);
+        EXPECT_EQ(createQrPicture(c.text, "Q", c.width, c.height, c.red, c.green, c.blue, c.half), expected)
+            << c.text.size() << " " << c.width << "x" << c.height << " half " << c.half;
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace qr;
 
 TEST(GF256, TablesAndOperations) {
@@ -88,4 +90,28 @@ TEST(ReedSolomon, Reports) {
     std::vector<int> work{1, 2, 3};
     EXPECT_EQ(catcher.reportOf([&] { rs.encode(work, 0); }), report("RS编码器类", "编码", "没有容错字节"));
     EXPECT_EQ(catcher.reportOf([&] { rs.encode(work, 3); }), report("RS编码器类", "编码", "未提供数据字节"));
+}
+
+TEST(ReedSolomon, CheckBytesAreTheRemainderOfThePolynomialDivision) {
+    // The shift register against the long division of the polynomials, for
+    // every block shape of the version table and a few more.
+    std::mt19937 random(13);
+    struct { int k, n; } shapes[] = {{1, 1}, {9, 17}, {13, 13}, {19, 7}, {24, 30}, {47, 28}, {118, 30}, {123, 30},
+                                     {50, 68}, {20, 80}};
+    for (auto s : shapes) {
+        std::vector<uint8_t> data(static_cast<size_t>(s.k));
+        for (auto& b : data) b = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random());
+        RsEncoder rs;
+        rs.init(qrField());
+        const GF256Poly g = rs.buildGenerator(s.n);
+        const GF256Poly info = GF256Poly(qrField(), std::vector<int>(data.begin(), data.end())).multiplyByMonomial(s.n, 1);
+        const std::vector<int> r = info.divide(g).second.coefficients();
+        std::vector<uint8_t> expected(static_cast<size_t>(s.n) - r.size(), 0); // leading zeros, then r
+        expected.insert(expected.end(), r.begin(), r.end());
+        EXPECT_EQ(generateEcBytes(data, s.n), expected) << s.k << " + " << s.n;
+        std::vector<int> work(data.begin(), data.end());
+        work.resize(data.size() + static_cast<size_t>(s.n), 0);
+        rs.encode(work, s.n);
+        EXPECT_EQ(std::vector<uint8_t>(work.begin() + s.k, work.end()), expected) << s.k << " + " << s.n;
+    }
 }

@@ -302,9 +302,8 @@ TEST(MaskHelper, RulesAgreeWithAPlainModuleWalk) {
     }
 }
 
-TEST(DataPlacement, RecordedBuildsEqualTheWalk) {
-    // Builds after the first of a version reuse the recorded walk; every mask and
-    // version must give what the plain walk gives.
+TEST(DataPlacement, BuildEqualsItsSteps) {
+    // buildMatrix gives, for every mask and version, what its steps give one by one.
     std::mt19937 random(5);
     for (int version : {1, 2, 7, 14, 40}) {
         const int side = 17 + 4 * version;
@@ -325,5 +324,68 @@ TEST(DataPlacement, RecordedBuildsEqualTheWalk) {
             fresh.insertDataBits(bits, mask, b);
             EXPECT_EQ(a.toText(), b.toText()) << "version " << version << " mask " << mask;
         }
+    }
+}
+
+namespace {
+BitVector randomBits(int count, unsigned seed) {
+    std::mt19937 random(seed);
+    BitVector bits;
+    for (int i = 0; i < count; ++i) bits.appendBit(static_cast<int>(random() & 1));
+    return bits;
+}
+} // namespace
+
+TEST(MatrixBuilder, BuildsDependOnTheirArgumentsOnly) {
+    // Each build of a sequence through one builder equals the same build by a
+    // fresh builder, whatever the builds before it (version, matrix side).
+    struct Build {
+        int version, side, mask;
+    };
+    const std::vector<std::vector<Build>> sequences{
+        {{2, 25, 0}, {2, 25, 1}, {2, 29, 2}},               // a larger matrix after two of one size
+        {{3, 29, 0}, {3, 29, 1}, {3, 25, 2}},               // a smaller matrix after two of one size
+        {{1, 21, 3}, {1, 21, 3}, {7, 45, 3}, {1, 21, 3}},   // back to a version built before
+        {{40, 177, 5}, {40, 177, 6}, {14, 73, 7}, {40, 177, 5}},
+        {{10, 57, 4}, {10, 57, 4}, {10, 57, -1}, {2, 25, 4}},
+    };
+    const BitVector bits = randomBits(8 * 26, 3); // fits the smallest of them
+    for (size_t s = 0; s < sequences.size(); ++s) {
+        MatrixBuilder reused;
+        for (const Build& b : sequences[s]) {
+            ByteMatrix once, again;
+            once.init(b.side, b.side);
+            again.init(b.side, b.side);
+            const EcLevel& l = ecLevels()[1];
+            auto build = [&](const MatrixBuilder& builder, ByteMatrix& m) {
+                if (b.mask >= 0) return builder.buildMatrix(bits, l, b.version, b.mask, m);
+                // without a mask: the steps the mask trials take
+                builder.clearMatrix(m);
+                builder.insertBasicPatterns(b.version, m);
+                builder.insertDataBits(bits, -1, m);
+            };
+            build(reused, once);
+            build(MatrixBuilder(), again);
+            EXPECT_EQ(once.toText(), again.toText()) << "sequence " << s << ", version " << b.version << " side " << b.side;
+        }
+    }
+}
+
+TEST(MaskHelper, Rule4CountsFullFivePercentSteps) {
+    // Exact shares on the step boundaries score the step they reach.
+    struct {
+        int side, dark, penalty;
+    } cases[] = {
+        {10, 20, 60}, {10, 40, 20}, {10, 45, 10}, {10, 50, 0}, {10, 55, 10}, {10, 60, 20},
+        {20, 80, 60}, {20, 160, 20}, {20, 180, 10}, {20, 200, 0}, {20, 220, 10}, {20, 240, 20},
+        {5, 5, 60}, {5, 10, 20}, {10, 44, 10}, {10, 56, 10}, {10, 39, 20}, {10, 61, 20},
+    };
+    MaskHelper h;
+    for (auto c : cases) {
+        ByteMatrix m;
+        m.init(c.side, c.side);
+        for (int i = 0; i < c.dark; ++i) m.set(i % c.side, i / c.side, 1);
+        EXPECT_EQ(h.penaltyRule4(m), c.penalty) << c.dark << " of " << c.side * c.side;
+        EXPECT_EQ(h.penaltySum(m), h.penaltyRule1(m) + h.penaltyRule2(m) + h.penaltyRule3(m) + c.penalty);
     }
 }

@@ -165,3 +165,22 @@ TEST(MatrixBuilderTables, MaskedFormatWords) {
     for (int i = 0; i < 18; ++i) word = (word << 1) | version.getBit(i);
     EXPECT_EQ(word, 0x07C94);
 }
+
+TEST(MatrixBuilderTables, WordTablesEqualTheBchConstruction) {
+    MatrixBuilder builder;
+    for (const EcLevel& l : ecLevels())
+        for (int mask = 0; mask < 8; ++mask) {
+            BitVector bits;
+            builder.markTypeInfoBits(l, mask, bits);
+            int word = 0;
+            for (int i = 0; i < 15; ++i) word = (word << 1) | bits.getBit(i);
+            EXPECT_EQ(MatrixBuilder::formatWord(l, mask), word) << l.name() << mask;
+        }
+    for (int v = 7; v <= 40; ++v) {
+        BitVector bits;
+        builder.markVersionInfoBits(v, bits);
+        int word = 0;
+        for (int i = 0; i < 18; ++i) word = (word << 1) | bits.getBit(i);
+        EXPECT_EQ(MatrixBuilder::versionWord(v), word) << v;
+    }
+}
