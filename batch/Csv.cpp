@@ -75,15 +75,20 @@ namespace {
 class Utf8Scan {
 public:
     void feed(std::string_view bytes) {
-        carry_.append(bytes);
-        // Keep an incomplete sequence at the end for the next slice.
-        size_t end = carry_.size(), back = 0;
-        while (back < 3 && back < end && (static_cast<unsigned char>(carry_[end - 1 - back]) & 0xC0) == 0x80) ++back;
-        size_t cut = end;
-        if (back < end && static_cast<unsigned char>(carry_[end - 1 - back]) >= 0xC0) cut = end - 1 - back;
-        else if (back > 0 && back == end) cut = 0;
-        check(std::string_view(carry_).substr(0, cut));
-        carry_.erase(0, cut);
+        // A sequence cut by the previous slice's end is completed first.
+        while (!carry_.empty() && carry_.size() < 4 && !bytes.empty() &&
+               (static_cast<unsigned char>(bytes.front()) & 0xC0) == 0x80) {
+            carry_ += bytes.front();
+            bytes.remove_prefix(1);
+        }
+        check(carry_);
+        carry_.clear();
+        // A sequence that this slice's end may cut waits for the next one.
+        size_t cut = bytes.size(), back = 0;
+        while (back < 3 && back < cut && (static_cast<unsigned char>(bytes[cut - 1 - back]) & 0xC0) == 0x80) ++back;
+        if (back < cut && static_cast<unsigned char>(bytes[cut - 1 - back]) >= 0xC0) cut -= back + 1;
+        check(bytes.substr(0, cut));
+        carry_.assign(bytes.substr(cut));
     }
     bool utf8() {
         check(carry_);
@@ -106,7 +111,7 @@ private:
     bool valid_ = true, nonAscii_ = false;
 };
 
-constexpr size_t kSlice = 1 << 20;
+constexpr size_t kSlice = 256 << 10;
 
 } // namespace
 

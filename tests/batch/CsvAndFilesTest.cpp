@@ -142,22 +142,26 @@ TEST(Csv, HeaderAndEncodingChoices) {
 
 TEST(Csv, ImportsStreamFromFilesThatAreRegular) {
     QTemporaryDir dir;
-    std::string many = "h\r\n";
-    const std::string content = text::utf8ToGb("内容");
-    for (int i = 0; i < 3000; ++i) many.append("n").append(std::to_string(i)).append(",").append(content).append(std::to_string(i)).append("\r\n");
-    const std::string path = (dir.path() + "/rows.csv").toStdString();
-    ASSERT_TRUE(files::writeFileAtomic(path, many));
-    auto import = CsvImport::open(path, {}, 1 << 30);
-    ASSERT_TRUE(import);
-    int count = 0;
-    std::optional<CsvRow> last;
-    while (auto row = import->next()) {
-        last = row;
-        ++count;
+    // Large enough that characters straddle the slices the encoding is
+    // detected in: as UTF-8, and the same rows as GB18030.
+    for (const bool utf8 : {true, false}) {
+        std::string many = "h\r\n";
+        const std::string content = utf8 ? std::string("内容") : text::utf8ToGb("内容");
+        for (int i = 0; i < 40000; ++i)
+            many.append("n").append(std::to_string(i)).append(",").append(content).append(std::to_string(i)).append("\r\n");
+        const std::string path = (dir.path() + "/rows.csv").toStdString();
+        ASSERT_TRUE(files::writeFileAtomic(path, many));
+        auto import = CsvImport::open(path, {}, 1 << 30);
+        ASSERT_TRUE(import);
+        int count = 0, wrong = 0;
+        while (auto row = import->next()) {
+            wrong += row->second != "内容" + QString::number(count);
+            ++count;
+        }
+        EXPECT_EQ(count, 40000) << utf8;
+        EXPECT_EQ(wrong, 0) << utf8;
     }
-    EXPECT_EQ(count, 3000);
-    EXPECT_EQ(last, CsvRow("n2999", "内容2999"));
-
+    const std::string path = (dir.path() + "/rows.csv").toStdString();
     const std::string fifo = (dir.path() + "/list.csv").toStdString();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     int error = 0;
