@@ -261,7 +261,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
     // order as they come ready, so a later row of the same name wins and memory
     // holds at most `window` pictures.
     const int workers = std::max(1, QThread::idealThreadCount());
-    constexpr int kFlushers = 32, window = 128;
+    constexpr int kFlushers = 8, window = 64;
     std::vector<Rendered> pending(static_cast<size_t>(window));
     std::mutex mutex;
     std::condition_variable readyChanged, spaceChanged, flushWanted;
