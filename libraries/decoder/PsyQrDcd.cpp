@@ -1,10 +1,10 @@
 #include "PsyQrDcd.h"
 
 #include "Decode.h"
+#include "Gb18030.h"
 #include "PictureFile.h"
 
 #include <algorithm>
-#include <iconv.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,25 +16,6 @@ namespace {
 // Each thread has its own last decode, so calls from several threads may overlap.
 thread_local std::vector<decoder::Symbol> symbols;
 
-std::string gbToUtf8(const char* in) {
-    std::string src(in);
-    iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return src;
-    std::string out(src.size() * 4 + 8, '\0');
-    char* s = src.data();
-    size_t sLeft = src.size();
-    char* d = out.data();
-    size_t dLeft = out.size();
-    while (sLeft > 0) {
-        if (iconv(cd, &s, &sLeft, &d, &dLeft) != static_cast<size_t>(-1)) break;
-        *d++ = *s++; // keep a byte that is not GB18030 as it is
-        --sLeft;
-        --dLeft;
-    }
-    iconv_close(cd);
-    out.resize(out.size() - dLeft);
-    return out;
-}
 
 } // namespace
 
@@ -46,7 +27,7 @@ EXPORT int DecodePictureFile(const char* path) {
     try {
         QImage gray;
         double scale = 1.0;
-        const int status = decoder::loadPicture(gbToUtf8(path), gray, scale);
+        const int status = decoder::loadPicture(gb18030::toUtf8Lossy(path), gray, scale);
         if (status != 0) return status;
         symbols = decoder::decodePicture(gray, scale);
         return static_cast<int>(symbols.size());

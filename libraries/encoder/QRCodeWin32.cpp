@@ -1,10 +1,11 @@
 #include "QRCodeWin32.h"
 
+#include "Gb18030.h"
+
 #include <qrencode.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <iconv.h>
 #include <string>
 #include <vector>
 
@@ -25,23 +26,6 @@ struct State {
     int height = 400;
 } state;
 
-std::string convert(const char* to, const char* from, const std::string& in) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return in;
-    std::string out(in.size() * 4 + 8, '\0');
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = out.data();
-    size_t dstLeft = out.size();
-    while (srcLeft > 0) {
-        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
-        ++src; // skip a byte that is not GB18030
-        --srcLeft;
-    }
-    iconv_close(cd);
-    out.resize(out.size() - dstLeft);
-    return out;
-}
 
 int clampColour(int v) { return std::clamp(v, 0, 255); }
 
@@ -59,7 +43,7 @@ void put32(std::vector<unsigned char>& b, size_t at, unsigned v) {
 extern "C" {
 
 EXPORT int QRSetMessage(const char* text) {
-    state.message = text ? convert("UTF-8", "GB18030", text) : std::string();
+    state.message = text ? gb18030::toUtf8Lossy(text) : std::string();
     return 0;
 }
 
@@ -146,7 +130,7 @@ EXPORT int QRSaveAsBMP(const char* path) {
     }
     QRcode_free(code);
 
-    const std::string fsPath = convert("UTF-8", "GB18030", path);
+    const std::string fsPath = gb18030::toUtf8Lossy(path);
     std::FILE* f = std::fopen(fsPath.c_str(), "wb");
     if (!f) return -2;
     const bool ok = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
