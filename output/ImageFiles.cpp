@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Files.h"
 #include "SettingsStore.h"
+#include "Text.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -110,4 +111,23 @@ QByteArray renderForSave(const PictureBytes& picture, int engine, const QImage& 
     // Without colour, a one-channel JPEG holds the same picture at half the work.
     if (logo.isNull() || logo.allGray()) return encodeJpeg(surface.convertToFormat(QImage::Format_Grayscale8));
     return encodeJpeg(surface);
+}
+
+SymbolCheck checkPicture(const QImage& picture, const QString& content, const std::optional<QRect>& logo, double share) {
+    const QImage grey =
+        picture.format() == QImage::Format_Grayscale8 ? picture : picture.convertToFormat(QImage::Format_Grayscale8);
+    return checkPixels({grey.constBits(), grey.width(), grey.height(), static_cast<int>(grey.bytesPerLine())},
+                       text::toGb(content), logo, share);
+}
+
+SymbolCheck checkPictureFile(const QByteArray& file, const QString& content, const std::optional<QRect>& logo,
+                             double share) {
+    const QImage picture = QImage::fromData(file);
+    if (picture.isNull()) {
+        SymbolCheck check;
+        check.reads = false;
+        check.hints << QStringLiteral("图片无法读取");
+        return check;
+    }
+    return checkPicture(picture, content, logo, share);
 }

@@ -4,6 +4,7 @@
 // tools.
 
 #include "Canvas.h"
+#include "SymbolCheck.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -37,3 +38,11 @@ void saveWithDialog(const QImage& canvas, Dialogs& dialogs);
 QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s);
 // The same with the logo given (null: none), for runs that load it once.
 QByteArray renderForSave(const PictureBytes& picture, int engine, const QImage& logo, int s);
+
+// The self-check (SymbolCheck.h) of a picture (colour is read through its
+// luminance) and of the bytes of a picture file (one that does not load does
+// not read).
+SymbolCheck checkPicture(const QImage& picture, const QString& content, const std::optional<QRect>& logo = {},
+                         double share = 0.25);
+SymbolCheck checkPictureFile(const QByteArray& file, const QString& content, const std::optional<QRect>& logo = {},
+                             double share = 0.25);
