@@ -49,7 +49,7 @@ QString autoSaveName(const QString& dir, const QString& prefix, const QDateTime&
            QString::number(t.minute()) + QString::number(t.second()) + QString::number(digit) + ".jpg";
 }
 
-QString autoSave(const QImage& canvas, Dialogs& dialogs) {
+QString autoSave(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written) {
     const QString dir = SettingsStore::read(QStringLiteral("默认保存路径"));
     const QString prefix = SettingsStore::read(QStringLiteral("默认保存文件名"));
     if (dir.isEmpty() || prefix.isEmpty()) {
@@ -64,7 +64,9 @@ QString autoSave(const QImage& canvas, Dialogs& dialogs) {
         const QString path = n == 0 ? name : stem + "_" + QString::number(n) + ".jpg";
         const files::WriteStatus status = files::writeFileNew(fsPath(path), bytes);
         switch (status.result) {
-        case files::WriteResult::Written: return path;
+        case files::WriteResult::Written:
+            if (written) written(jpeg);
+            return path;
         case files::WriteResult::Exists: continue;
         case files::WriteResult::Failed:
             dialogs.information(saveFailure(path, status.error));
@@ -75,7 +77,7 @@ QString autoSave(const QImage& canvas, Dialogs& dialogs) {
     return {};
 }
 
-void saveWithDialog(const QImage& canvas, Dialogs& dialogs) {
+void saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written) {
     QString name = dialogs.saveFile(QString());
     if (name.isEmpty()) {
         dialogs.information(QStringLiteral("请输入保存名字"));
@@ -92,7 +94,11 @@ void saveWithDialog(const QImage& canvas, Dialogs& dialogs) {
     }
     const files::WriteStatus status =
         files::writeFileAtomic(fsPath(name), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (!status) dialogs.information(saveFailure(name, status.error));
+    if (!status) {
+        dialogs.information(saveFailure(name, status.error));
+        return;
+    }
+    if (written) written(bytes);
 }
 
 QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s) {
