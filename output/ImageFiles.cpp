@@ -6,9 +6,11 @@
 #include "Text.h"
 
 #include <QBuffer>
+#include <turbojpeg.h>
 #include <QImageWriter>
 #include <QPainter>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -126,14 +128,48 @@ SymbolCheck checkPicture(const QImage& picture, const QString& content, const st
                        text::toGb(content), logo, share);
 }
 
+namespace {
+
+// Decodes a JPEG file's luminance as libjpeg-turbo gives it (the Y plane,
+// without the colour planes a picture reader would make first) into grey, a
+// buffer kept per thread (a batch decodes one picture after another); false
+// when it does not decode.
+bool jpegLuminance(const QByteArray& file, std::vector<uint8_t>& grey, int& width, int& height) {
+    struct Handle {
+        tjhandle h = tjInitDecompress();
+        ~Handle() {
+            if (h) tjDestroy(h);
+        }
+    };
+    thread_local Handle decoder;
+    if (!decoder.h) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.constData());
+    const auto size = static_cast<unsigned long>(file.size());
+    int subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(decoder.h, bytes, size, &width, &height, &subsampling, &colourspace) != 0) return false;
+    if (width <= 0 || height <= 0 || static_cast<qint64>(width) * height > 100'000'000) return false;
+    grey.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    return tjDecompress2(decoder.h, bytes, size, grey.data(), width, width, height, TJPF_GRAY, TJFLAG_FASTDCT) == 0;
+}
+
+SymbolCheck unreadableFile() {
+    SymbolCheck check;
+    check.reads = false;
+    check.hints << QStringLiteral("图片无法读取");
+    return check;
+}
+
+} // namespace
+
 SymbolCheck checkPictureFile(const QByteArray& file, const QString& content, const std::optional<QRect>& logo,
                              double share) {
-    const QImage picture = QImage::fromData(file);
-    if (picture.isNull()) {
-        SymbolCheck check;
-        check.reads = false;
-        check.hints << QStringLiteral("图片无法读取");
-        return check;
+    if (file.startsWith("\xFF\xD8")) {
+        thread_local std::vector<uint8_t> grey;
+        int width = 0, height = 0;
+        if (!jpegLuminance(file, grey, width, height)) return unreadableFile();
+        return checkPixels({grey.data(), width, height, width}, text::toGb(content), logo, share);
     }
+    const QImage picture = QImage::fromData(file);
+    if (picture.isNull()) return unreadableFile();
     return checkPicture(picture, content, logo, share);
 }

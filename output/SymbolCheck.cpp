@@ -36,6 +36,9 @@ bool readsAs(const ZXing::ImageView& view, bool pure, std::string_view gb, const
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setIsPure(pure);
+    // A picture we drew has two tones: a fixed threshold is enough for the
+    // fast read (the local binarizer is most of its cost otherwise).
+    if (pure) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
     for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
         if (matches(r, gb, utf8)) return true;
     return false;
@@ -139,7 +142,14 @@ SymbolCheck checkPixels(const GreyPixels& grey, std::string_view gb, const std::
     if (place) check.hints = symbolHints(*place, logo, share);
     // Pure mode settles a symbol with no hint; anything marginal gets the
     // ordinary reader's verdict.
-    if (place && readsAs(view, true, gb, utf8) && check.hints.isEmpty()) return check;
+    if (place && check.hints.isEmpty()) {
+        // The symbol's square and a module of quiet zone around it.
+        const double m = place->modulePixels();
+        const int left = std::max(0, static_cast<int>(place->left - m)), top = std::max(0, static_cast<int>(place->top - m));
+        const int right = std::min(grey.width, static_cast<int>(std::ceil(place->left + place->side + m)));
+        const int bottom = std::min(grey.height, static_cast<int>(std::ceil(place->top + place->side + m)));
+        if (readsAs(view.cropped(left, top, right - left, bottom - top), true, gb, utf8)) return check;
+    }
     check.reads = readsAs(view, false, gb, utf8);
     return check;
 }
