@@ -94,6 +94,18 @@ class QtPictures : public ProgramPictures {
     std::vector<uint8_t> engine2(std::string_view gbText) const override {
         return vendorEncode(gbText, std::nullopt, 4, std::nullopt);
     }
+    SymbolCheck check(std::string_view file, std::string_view gbText) const override {
+        const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(file.data()), static_cast<int>(file.size()));
+        if (picture.isNull()) {
+            SymbolCheck unread;
+            unread.reads = false;
+            unread.hints << QStringLiteral("图片无法读取");
+            return unread;
+        }
+        const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+        return checkPixels({grey.constBits(), grey.width(), grey.height(), static_cast<int>(grey.bytesPerLine())},
+                           gbText);
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -326,13 +338,18 @@ const CommandSpec kBatchRecognize{
          "N",
          "logo 边长（像素），1 到 500，默认 50",
          "the logo's side in pixels, 1 to 500, 50 by default"},
+        {{"no-verify"},
+         nullptr,
+         "不读回检查写出的二维码图片",
+         "do not read back the symbol pictures written"},
     },
     1,
     -1,
-    "退出状态：0 全部识别（并写出）；1 有文件无法读取、没有二维码或图片无法写出；2 用法错误或编码器报告。",
+    "退出状态：0 全部识别（并写出）；1 有文件无法读取、没有二维码、图片无法写出或写出的二维码读不回；2 "
+    "用法错误或编码器报告。",
     "Exit status: 0 everything recognised (and written); 1 some file could not be read or held no symbol, or "
     "some "
-    "picture could not be written; 2 usage error or encoder report.",
+    "picture could not be written or does not read back; 2 usage error or encoder report.",
 };
 
 
@@ -388,6 +405,14 @@ void printSummary(const Io& io, int written, int skipped, int failed) {
                  .arg(failed));
 }
 
+// The written pictures that do not read back: a count, then each "path：warning".
+void printUnverified(const Io& io, const BatchOutcome& outcome) {
+    if (outcome.unverified.isEmpty()) return;
+    tell(io, say("%1 个写出的二维码读不回，可能无法扫描：", "%1 written symbols do not read back and may not scan:")
+                 .arg(outcome.unverified.size()));
+    for (const QString& line : outcome.unverified) printLine(io.err, line);
+}
+
 int batchRecognizeCommand(const QStringList& args, const Io& io) {
     QCommandLineParser parser;
     if (const auto status = parse(kBatchRecognize, args, io, parser)) return *status;
@@ -403,7 +428,7 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
         return usageError(io, kBatchRecognize,
                           say("--json 和 --csv - 不能同时使用", "--json and --csv - exclude each other"));
     const QString saveFolder = parser.value("save-symbols");
-    for (const char* option : {"engine", "logo", "logo-size"})
+    for (const char* option : {"engine", "logo", "logo-size", "no-verify"})
         if (parser.isSet(option) && saveFolder.isEmpty())
             return usageError(io, kBatchRecognize,
                               say("--%1 只用于 --save-symbols", "--%1 needs --save-symbols").arg(option));
@@ -494,14 +519,16 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
         for (int i = 0; i < static_cast<int>(rows.size()); ++i) recognised.setText(i, rows[static_cast<size_t>(i)].text);
         const BatchOutcome outcome = saveRecognisedSymbols(
             recognised, saveFolder.toStdString(), [&choice] { return choice.snapshot; },
-            terminalProgress(io, say("已生成", "saved")), [&choice](int) { return choice.logo; });
+            terminalProgress(io, say("已生成", "saved")), [&choice](int) { return choice.logo; },
+            !parser.isSet("no-verify"));
         for (const QString& f : outcome.failures) printLine(io.err, f);
         if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);
         if (outcome.report) printReport(io, *outcome.report);
         const int failed = outcome.failed() + (outcome.report ? 1 : 0);
         printSummary(io, outcome.written, static_cast<int>(rows.size()) - outcome.written - failed, failed);
+        printUnverified(io, outcome);
         if (outcome.report) return kExitUsage;
-        if (failed > 0) status = kExitFailure;
+        if (failed > 0 || !outcome.unverified.isEmpty()) status = kExitFailure;
     }
     return status;
 }
@@ -534,12 +561,16 @@ const CommandSpec kBatchGenerate{
          "utf-8|gb18030",
          "CSV 的编码，默认自动识别（有效的 UTF-8 按 UTF-8，其他按 GB18030）",
          "the CSV's encoding; by default valid UTF-8 is read as UTF-8, anything else as GB18030"},
+        {{"no-verify"},
+         nullptr,
+         "不读回检查写出的二维码图片",
+         "do not read back the symbol pictures written"},
     },
     2,
     2,
-    "退出状态：0 全部写出；1 有行无法写出或 CSV 无法读取；2 用法错误或编码器报告。",
-    "Exit status: 0 every row written; 1 some row not written or the CSV could not be read; 2 usage error or "
-    "encoder report.",
+    "退出状态：0 全部写出；1 有行无法写出、写出的二维码读不回或 CSV 无法读取；2 用法错误或编码器报告。",
+    "Exit status: 0 every row written; 1 some row not written or not reading back, or the CSV could not be "
+    "read; 2 usage error or encoder report.",
 };
 
 int batchGenerateCommand(const QStringList& args, const Io& io) {
@@ -588,7 +619,8 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     std::set<files::FileId> inputs;
     if (auto id = files::fileId(csvFs)) inputs.insert(*id);
     const BatchOutcome outcome = generateBatch(rows, -1, folder, choice.snapshot, choice.logo,
-                                               terminalProgress(io, say("已生成", "generated")), inputs);
+                                               terminalProgress(io, say("已生成", "generated")), inputs,
+                                               !parser.isSet("no-verify"));
     if (import->unclosedQuotes() > 0)
         tell(io, say("有 %1 行的引号没有配对，这些行的字段已在行尾结束", "%1 lines had a quote that was never closed; "
                                                                    "their field ended with the line")
@@ -598,8 +630,9 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     if (outcome.report) printReport(io, *outcome.report);
     const int failed = outcome.failed() + (outcome.report ? 1 : 0);
     printSummary(io, outcome.written, unnamed, failed);
+    printUnverified(io, outcome);
     if (outcome.report) return kExitUsage;
-    return outcome.failed() == 0 ? kExitSuccess : kExitFailure;
+    return outcome.failed() == 0 && outcome.unverified.isEmpty() ? kExitSuccess : kExitFailure;
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "VendorLibrary.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -71,6 +72,22 @@ std::string_view view(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// Engine 1's cells (1 dark) as the grey pixels the bmp and png files hold.
+SymbolCheck checkCells(const qr::ByteMatrix& cells, std::string_view gb) {
+    std::vector<uint8_t> grey(static_cast<size_t>(cells.width()) * static_cast<size_t>(cells.height()));
+    std::transform(cells.data(), cells.data() + grey.size(), grey.begin(),
+                   [](uint8_t c) { return c == 1 ? uint8_t(0) : uint8_t(255); });
+    return checkPixels({grey.data(), cells.width(), cells.height(), cells.width()}, gb);
+}
+
+// After a picture is written: the warning of a picture that does not read
+// back (exit 1), or the hint of one that reads but may not scan in print.
+int verdict(const cli::Io& io, const SymbolCheck& check) {
+    const QString warning = check.warning();
+    if (!warning.isEmpty()) tell(io, warning);
+    return check.reads ? kExitSuccess : kExitFailure;
+}
+
 } // namespace
 
 const cli::CommandSpec kEncodeSpec{
@@ -109,11 +126,16 @@ const cli::CommandSpec kEncodeSpec{
          nullptr,
          "以 # 和 . 打印模块矩阵（不含空白边），再打印版本、等级和掩模",
          "print the module matrix as # and . (no quiet zone), then the version, level and mask"},
+        {{"no-verify"},
+         nullptr,
+         "不读回检查写出的 bmp、png、jpg 图片",
+         "do not read back the bmp, png or jpg picture written"},
     },
     0,
     1,
-    "退出状态：0 已写出；1 无法写出；2 用法错误或编码器报告（如文本过长）。",
-    "Exit status: 0 written; 1 could not write; 2 usage error or encoder report (such as a text too long).",
+    "退出状态：0 已写出；1 无法写出，或写出的图片读不回（可能无法扫描）；2 用法错误或编码器报告（如文本过长）。",
+    "Exit status: 0 written; 1 could not write, or the picture written does not read back (it may not scan); 2 "
+    "usage error or encoder report (such as a text too long).",
 };
 
 int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictures* program) {
@@ -131,6 +153,7 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
     const auto engine = cli::numberOption(parser, "engine", 1, 1, 2);
     if (!engine) return cli::usageError(io, spec, say("--engine 只能是 1 或 2", "--engine takes 1 or 2"));
     const bool matrix = parser.isSet("matrix");
+    const bool verify = !parser.isSet("no-verify");
     const QString output = parser.value("output");
     std::optional<OutputType> type;
     if (parser.isSet("type")) {
@@ -195,14 +218,15 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
                 tell(io, say("引擎2 没有生成图片", "engine 2 made no picture"));
                 return kExitFailure;
             }
-            const bool written =
-                type == OutputType::Bmp
-                    ? cli::writeResult(io, target, view(picture))
-                    : cli::writeResult(io, target, program->reencode(picture, type == OutputType::Jpg));
-            return written ? kExitSuccess : kExitFailure;
+            const std::string file = type == OutputType::Bmp ? std::string(view(picture))
+                                                             : program->reencode(picture, type == OutputType::Jpg);
+            if (!cli::writeResult(io, target, file)) return kExitFailure;
+            return verify ? verdict(io, program->check(file, std::string_view(gb).substr(0, kEngine2Bytes)))
+                          : kExitSuccess;
         }
         const qr::QrCode code = qr::encodeSymbol(gb, level.toStdString());
         std::string bytes;
+        std::optional<qr::ByteMatrix> cells; // the pixels of a bmp or png
         if (matrix) {
             const std::string rows = qr::matrixText(code.matrix) + "version " + std::to_string(code.version) +
                                      " level " + code.level->name() + " mask " + std::to_string(code.mask) +
@@ -218,17 +242,21 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
             bytes = halfBlockDrawing(code.matrix, kQuietZone, type == OutputType::Utf8Inverted);
             break;
         case OutputType::Png:
-            bytes = pngOfCells(qr::scaleMatrix(code, *size, *size));
+            cells = qr::scaleMatrix(code, *size, *size);
+            bytes = pngOfCells(*cells);
             break;
         case OutputType::Bmp:
         case OutputType::Jpg: {
-            const qr::ByteMatrix cells = qr::scaleMatrix(code, *size, *size);
-            const std::vector<uint8_t> bmp = qr::drawPicture(cells, *size, *size, 255, 255, 255, 0);
+            cells = qr::scaleMatrix(code, *size, *size);
+            const std::vector<uint8_t> bmp = qr::drawPicture(*cells, *size, *size, 255, 255, 255, 0);
             bytes = type == OutputType::Bmp ? std::string(view(bmp)) : program->reencode(bmp, true);
             break;
         }
         }
-        return cli::writeResult(io, target, bytes) ? kExitSuccess : kExitFailure;
+        if (!cli::writeResult(io, target, bytes)) return kExitFailure;
+        if (!verify || !cells) return kExitSuccess; // svg and drawings hold no pixels
+        // bmp and png hold the cells' pixels; a JPEG is read back from its bytes.
+        return verdict(io, type == OutputType::Jpg ? program->check(bytes, gb) : checkCells(*cells, gb));
     } catch (const qr::EncoderAbort& e) {
         cli::printReport(io, e.report());
         const auto [count, capacity] = textAndCapacity(gb, level);

@@ -5,6 +5,7 @@
 // need the program module.
 
 #include "CommandLine.h"
+#include "SymbolCheck.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,9 @@ class ProgramPictures {
     // Engine 2's picture (a BMP) of a GB18030 text; empty when it made none.
     // Throws LibraryUnavailable.
     virtual std::vector<uint8_t> engine2(std::string_view gbText) const = 0;
+    // Whether the picture file (BMP, PNG or JPEG bytes) reads back as the
+    // GB18030 bytes gbText (SymbolCheck.h).
+    virtual SymbolCheck check(std::string_view file, std::string_view gbText) const = 0;
 };
 
 // Returned by encodeCommand when it needs the program module and was run

@@ -35,6 +35,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 
 CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent), image_(makeCanvas()) {
@@ -76,8 +77,9 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) 
     if (!settingsStored) QTimer::singleShot(0, this, &MainWindow::reportSettingsNotStored);
     setAcceptDrops(true);
     move(50, 50);
-    // The controls end at y 578 of the client area; below the menu bar.
-    setFixedSize(435, menuBar()->sizeHint().height() + 592);
+    // The controls end at y 578 of the client area, the status line at 618;
+    // below the menu bar.
+    setFixedSize(435, menuBar()->sizeHint().height() + 626);
 }
 
 MainWindow::~MainWindow() {
@@ -107,6 +109,14 @@ void MainWindow::buildControls() {
     autoSaveCheck_ = new QCheckBox(QStringLiteral("自动保存默认位置"), central);
     autoSaveCheck_->setObjectName("选择框2");
     autoSaveCheck_->setGeometry(296, 418, 120, 24);
+    // Below every control, so that nothing above moves: two lines for the
+    // self-check's warning on the symbol drawn or saved.
+    statusLine_ = new QLabel(central);
+    statusLine_->setObjectName("状态行");
+    statusLine_->setGeometry(14, 584, 407, 34);
+    statusLine_->setWordWrap(true);
+    statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    statusLine_->setStyleSheet(QStringLiteral("color: #b00000"));
 
     connect(button(central, "按钮3", QStringLiteral("识别"), {166, 516, 50, 24}), &QPushButton::clicked, this,
             &MainWindow::recognizeFromFile);
@@ -264,15 +274,41 @@ bool MainWindow::generateSymbol() {
         }
         drawResult(canvas(), picture, engine, logoCheck_->isChecked(), logoSlider_->value());
         canvas_->update();
+        checkCanvas();
         return true;
     });
 }
 
-void MainWindow::generateAndMaybeSave() {
-    if (generateSymbol() && autoSaveCheck_->isChecked()) autoSave(canvas(), *dialogs_);
+std::optional<QRect> MainWindow::logoOnPicture(int side) const {
+    if (!logoCheck_->isChecked()) return std::nullopt;
+    const QRect square = logoSquare(kCanvasSide / 2.0, logoSlider_->value());
+    const double f = static_cast<double>(side) / kCanvasSide;
+    return QRect(QPoint(static_cast<int>(square.left() * f), static_cast<int>(square.top() * f)),
+                 QSize(static_cast<int>(std::ceil(square.width() * f)), static_cast<int>(std::ceil(square.height() * f))));
 }
 
-void MainWindow::saveWithDialog() { ::saveWithDialog(canvas(), *dialogs_); }
+void MainWindow::checkCanvas() {
+    statusLine_->setText(checkPicture(canvas(), content(), logoOnPicture(kCanvasSide)).warning());
+}
+
+void MainWindow::checkSaved(const QByteArray& bytes) {
+    const QImage picture = QImage::fromData(bytes);
+    const SymbolCheck check = checkPicture(picture, content(), logoOnPicture(picture.width()));
+    QString warning = check.warning();
+    // The saved picture's verdict replaces the canvas's; it names the file.
+    if (!warning.isEmpty() && !check.reads)
+        warning = QStringLiteral("注意：保存的图片可能无法扫描") + warning.mid(warning.indexOf(QStringLiteral("（")));
+    statusLine_->setText(warning);
+}
+
+void MainWindow::generateAndMaybeSave() {
+    if (generateSymbol() && autoSaveCheck_->isChecked())
+        autoSave(canvas(), *dialogs_, [this](const QByteArray& bytes) { checkSaved(bytes); });
+}
+
+void MainWindow::saveWithDialog() {
+    ::saveWithDialog(canvas(), *dialogs_, [this](const QByteArray& bytes) { checkSaved(bytes); });
+}
 
 void MainWindow::showRecognised(const QString& text) {
     setContent(text);
@@ -297,7 +333,8 @@ void MainWindow::recognizeDropped(const QString& dropped) {
         setContent(RecognizeFile(dropped));
         return true;
     }) && generateSymbol();
-    if (drawn && autoSaveCheck_->isChecked()) autoSave(canvas(), *dialogs_);
+    if (drawn && autoSaveCheck_->isChecked())
+        autoSave(canvas(), *dialogs_, [this](const QByteArray& bytes) { checkSaved(bytes); });
 }
 
 void MainWindow::chooseLogo() {
@@ -314,6 +351,7 @@ void MainWindow::onLogoSizeChanged(int value) {
     choice_.setLogoSize(value);
     previewLogo(canvas(), logoCheck_->isChecked(), value);
     canvas_->update();
+    if (logoCheck_->isChecked()) statusLine_->clear(); // the canvas shows the logo alone
 }
 
 void MainWindow::startCapture() {

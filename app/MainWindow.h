@@ -89,6 +89,12 @@ private:
     void storeSetting(const QString& key, const QString& value);
     void reportSettingsNotStored();
     void onLogoSizeChanged(int value);
+    // Reads back the symbol on the canvas, or a picture file just saved from
+    // it, and shows the verdict in the status line ("" when all is well).
+    void checkCanvas();
+    void checkSaved(const QByteArray& bytes);
+    // The logo square over a picture of the canvas `side` pixels wide, when a logo is drawn.
+    std::optional<QRect> logoOnPicture(int side) const;
     // Runs f; an unavailable library is reported and the action abandoned.
     template <typename F> bool guarded(F&& f);
 
@@ -105,6 +111,7 @@ private:
     QRadioButton* engine1_ = nullptr;
     QRadioButton* engine2_ = nullptr;
     QGroupBox* logoGroup_ = nullptr;
+    QLabel* statusLine_ = nullptr; // warnings on the symbol drawn or saved, below the controls
     QPointer<QWidget> batchRecognizeWindow_;
     QPointer<QWidget> batchGenerateWindow_;
     bool settingsNotStoredSaid_ = false;

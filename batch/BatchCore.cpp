@@ -150,7 +150,7 @@ bool savedAsSymbol(const RecognitionRow& row) {
 
 BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::string& folder,
                                    const std::function<RenderSnapshot()>& choice, const Progress& progress,
-                                   const std::function<QImage(int)>& logo) {
+                                   const std::function<QImage(int)>& logo, bool verify) {
     BatchOutcome outcome;
     const qr::DeferredReports deferred;
     const int count = rows.size();
@@ -191,17 +191,25 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
                 outcome.failures << shown + "：生成引擎2未能生成二维码";
                 continue;
             }
-            const QByteArray jpeg =
-                renderForSave(picture, now.engine, now.logoOn ? logo(now.logoSize) : QImage(), now.logoSize);
+            const QImage mark = now.logoOn ? logo(now.logoSize) : QImage();
+            const QByteArray jpeg = renderForSave(picture, now.engine, mark, now.logoSize);
             if (jpeg.isEmpty()) {
                 outcome.failures << text::displayPath(target) + "：无法编码图片";
                 continue;
+            }
+            QString warning;
+            if (verify) {
+                const std::optional<QRect> square =
+                    mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, now.logoSize));
+                const SymbolCheck check = checkPictureFile(jpeg, row->text, square);
+                if (!check.reads) warning = check.warning();
             }
             const files::WriteStatus status =
                 files::writeFileAtomic(target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
             if (status) {
                 ++outcome.written;
                 taken.insert(target);
+                if (!warning.isEmpty()) outcome.unverified << text::displayPath(target) + "：" + warning;
                 continue;
             }
             int error = status.error;
@@ -237,22 +245,25 @@ struct Rendered {
     QString failure;                   // why the row cannot be written
     int error = 0;                     // errno of a failed write
     std::optional<std::string> report;
+    QString unverified;                // the check's warning when it does not read back
 };
 
 } // namespace
 
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,
-                           const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs) {
+                           const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs,
+                           bool verify) {
     size_t next = 0;
     const RowSource source = [&]() -> std::optional<GenerationRow> {
         if (next >= rows.size()) return std::nullopt;
         return rows[next++];
     };
-    return generateBatch(source, static_cast<int>(rows.size()), folder, choice, logo, progress, inputs);
+    return generateBatch(source, static_cast<int>(rows.size()), folder, choice, logo, progress, inputs, verify);
 }
 
 BatchOutcome generateBatch(const RowSource& source, int total, const QString& folder, RenderSnapshot choice,
-                           const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs) {
+                           const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs,
+                           bool verify) {
     BatchOutcome outcome;
     const OutputFolder out(folder.toStdString(), inputs);
     // Worker threads take rows in order and render them; flush threads write
@@ -293,6 +304,13 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             const QByteArray jpeg = batchJpeg(qr::encodeSymbol(text::toGb(row.content), "Q"), choice.engine,
                                               choice.logoOn ? logo : QImage(), choice.logoSize, &why);
             if (jpeg.isEmpty()) r.failure = text::displayPath(r.target) + "：无法编码图片（" + why + "）";
+            if (verify && !jpeg.isEmpty()) {
+                const bool withLogo = choice.logoOn && !logo.isNull();
+                const SymbolCheck check =
+                    checkPictureFile(jpeg, row.content,
+                                     withLogo ? std::optional<QRect>(logoSquare(250, choice.logoSize)) : std::nullopt);
+                if (!check.reads) r.unverified = check.warning();
+            }
             r.jpeg = jpeg;
         } catch (const qr::EncoderAbort& e) {
             r.report = e.report();
@@ -396,6 +414,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             const files::WriteStatus status = r.file->publish(true);
             if (status) {
                 ++outcome.written;
+                if (!r.unverified.isEmpty()) outcome.unverified << text::displayPath(r.target) + "：" + r.unverified;
                 continue;
             }
             error = status.error;

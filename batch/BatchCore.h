@@ -53,6 +53,9 @@ struct BatchOutcome {
     QString stopped;                   // the folder failed for good: "其余 N 个文件未写入：reason"
     std::optional<std::string> report; // an encoder report that stopped the run
     bool cancelled = false;
+    // Rows written whose picture does not read back as its text with a plain
+    // reader (SymbolCheck.h): "path：warning", in row order. They stay written.
+    QStringList unverified;
 
     // Rows that were not written, whatever the reason.
     int failed() const { return static_cast<int>(failures.size()) + unwritten; }
@@ -60,6 +63,14 @@ struct BatchOutcome {
     QStringList summary(int maxLines = 10) const {
         QStringList lines = failures.mid(0, maxLines);
         if (!stopped.isEmpty()) lines << stopped;
+        return lines;
+    }
+    // The closing lines on rows that may not scan: a count and the first names.
+    QStringList unverifiedSummary(int maxLines = 10) const {
+        if (unverified.isEmpty()) return {};
+        QStringList lines{QStringLiteral("%1 个二维码可能无法扫描：").arg(unverified.size())};
+        lines << unverified.mid(0, maxLines);
+        if (unverified.size() > maxLines) lines << QStringLiteral("……");
         return lines;
     }
 };
@@ -103,10 +114,11 @@ private:
 // (by identity), or that an earlier row of this run took, gets the first free
 // "_qr", "_qr_2", "_qr_3", ... before ".jpg"; other files of that name are
 // replaced. An encoder report stops the run, so does a folder that can no
-// longer be written.
+// longer be written. With verify, every JPEG is read back before it is
+// written; rows that do not read back are written and listed as unverified.
 BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::string& folder,
                                    const std::function<RenderSnapshot()>& choice, const Progress& progress,
-                                   const std::function<QImage(int)>& logo);
+                                   const std::function<QImage(int)>& logo, bool verify = true);
 
 struct GenerationRow {
     QString name;
@@ -119,13 +131,16 @@ struct GenerationRow {
 // name replaces an earlier one); a row whose file would replace one of the
 // inputs (the CSV it came from) fails. An encoder report stops the run at its
 // row, rows before it stay written; so does a folder that can no longer be
-// written. Progress is reported every 16 rows.
+// written. Progress is reported every 16 rows. With verify, each JPEG is read
+// back on the worker that made it; rows that do not read back are written and
+// listed as unverified.
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress,
-                           const std::set<files::FileId>& inputs = {});
+                           const std::set<files::FileId>& inputs = {}, bool verify = true);
 
 // A source of rows read one at a time (so a huge CSV is never held whole):
 // the next row, or nothing at the end.
 using RowSource = std::function<std::optional<GenerationRow>()>;
 BatchOutcome generateBatch(const RowSource& rows, int total, const QString& folder, RenderSnapshot choice,
-                           const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs = {});
+                           const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs = {},
+                           bool verify = true);

@@ -100,7 +100,10 @@ void BatchGenerateWindow::generateAll() {
     } else if (outcome.cancelled) {
         dialogs_.information(QStringLiteral("已取消：已生成 %1 个文件").arg(outcome.written));
     } else {
-        dialogs_.information(QStringLiteral("生成完成"));
+        // Pictures that do not read back are named in the closing message.
+        const QStringList unverified = outcome.unverifiedSummary();
+        dialogs_.information(unverified.isEmpty() ? QStringLiteral("生成完成")
+                                                  : QStringLiteral("生成完成\n") + unverified.join("\n"));
     }
     if (outcome.failed() > 0)
         dialogs_.information(QStringLiteral("%1 个文件未能保存：\n").arg(outcome.failed()) +

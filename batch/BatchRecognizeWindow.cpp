@@ -128,6 +128,7 @@ void BatchRecognizeWindow::onSaveFinished(const BatchOutcome& outcome) {
     if (outcome.failed() > 0)
         dialogs_.information(QStringLiteral("%1 个文件未能保存：\n").arg(outcome.failed()) +
                              outcome.summary().join("\n"));
+    if (!outcome.unverified.isEmpty()) dialogs_.information(outcome.unverifiedSummary().join("\n"));
     emit saveFinished();
 }
 

@@ -1,10 +1,12 @@
 // One row of batch generation, the old way (engine 1's 600 x 600 picture, then
 // renderForSave) beside the new one (the symbol straight to batchJpeg): the same
-// JPEG bytes, logo off, grey and in colour. CPU time per row.
+// JPEG bytes, logo off, grey and in colour. CPU time per row. Beside them the
+// self-check of one row's JPEG (read back with ZXing-C++), alone and with the row.
 
 #include "BatchPicture.h"
 #include "ImageFiles.h"
 #include "QrEncoder.h"
+#include "SymbolCheck.h"
 #include "Text.h"
 
 #include <QImage>
@@ -50,8 +52,37 @@ void NewRowPictureOnly(benchmark::State& state) {
     state.SetLabel(kLogoNames[state.range(0)]);
 }
 
+// The self-check of the row's 500 x 500 JPEG: decoding the file, finding the
+// symbol, the pure-mode read.
+void CheckRowPicture(benchmark::State& state) {
+    const QImage mark = logo(static_cast<int>(state.range(0)));
+    const QByteArray jpeg = batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide);
+    const QString content = QString::fromStdString(text::gbToUtf8(kRow));
+    const std::optional<QRect> square = mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    for (auto _ : state) {
+        const SymbolCheck check = checkPictureFile(jpeg, content, square);
+        if (!check.reads) state.SkipWithError("the row's picture does not read back");
+        benchmark::DoNotOptimize(check);
+    }
+    state.SetLabel(kLogoNames[state.range(0)]);
+}
+
+// A row as batch generation makes it with the check on.
+void NewRowChecked(benchmark::State& state) {
+    const QImage mark = logo(static_cast<int>(state.range(0)));
+    const QString content = QString::fromStdString(text::gbToUtf8(kRow));
+    const std::optional<QRect> square = mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    for (auto _ : state) {
+        const QByteArray jpeg = batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide);
+        benchmark::DoNotOptimize(checkPictureFile(jpeg, content, square));
+    }
+    state.SetLabel(kLogoNames[state.range(0)]);
+}
+
 } // namespace
 
+BENCHMARK(CheckRowPicture)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(NewRowChecked)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(OldRow)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(NewRow)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(NewRowPictureOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

@@ -3,11 +3,14 @@
 #include "Dialogs.h"
 #include "Files.h"
 #include "SettingsStore.h"
+#include "Text.h"
 
 #include <QBuffer>
+#include <turbojpeg.h>
 #include <QImageWriter>
 #include <QPainter>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -48,7 +51,7 @@ QString autoSaveName(const QString& dir, const QString& prefix, const QDateTime&
            QString::number(t.minute()) + QString::number(t.second()) + QString::number(digit) + ".jpg";
 }
 
-QString autoSave(const QImage& canvas, Dialogs& dialogs) {
+QString autoSave(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written) {
     const QString dir = SettingsStore::read(QStringLiteral("默认保存路径"));
     const QString prefix = SettingsStore::read(QStringLiteral("默认保存文件名"));
     if (dir.isEmpty() || prefix.isEmpty()) {
@@ -63,7 +66,9 @@ QString autoSave(const QImage& canvas, Dialogs& dialogs) {
         const QString path = n == 0 ? name : stem + "_" + QString::number(n) + ".jpg";
         const files::WriteStatus status = files::writeFileNew(fsPath(path), bytes);
         switch (status.result) {
-        case files::WriteResult::Written: return path;
+        case files::WriteResult::Written:
+            if (written) written(jpeg);
+            return path;
         case files::WriteResult::Exists: continue;
         case files::WriteResult::Failed:
             dialogs.information(saveFailure(path, status.error));
@@ -74,7 +79,7 @@ QString autoSave(const QImage& canvas, Dialogs& dialogs) {
     return {};
 }
 
-void saveWithDialog(const QImage& canvas, Dialogs& dialogs) {
+void saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written) {
     QString name = dialogs.saveFile(QString());
     if (name.isEmpty()) {
         dialogs.information(QStringLiteral("请输入保存名字"));
@@ -91,7 +96,11 @@ void saveWithDialog(const QImage& canvas, Dialogs& dialogs) {
     }
     const files::WriteStatus status =
         files::writeFileAtomic(fsPath(name), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (!status) dialogs.information(saveFailure(name, status.error));
+    if (!status) {
+        dialogs.information(saveFailure(name, status.error));
+        return;
+    }
+    if (written) written(bytes);
 }
 
 QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s) {
@@ -110,4 +119,57 @@ QByteArray renderForSave(const PictureBytes& picture, int engine, const QImage& 
     // Without colour, a one-channel JPEG holds the same picture at half the work.
     if (logo.isNull() || logo.allGray()) return encodeJpeg(surface.convertToFormat(QImage::Format_Grayscale8));
     return encodeJpeg(surface);
+}
+
+SymbolCheck checkPicture(const QImage& picture, const QString& content, const std::optional<QRect>& logo, double share) {
+    const QImage grey =
+        picture.format() == QImage::Format_Grayscale8 ? picture : picture.convertToFormat(QImage::Format_Grayscale8);
+    return checkPixels({grey.constBits(), grey.width(), grey.height(), static_cast<int>(grey.bytesPerLine())},
+                       text::toGb(content), logo, share);
+}
+
+namespace {
+
+// Decodes a JPEG file's luminance as libjpeg-turbo gives it (the Y plane,
+// without the colour planes a picture reader would make first) into grey, a
+// buffer kept per thread (a batch decodes one picture after another); false
+// when it does not decode.
+bool jpegLuminance(const QByteArray& file, std::vector<uint8_t>& grey, int& width, int& height) {
+    struct Handle {
+        tjhandle h = tjInitDecompress();
+        ~Handle() {
+            if (h) tjDestroy(h);
+        }
+    };
+    thread_local Handle decoder;
+    if (!decoder.h) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.constData());
+    const auto size = static_cast<unsigned long>(file.size());
+    int subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(decoder.h, bytes, size, &width, &height, &subsampling, &colourspace) != 0) return false;
+    if (width <= 0 || height <= 0 || static_cast<qint64>(width) * height > 100'000'000) return false;
+    grey.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    return tjDecompress2(decoder.h, bytes, size, grey.data(), width, width, height, TJPF_GRAY, TJFLAG_FASTDCT) == 0;
+}
+
+SymbolCheck unreadableFile() {
+    SymbolCheck check;
+    check.reads = false;
+    check.hints << QStringLiteral("图片无法读取");
+    return check;
+}
+
+} // namespace
+
+SymbolCheck checkPictureFile(const QByteArray& file, const QString& content, const std::optional<QRect>& logo,
+                             double share) {
+    if (file.startsWith("\xFF\xD8")) {
+        thread_local std::vector<uint8_t> grey;
+        int width = 0, height = 0;
+        if (!jpegLuminance(file, grey, width, height)) return unreadableFile();
+        return checkPixels({grey.data(), width, height, width}, text::toGb(content), logo, share);
+    }
+    const QImage picture = QImage::fromData(file);
+    if (picture.isNull()) return unreadableFile();
+    return checkPicture(picture, content, logo, share);
 }

@@ -4,12 +4,17 @@
 // tools.
 
 #include "Canvas.h"
+#include "SymbolCheck.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 class Dialogs;
+
+// Called with the exact bytes of a picture file once it is written.
+using WrittenBytes = std::function<void(const QByteArray& bytes)>;
 
 // The picture bytes re-encoded as JPEG at the writer's default quality; empty
 // when the bytes are not a picture.
@@ -25,15 +30,25 @@ QString autoSaveName(const QString& dir, const QString& prefix, const QDateTime&
 
 // Saves the canvas as a 400 x 400 JPEG under a new automatic name in the default
 // folder; a name already taken gets "_1", "_2", ... before ".jpg". Messages go
-// through dialogs. The written path, or "" when nothing was written.
-QString autoSave(const QImage& canvas, Dialogs& dialogs);
+// through dialogs. The written path, or "" when nothing was written; written
+// (when given) gets the bytes of the file written.
+QString autoSave(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written = {});
 
 // Asks for a name and saves the canvas stretched to 450 x 450 in the format the
-// extension names (png, bmp, else JPEG; no extension: ".jpg" is added).
-void saveWithDialog(const QImage& canvas, Dialogs& dialogs);
+// extension names (png, bmp, else JPEG; no extension: ".jpg" is added);
+// written (when given) gets the bytes of the file written.
+void saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written = {});
 
 // The picture on a white 500 x 500 square (engine 1: the whole square; engine 2:
 // (15, 15) 470 x 470) with the logo at trunc(250 - s / 2) when logoOn; as JPEG.
 QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s);
 // The same with the logo given (null: none), for runs that load it once.
 QByteArray renderForSave(const PictureBytes& picture, int engine, const QImage& logo, int s);
+
+// The self-check (SymbolCheck.h) of a picture (colour is read through its
+// luminance) and of the bytes of a picture file (one that does not load does
+// not read).
+SymbolCheck checkPicture(const QImage& picture, const QString& content, const std::optional<QRect>& logo = {},
+                         double share = 0.25);
+SymbolCheck checkPictureFile(const QByteArray& file, const QString& content, const std::optional<QRect>& logo = {},
+                             double share = 0.25);

@@ -524,6 +524,45 @@ TEST_F(CommandLine, SaveSymbolsHeadless) {
     EXPECT_TRUE(badLogo.err.contains("无法读取 logo 图片 missing.png"));
 }
 
+// Written pictures are read back: one that does not read is still written,
+// named on standard error, and the run exits 1; --no-verify skips the check.
+TEST_F(CommandLine, WrittenPicturesAreReadBack) {
+    QTemporaryDir out;
+    const QString dense = QString(1600, 'x'); // version 40 at level Q
+    writeAll(out.path() + "/rows.csv", ("name,content\nshort,HELLO\ndense," + dense + "\n").toUtf8());
+    struct Run {
+        const char* name;
+        QStringList args;
+        int status;
+        QStringList errHas;   // texts standard error must hold
+        QStringList files;    // files that must be written
+    };
+    const QString warning = QStringLiteral("注意：此二维码可能无法扫描");
+    const Run runs[] = {
+        {"a clean symbol", {"encode", "HELLO", "-o", "ok.png"}, 0, {}, {"ok.png"}},
+        // one pixel a module through JPEG
+        {"a dense JPEG", {"encode", dense, "--size", "150", "-o", "dense.jpg"}, 1, {warning, "每个模块只有 1.0 像素"},
+         {"dense.jpg"}},
+        {"a dense JPEG unchecked", {"encode", dense, "--size", "150", "-o", "unchecked.jpg", "--no-verify"}, 0, {},
+         {"unchecked.jpg"}},
+        // version 40 in engine 2's 470 pixels: 2.5 pixels a module, then JPEG
+        {"a batch with a dense row", {"batch-generate", "rows.csv", "batch", "--engine", "2"}, 1,
+         {"已写入 2 个", "1 个写出的二维码读不回", "dense.jpg：" + warning}, {"batch/short.jpg", "batch/dense.jpg"}},
+        {"the batch unchecked", {"batch-generate", "rows.csv", "unchecked", "--engine", "2", "--no-verify"}, 0, {},
+         {"unchecked/short.jpg", "unchecked/dense.jpg"}},
+    };
+    for (const Run& run : runs) {
+        const Outcome r = runQrtool(out.path(), run.args);
+        EXPECT_EQ(r.status, run.status) << run.name << ": " << r.err.toStdString();
+        const QString err = QString::fromUtf8(r.err);
+        for (const QString& text : run.errHas) EXPECT_TRUE(err.contains(text)) << run.name << ": " << r.err.toStdString();
+        if (run.status == 0) {
+            EXPECT_FALSE(err.contains(warning)) << run.name;
+        }
+        for (const QString& f : run.files) EXPECT_TRUE(QFile::exists(out.path() + "/" + f)) << run.name << ": " << f.toStdString();
+    }
+}
+
 TEST_F(CommandLine, RowsStreamInInputOrder) {
     QTemporaryDir many;
     QStringList expected;

@@ -39,6 +39,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheControlTable) {
         {"滑块条1", "", {1, 50, 120, 35}},
         {"标签1", "大小调节", {37, 85, 56, 24}},
         {"按钮1", "上传logo文件", {15, 114, 100, 24}},
+        {"状态行", "", {14, 584, 407, 34}}, // below every control: empty until a symbol may not scan
     };
     for (const Row& r : rows) {
         QWidget* w = control<QWidget>(r.name);
@@ -195,6 +196,50 @@ TEST_F(MainWindowTest, AutomaticSaveNamesAndNeverReplaces) {
     // The menu's generation never saves.
     window->findChild<QMenuBar*>()->actions()[0]->menu()->actions()[3]->trigger();
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 12);
+}
+
+// The status line says at once, without a click, when the canvas or a saved
+// picture does not read back, and why; a symbol that reads leaves it empty.
+TEST_F(MainWindowTest, StatusLineWarnsOfSymbolsThatMayNotScan) {
+    const QString out = run.file("saved");
+    QDir().mkpath(out);
+    SettingsStore::write("默认保存路径", out + "/");
+    SettingsStore::write("默认保存文件名", "q");
+    QString dense; // version 31 at level Q: 2.7 pixels a module on the canvas
+    while (dense.size() < 1000) dense += "quick brown fox jumps over the lazy dog 0123456789 ";
+    dense.truncate(1000);
+    struct Case {
+        const char* name;
+        QString content;
+        bool autoSave;
+        QString dialogFile; // "" for no dialog save
+        QString starts;     // how the status line starts ("" empty)
+        QString holds;
+    } cases[] = {
+        {"a short text", "HELLO", false, "", "", ""},
+        {"a dense text on the canvas", dense, false, "", "注意：此二维码可能无法扫描", "少于 3 像素"},
+        {"the same saved automatically", dense, true, "", "注意：保存的图片可能无法扫描", "少于 3 像素"},
+        // stretched to 450 pixels the blurred modules do not read either
+        {"the same saved at 450", dense, false, run.file("d.jpg"), "注意：保存的图片可能无法扫描", "（"},
+        {"a short text again", "HELLO", true, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        window->setContent(c.content);
+        if (control<QCheckBox>("选择框2")->isChecked() != c.autoSave) click("选择框2");
+        click("按钮2");
+        if (!c.dialogFile.isEmpty()) {
+            dialogs.answer(c.dialogFile);
+            click("按钮4");
+        }
+        const QString line = control<QLabel>("状态行")->text();
+        if (c.starts.isEmpty()) {
+            EXPECT_TRUE(line.isEmpty()) << c.name << ": " << line.toStdString();
+        } else {
+            EXPECT_TRUE(line.startsWith(c.starts)) << c.name << ": " << line.toStdString();
+            EXPECT_TRUE(line.contains(c.holds)) << c.name << ": " << line.toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2); // the flow is as before: both saves written
 }
 
 TEST_F(MainWindowTest, AutoSaveNameParts) {

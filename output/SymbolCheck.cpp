@@ -1,0 +1,160 @@
+#include "SymbolCheck.h"
+
+#include "Text.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kDark = 128; // grey values below this are dark modules
+
+// Modules of a symbol that carry codewords, function patterns and version
+// information excluded (ISO/IEC 18004, 6.4.10, counted as qrcodegen does).
+int rawDataModules(int version) {
+    int result = (16 * version + 128) * version + 64;
+    if (version >= 2) {
+        const int alignments = version / 7 + 2;
+        result -= (25 * alignments - 10) * alignments - 55;
+        if (version >= 7) result -= 36;
+    }
+    return result;
+}
+
+bool matches(const ZXing::Result& result, std::string_view gb, const std::string& utf8) {
+    if (!result.isValid()) return false;
+    const ZXing::ByteArray& bytes = result.bytes();
+    if (bytes.size() == gb.size() && std::equal(bytes.begin(), bytes.end(), gb.begin(),
+                                                [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
+        return true;
+    return result.text() == utf8;
+}
+
+bool readsAs(const ZXing::ImageView& view, bool pure, std::string_view gb, const std::string& utf8) {
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setIsPure(pure);
+    // A picture we drew has two tones: a fixed threshold is enough for the
+    // fast read (the local binarizer is most of its cost otherwise).
+    if (pure) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
+        if (matches(r, gb, utf8)) return true;
+    return false;
+}
+
+QString oneDecimal(double v) { return QString::number(v, 'f', 1); }
+
+} // namespace
+
+std::optional<SymbolPlace> findSymbol(const GreyPixels& grey) {
+    if (!grey.data || grey.width <= 0 || grey.height <= 0) return std::nullopt;
+    const int w = grey.width, h = grey.height;
+    auto scanLine = [&](int y) { return grey.data + static_cast<ptrdiff_t>(y) * grey.stride; };
+    int top = -1, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = scanLine(y);
+        int x = 0;
+        while (x < w && row[x] >= kDark) ++x;
+        if (x == w) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, x);
+        int r = w - 1;
+        while (row[r] >= kDark) --r;
+        right = std::max(right, r);
+    }
+    if (top < 0) return std::nullopt;
+    const int width = right - left + 1, height = bottom - top + 1;
+    if (std::abs(width - height) > std::max(2, width / 20)) return std::nullopt;
+    // The finder pattern's top edge: a dark run of 7 modules from the left, on
+    // the first dark row or the next (the edge itself may be blurred; with
+    // one-pixel modules the next row is the pattern's inside).
+    int run = 0;
+    for (int y = top; y <= std::min(bottom, top + 1); ++y) {
+        const uint8_t* row = scanLine(y);
+        int r = 0;
+        while (left + r <= right && row[left + r] < kDark) ++r;
+        run = std::max(run, r);
+    }
+    if (run < 7) return std::nullopt;
+    const double side = (width + height) / 2.0;
+    const int version = static_cast<int>(std::lround((side / (run / 7.0) - 17) / 4));
+    if (version < 1 || version > 40) return std::nullopt;
+    const int modules = 17 + 4 * version;
+    if (std::abs(side / modules * 7 - run) > std::max(2.0, 0.25 * run)) return std::nullopt;
+    return SymbolPlace{static_cast<double>(left), static_cast<double>(top), side, modules};
+}
+
+double repairShare(char level) {
+    switch (level) {
+    case 'L': return 0.07;
+    case 'M': return 0.15;
+    case 'H': return 0.30;
+    default: return 0.25;
+    }
+}
+
+QStringList symbolHints(const SymbolPlace& place, const std::optional<QRect>& logo, double share) {
+    QStringList hints;
+    const double px = place.modulePixels();
+    if (px > 0 && px < 3) hints << QStringLiteral("每个模块只有 %1 像素，少于 3 像素").arg(oneDecimal(px));
+    if (logo && !logo->isEmpty() && px > 0) {
+        // Every module the square touches counts as lost, function patterns
+        // included: an overestimate, as a warning should be.
+        auto span = [&](double from, double to) {
+            const int first = std::max(0, static_cast<int>(std::floor(from / px)));
+            const int last = std::min(place.modules - 1, static_cast<int>(std::ceil(to / px)) - 1);
+            return std::max(0, last - first + 1);
+        };
+        const int covered = span(logo->left() - place.left, logo->left() + logo->width() - place.left) *
+                            span(logo->top() - place.top, logo->top() + logo->height() - place.top);
+        const int version = (place.modules - 17) / 4;
+        const double repairable = share * rawDataModules(version);
+        // A codeword lost in part is lost whole, and print and camera lose
+        // more: more than 60 % of what the level repairs is too much for a logo.
+        if (covered > 0.6 * repairable)
+            hints << QStringLiteral("logo遮住 %1 个模块，约为纠错能力的 %2%")
+                         .arg(covered)
+                         .arg(static_cast<int>(std::lround(100.0 * covered / repairable)));
+    }
+    return hints;
+}
+
+QString SymbolCheck::warning() const {
+    if (!reads)
+        return QStringLiteral("注意：此二维码可能无法扫描（%1）")
+            .arg(hints.isEmpty() ? QStringLiteral("logo过大或内容过长") : hints.join(QStringLiteral("；")));
+    if (!hints.isEmpty()) return QStringLiteral("提示：此二维码打印后可能难以扫描（%1）").arg(hints.join(QStringLiteral("；")));
+    return {};
+}
+
+SymbolCheck checkPixels(const GreyPixels& grey, std::string_view gb, const std::optional<QRect>& logo, double share) {
+    SymbolCheck check;
+    if (!grey.data || grey.width <= 0 || grey.height <= 0) {
+        check.reads = false;
+        return check;
+    }
+    const std::string utf8 = text::gbToUtf8(gb);
+    const ZXing::ImageView view(grey.data, grey.width, grey.height, ZXing::ImageFormat::Lum, grey.stride);
+    const std::optional<SymbolPlace> place = findSymbol(grey);
+    if (place) check.hints = symbolHints(*place, logo, share);
+    // Pure mode settles a symbol with no hint; anything marginal gets the
+    // ordinary reader's verdict.
+    if (place && check.hints.isEmpty()) {
+        // The symbol's square and a module of quiet zone around it.
+        const double m = place->modulePixels();
+        const int left = std::max(0, static_cast<int>(place->left - m)), top = std::max(0, static_cast<int>(place->top - m));
+        const int right = std::min(grey.width, static_cast<int>(std::ceil(place->left + place->side + m)));
+        const int bottom = std::min(grey.height, static_cast<int>(std::ceil(place->top + place->side + m)));
+        if (readsAs(view.cropped(left, top, right - left, bottom - top), true, gb, utf8)) return check;
+    }
+    check.reads = readsAs(view, false, gb, utf8);
+    return check;
+}
+
+QRect logoSquare(double centre, int s) {
+    const int at = static_cast<int>(centre - s / 2.0);
+    return QRect(at, at, s, s).normalized();
+}

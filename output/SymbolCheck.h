@@ -1,0 +1,64 @@
+#pragma once
+// Whether a picture we write or show reads back as its content, checked with a
+// plain reader (ZXing-C++ alone: QR only, none of the recognition stages), and
+// why it may not scan elsewhere: modules drawn under 3 pixels, or a logo that
+// covers more than the correction level can repair.
+//
+// The check reads the exact pixels (the canvas) or the exact file bytes (JPEG,
+// PNG, BMP). When the symbol's square can be found in the picture it is first
+// read in pure mode (the reader samples the known grid, no detection: fast);
+// a symbol that fails there, or reads there but carries a hint, is read again
+// the ordinary way, so that the verdict is the ordinary reader's.
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// 8-bit grey pixels, rows of stride bytes.
+struct GreyPixels {
+    const uint8_t* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+};
+
+// Where a symbol lies in a picture, in its pixels.
+struct SymbolPlace {
+    double left = 0, top = 0, side = 0; // the square of the modules, quiet zone excluded
+    int modules = 0;                    // modules per side (17 + 4 x version)
+    double modulePixels() const { return modules > 0 ? side / modules : 0; }
+};
+
+// The symbol's square found from its dark pixels: the bounding box of the dark
+// pixels and the top edge of the top-left finder pattern (7 modules wide).
+// Nothing when the picture does not look like one upright symbol.
+std::optional<SymbolPlace> findSymbol(const GreyPixels& picture);
+
+struct SymbolCheck {
+    bool reads = true;  // the reader found the content
+    QStringList hints;  // why the symbol may not scan (in Chinese), empty when none
+
+    // The line shown to the user: "" when the symbol reads and has no hint;
+    // "注意：此二维码可能无法扫描（reason）" when it does not read; a milder
+    // "提示：" line when it reads but a hint applies.
+    QString warning() const;
+};
+
+// The share of codewords the level repairs (ISO/IEC 18004, 4.9: L 7 %, M 15 %,
+// Q 25 %, H 30 %), for the level letter; Q's for anything else.
+double repairShare(char level);
+
+// Hints for a symbol at place with an optional logo square (picture pixels)
+// at the given repair share.
+QStringList symbolHints(const SymbolPlace& place, const std::optional<QRect>& logo, double share);
+
+// Checks grey pixels against the bytes encoded (GB18030, as the engines take
+// a text): the decoded bytes must equal them, or the decoded text their UTF-8.
+// (checkPicture and checkPictureFile in ImageFiles.h take pictures and
+// picture files.)
+SymbolCheck checkPixels(const GreyPixels& picture, std::string_view gb, const std::optional<QRect>& logo = {},
+                        double share = 0.25);
+
+// The logo square drawn centred at `centre` with side s, as drawLogo places it.
+QRect logoSquare(double centre, int s);
