@@ -6,6 +6,7 @@
 #include "BatchCore.h"
 #include "BatchGenerateWindow.h"
 #include "Canvas.h"
+#include "ClipboardPicture.h"
 #include "CommandText.h"
 #include "EncoderError.h"
 #include "FileCollector.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -244,8 +246,12 @@ const CommandSpec kDecode{
          "每个文件一行 JSON：path，symbols（text，已知时 position、version、level）或 error",
          "one JSON object per file and line: path, symbols (text; position, version and level when known) or "
          "error"},
+        {{"clipboard"},
+         nullptr,
+         "也识别剪贴板中的图片（需要显示）",
+         "also read the picture on the clipboard (needs a display)"},
     },
-    1,
+    0,
     -1,
     "退出状态：0 每个文件都有二维码；1 有文件无法读取；2 用法错误；4 有可读的文件中没有二维码。",
     "Exit status: 0 every file held a symbol; 1 some file could not be read; 2 usage error; 4 some readable "
@@ -259,10 +265,27 @@ int decodeCommand(const QStringList& args, const Io& io) {
     if (parser.isSet("raw") && parser.isSet("json"))
         return usageError(io, kDecode,
                           say("--raw 和 --json 不能同时使用", "--raw and --json exclude each other"));
-    const QStringList paths = parser.positionalArguments();
+    QStringList paths = parser.positionalArguments();
+    std::optional<ClipboardPicture> clipboard;
+    if (parser.isSet("clipboard")) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            tell(io, say("--clipboard 需要显示（DISPLAY 或 WAYLAND_DISPLAY）",
+                         "--clipboard needs a display (DISPLAY or WAYLAND_DISPLAY)"));
+            return kExitFailure;
+        }
+        clipboard = pictureFromClipboard();
+        if (!clipboard->ok()) {
+            tell(io, clipboard->message());
+            return kExitFailure;
+        }
+        paths.prepend(clipboard->path());
+    } else if (paths.isEmpty()) {
+        return usageError(io, kDecode, say("decode 需要至少一个 FILE", "decode takes at least one FILE"));
+    }
     std::vector<FileResult> results;
     for (const QString& path : paths) {
         results.push_back(recognizeOne(path.toStdString(), io.in));
+        if (clipboard && results.size() == 1) results.back().path = say("剪贴板", "clipboard");
         if (!results.back().libraryError.isEmpty()) {
             tell(io, results.back().libraryError);
             return kExitFailure;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -32,12 +33,25 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
     cli::printLine(stderr, message);
 }
 
+QString noDisplayMessage();
+bool displayNamed(int argc, char* argv[]);
+
 int runHeadless(int argc, char* argv[]) {
     // A reader that went away (`qrtool ... | head`) ends the run quietly.
     std::signal(SIGPIPE, SIG_DFL);
     const QStringList args = argumentsOf(argc, argv);
     int status;
     if (runsWithoutApplication(args)) {
+        status = runCommand(args);
+    } else if (args.value(0) == "decode" && args.contains("--clipboard")) {
+        // The clipboard belongs to the display: the one command that needs it.
+        if (!displayNamed(argc, argv)) {
+            cli::printLine(stderr, noDisplayMessage());
+            return 1;
+        }
+        qInstallMessageHandler(quietHandler);
+        QGuiApplication app(argc, argv);
+        startUp();
         status = runCommand(args);
     } else {
         qInstallMessageHandler(quietHandler);

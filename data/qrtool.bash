@@ -61,7 +61,7 @@ _qrtool() {
             return
             ;;
         encode) options="--level --size --engine --type -o --matrix --help" ;;
-        decode) options="--raw --json --help" ;;
+        decode) options="--raw --json --clipboard --help" ;;
         batch-generate) options="--engine --logo --logo-size --no-header --encoding --help" ;;
         batch-recognize) options="--csv --csv-encoding --json --save-symbols --engine --logo --logo-size --help" ;;
     esac

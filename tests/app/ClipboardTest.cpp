@@ -124,6 +124,28 @@ TEST_F(ClipboardTest, APictureAnotherProgramCopiedIsRecognisedAsADropIs) {
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join("\n").toStdString();
 }
 
+// For scripts: `qrtool decode --clipboard` reads what another program copied.
+TEST_F(ClipboardTest, TheCommandLineReadsTheClipboard) {
+    struct Case {
+        QByteArray bytes;
+        const char* target;
+        int status;
+        QString out, err;
+    } cases[] = {
+        {symbolFile("FROM THE CLIPBOARD", "PNG"), "image/png", 0, "FROM THE CLIPBOARD\n", ""},
+        {"just text", "text/plain", 1, "", "剪贴板中没有图片"},
+    };
+    for (const Case& c : cases) {
+        xclipWrite(c.bytes, c.target);
+        QProcess qrtool;
+        qrtool.start(QRTOOL_BINARY_DIR "/qrtool", {"decode", "--clipboard"});
+        ASSERT_TRUE(qrtool.waitForFinished(60000));
+        EXPECT_EQ(qrtool.exitCode(), c.status) << c.target;
+        EXPECT_EQ(QString::fromUtf8(qrtool.readAllStandardOutput()), c.out) << c.target;
+        EXPECT_TRUE(QString::fromUtf8(qrtool.readAllStandardError()).contains(c.err)) << c.target;
+    }
+}
+
 TEST_F(ClipboardTest, TextOnlyOrNonPicturesGiveTheMessage) {
     const QString notes = run.file("notes.txt");
     ASSERT_TRUE(writeAll(notes, "hello"));
