@@ -395,9 +395,4 @@ void setFileSystemLimitsForTests(FileSystemLimits limits) {
 }
 } // namespace detail
 
-bool isFolderWideError(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EROFS || error == ENOENT || error == EACCES ||
-           error == EPERM || error == EIO;
-}
-
 } // namespace files

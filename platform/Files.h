@@ -113,8 +113,4 @@ std::optional<std::string> realPath(const std::string& path);
 // "没有权限", "文件名过长", ...); error is an errno value or kNotRegularFile.
 std::string reasonText(int error);
 
-// True for errors that no later file in the same folder can escape: the disk
-// is full, the folder is gone, read-only, or no longer ours to write.
-bool isFolderWideError(int error);
-
 } // namespace files
