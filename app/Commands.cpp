@@ -280,7 +280,7 @@ int decodeCommand(const QStringList& args, const Io& io) {
         }
         paths.prepend(clipboard->path());
     } else if (paths.isEmpty()) {
-        return usageError(io, kDecode, say("decode 需要至少一个 FILE", "decode takes at least one FILE"));
+        return usageError(io, kDecode, say("缺少参数 %1", "missing %1").arg(QString::fromUtf8(kDecode.arguments)));
     }
     std::vector<FileResult> results;
     for (const QString& path : paths) {
