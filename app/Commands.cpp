@@ -380,7 +380,10 @@ const CommandSpec kBatchRecognize{
 Progress terminalProgress(const Io& io, const QString& what) {
     if (!::isatty(::fileno(io.err)) || ::isatty(::fileno(io.out))) return nullptr;
     return [&io, what](int done, int total) {
-        std::fprintf(io.err, "\r%s %d / %d", what.toUtf8().constData(), done, total);
+        if (total < 0) // a streamed CSV: its length is not known before the end
+            std::fprintf(io.err, "\r%s %d", what.toUtf8().constData(), done);
+        else
+            std::fprintf(io.err, "\r%s %d / %d", what.toUtf8().constData(), done, total);
         if (done == total) std::fputc('\n', io.err);
         std::fflush(io.err);
         return true;

@@ -443,6 +443,9 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
         if (outcome.unwritten > 0)
             outcome.stopped = QStringLiteral("其余 %1 个文件未写入：%2").arg(outcome.unwritten).arg(reason(*folderError));
     }
-    if (progress && !outcome.cancelled && !outcome.report) progress(total < 0 ? outcome.written : total, total);
+    // The last report has done == total; for a source of unknown length, both
+    // are the rows read.
+    const int read = total < 0 ? named : total;
+    if (progress && !outcome.cancelled && !outcome.report) progress(read, read);
     return outcome;
 }
