@@ -3,6 +3,7 @@
 // UTF-8 texts that zbar's own character-set guess would spoil.
 
 #include "Recognizer.h"
+#include "QrencodePicture.h"
 #include "RecognitionFixture.h"
 
 #include <QBuffer>
@@ -23,14 +24,7 @@ QString scratch(const QString& name) {
 
 QImage qrencodeSymbol(const QByteArray& utf8, int module) {
     QRcode* code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-    const int size = (code->width + 8) * module;
-    QImage picture(size, size, QImage::Format_Grayscale8);
-    picture.fill(255);
-    QPainter p(&picture);
-    for (int y = 0; y < code->width; ++y)
-        for (int x = 0; x < code->width; ++x)
-            if (code->data[y * code->width + x] & 1) p.fillRect((x + 4) * module, (y + 4) * module, module, module, Qt::black);
-    p.end();
+    const QImage picture = qrencodePicture(*code, module);
     QRcode_free(code);
     return picture;
 }

@@ -2,6 +2,7 @@
 // bytes-path entry point; recognition on several threads at once.
 
 #include "Recognizer.h"
+#include "QrencodePicture.h"
 #include "RecognitionFixture.h"
 
 #include <QBuffer>
@@ -31,14 +32,7 @@ QImage qrencodeSymbol(const char* text, int version, QRecLevel level, int module
     QRcode* code = QRcode_encodeString(text, version, level, QR_MODE_8, 1);
     EXPECT_NE(code, nullptr);
     EXPECT_EQ(code->version, version);
-    const int size = (code->width + 8) * module;
-    QImage picture(size, size, QImage::Format_Grayscale8);
-    picture.fill(255);
-    QPainter p(&picture);
-    for (int y = 0; y < code->width; ++y)
-        for (int x = 0; x < code->width; ++x)
-            if (code->data[y * code->width + x] & 1) p.fillRect((x + 4) * module, (y + 4) * module, module, module, Qt::black);
-    p.end();
+    const QImage picture = qrencodePicture(*code, module);
     QRcode_free(code);
     return picture;
 }
