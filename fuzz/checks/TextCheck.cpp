@@ -1,7 +1,9 @@
 #include "FuzzChecks.h"
 
+#include "Gb18030.h"
 #include "Text.h"
 
+#include <QList>
 #include <QString>
 
 namespace fuzzcheck {
@@ -17,6 +19,13 @@ std::string hex(std::string_view s) {
     }
     if (s.size() > 64) out += "...";
     return out;
+}
+
+bool allHaveCodes(std::string_view utf8) {
+    const QString q = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    for (const uint c : q.toUcs4())
+        if (gb18030::lacksCode(c)) return false;
+    return true;
 }
 
 } // namespace
@@ -39,9 +48,10 @@ std::string text(std::string_view data) {
         if (text::toGb(text::fromGb(data)) != data) return "toGb(fromGb()) changes " + hex(data);
     }
 
-    // Strict UTF-8 -> GB18030: accepts exactly valid UTF-8, and round-trips it.
+    // Strict UTF-8 -> GB18030: accepts exactly valid UTF-8 whose characters
+    // all have a code, and round-trips it.
     const auto g = text::utf8ToGbStrict(data);
-    if (g.has_value() != text::isValidUtf8(data))
+    if (g.has_value() != (text::isValidUtf8(data) && allHaveCodes(data)))
         return std::string("utf8ToGbStrict ") + (g ? "accepts" : "refuses") + " what isValidUtf8 " +
                (g ? "refuses: " : "accepts: ") + hex(data);
     if (g) {

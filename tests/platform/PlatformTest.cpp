@@ -22,6 +22,29 @@ TEST(Text, Gb18030AndUtf8BothWays) {
     EXPECT_EQ(text::toGb(QStringLiteral("中文 abc")), kGbChinese + " abc");
 }
 
+TEST(Text, PrivateUseCharactersMovedIn2022RoundTrip) {
+    // The two-byte codes now stand for standard characters; the private-use
+    // characters they stood for live in the freed four-byte codes.
+    const struct {
+        const char* utf8;
+        const char* gb;
+    } cases[] = {
+        {"\uE78D", "\x84\x31\x82\x36"}, {"\uE796", "\x84\x31\x83\x35"},
+        {"\uE81E", "\x82\x35\x90\x37"}, {"\uE864", "\x82\x35\x91\x34"},
+        {"\uFE10", "\xA6\xD9"},           {"\u9FB4", "\xFE\x59"},
+    };
+    for (const auto& c : cases) {
+        const std::string utf8 = std::string("a") + c.utf8 + "中";
+        const std::string gb = std::string("a") + c.gb + kGbChinese.substr(0, 2);
+        EXPECT_EQ(text::utf8ToGbStrict(utf8), gb) << c.utf8;
+        EXPECT_EQ(text::gbToUtf8Strict(gb), utf8) << c.utf8;
+    }
+    // Six private-use characters have no code at all: refused, or replaced.
+    EXPECT_FALSE(text::utf8ToGbStrict("a\uE816").has_value());
+    const std::string replacement = "\x84\x31\xA4\x37"; // U+FFFD, once per byte
+    EXPECT_EQ(text::utf8ToGb("a\uE816"), "a" + replacement + replacement + replacement);
+}
+
 TEST(Text, StrictFailsAndLosslessReplaces) {
     EXPECT_FALSE(text::gbToUtf8Strict("ab\xFF").has_value());
     EXPECT_FALSE(text::utf8ToGbStrict("ab\xC3").has_value());
