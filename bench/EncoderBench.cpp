@@ -76,15 +76,30 @@ void Qrcodegen(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
 }
 
-// createQrPicture at 600 x 600 for versions 1, 10 and 40 at level Q.
-const std::string& pictureText(int version) {
-    static const std::string v1 = "HELLO WORLD", v10(150, 'a'), v40(1663, 'a');
-    return version == 1 ? v1 : version == 10 ? v10 : v40;
+// createQrPicture at 600 x 600 at level Q: texts of "a" as long as the version
+// holds, from 1 (HELLO WORLD) to 40.
+std::string pictureText(int version) {
+    if (version == 1) return "HELLO WORLD";
+    int low = 1, high = 1663; // the longest text of at most this version; 1663 fills version 40
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (qr::encodeSymbol(std::string(static_cast<size_t>(mid), 'a'), "Q").version <= version)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return std::string(static_cast<size_t>(low), 'a');
 }
 
 void Engine1Picture600(benchmark::State& state) {
-    const std::string& text = pictureText(static_cast<int>(state.range(0)));
+    const std::string text = pictureText(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(qr::createQrPicture(text, "Q", 600, 600));
+}
+
+// Its drawing alone, the symbol encoded beforehand.
+void Engine1Draw600(benchmark::State& state) {
+    const qr::QrCode code = qr::encodeSymbol(pictureText(static_cast<int>(state.range(0))), "Q");
+    for (auto _ : state) benchmark::DoNotOptimize(qr::symbolPicture(code, 600, 600));
 }
 
 // The floor: a new 600 x 600 24-bit BMP's bytes, filled white.
@@ -99,5 +114,6 @@ BENCHMARK(Libqrencode)->DenseRange(0, kInputs - 1)->Unit(benchmark::kMicrosecond
 BENCHMARK(Libzint)->DenseRange(0, kInputs - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Qrcodegen)->DenseRange(0, kInputs - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Engine1Picture600)->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Engine1Draw600)->DenseRange(5, 40, 5)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FillPicture600)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

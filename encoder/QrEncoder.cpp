@@ -317,19 +317,72 @@ Scaling scaling(int w, int h, int width, int height) {
     return {W, H, s, (W - w * s) / 2, (H - h * s) / 2};
 }
 
-// The dark pixels of one picture row as runs [from, to), and a key that is the
-// same for rows with the same runs.
-using Runs = std::vector<std::pair<int, int>>;
-struct RowRuns {
-    const Runs* runs;
-    int key;
+// The cells of one picture row: count cells from `cells` (1 dark), each scale
+// pixels wide, the first at pixel `left`; none for a light row. Rows with the
+// same key have the same cells.
+struct RowCells {
+    const uint8_t* cells = nullptr;
+    int count = 0, scale = 1, left = 0, key = -1;
 };
 
-// A width x height 24-bit BMP whose pixel row y (1-based) has the dark runs of
-// rowRuns(y - 1). Rows are written bottom-up, each once: a line is drawn when
-// its runs or its colour differ from the line before, else copied.
+// Paints black and white cells into a line of 24-bit pixels. Module colours
+// do not predict, so nothing branches on them: at small scales four cells go
+// at once as one of the 16 patterns four cells can make, from a table small
+// enough to stay in the first-level cache; at larger scales (fewer cells) a
+// cell is one block of bytes.
+template <int Scale>
+int paintBlackGroups(const uint8_t* cells, int count, uint8_t* out) {
+    constexpr size_t cell = 3 * Scale, group = 4 * cell;
+    static const std::array<uint8_t, 16 * group> patterns = [] {
+        std::array<uint8_t, 16 * group> table{};
+        for (size_t bits = 0; bits < 16; ++bits)
+            for (size_t k = 0; k < 4; ++k)
+                std::fill_n(&table[bits * group + k * cell], cell, (bits >> k & 1) != 0 ? 0 : 255);
+        return table;
+    }();
+    int c = 0;
+    for (; c + 4 <= count; c += 4, out += group) {
+        const unsigned bits = unsigned{cells[c] == 1} | unsigned{cells[c + 1] == 1} << 1 |
+                              unsigned{cells[c + 2] == 1} << 2 | unsigned{cells[c + 3] == 1} << 3;
+        std::memcpy(out, &patterns[bits * group], group);
+    }
+    return c; // the cells painted
+}
+
+void paintBlack(const uint8_t* cells, int count, int scale, uint8_t* out) {
+    int done = 0;
+    switch (scale) {
+    case 1: done = paintBlackGroups<1>(cells, count, out); break;
+    case 2: done = paintBlackGroups<2>(cells, count, out); break;
+    case 3: done = paintBlackGroups<3>(cells, count, out); break;
+    case 4: done = paintBlackGroups<4>(cells, count, out); break;
+    case 5: done = paintBlackGroups<5>(cells, count, out); break;
+    case 6: done = paintBlackGroups<6>(cells, count, out); break;
+    case 7: done = paintBlackGroups<7>(cells, count, out); break;
+    case 8: done = paintBlackGroups<8>(cells, count, out); break;
+    default: break;
+    }
+    const size_t cell = 3 * static_cast<size_t>(scale);
+    const uint8_t shade[2] = {255, 0};
+    out += done * cell;
+    for (int c = done; c < count; ++c, out += cell) std::memset(out, shade[cells[c] == 1], cell);
+}
+
+// The same in any colour px (blue, green, red), for the shaded pictures whose
+// colour changes from row to row.
+void paintCells(const uint8_t* cells, int count, int scale, const uint8_t px[3], uint8_t* out) {
+    for (int c = 0; c < count; ++c, out += 3 * scale)
+        if (cells[c] == 1)
+            for (int k = 0; k < scale; ++k) std::copy_n(px, 3, out + 3 * k);
+}
+
+// A width x height 24-bit BMP whose pixel row y (1-based) has the cells of
+// rowCells(y - 1); cells past the right edge are cut off. Rows are written
+// bottom-up, each once: a line is painted when its cells or its colour differ
+// from the line before, else copied.
 template <typename Rows>
-std::vector<uint8_t> writeBmp(int width, int height, int red, int green, int blue, int half, Rows rowRuns) {
+std::vector<uint8_t> writeBmp(int width, int height, int red, int green, int blue, int half, int extent,
+                              Rows rowCells) {
     const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
     const size_t imageSize = stride * static_cast<size_t>(height);
     std::vector<uint8_t> bmp(54, 0);
@@ -360,26 +413,31 @@ std::vector<uint8_t> writeBmp(int width, int height, int red, int green, int blu
     const int low = static_cast<int>(width / 2.0 - half);
     const int high = static_cast<int>(height / 2.0 + half);
     const int blankFrom = std::max(low, 1), blankTo = std::min(high, width);
-    std::vector<uint8_t> line(stride, 0);
-    int lineKey = 0, lineColour = -1;
+    // Room for every cell's pixels, those past the edge included.
+    std::vector<uint8_t> line(std::max(stride, 3 * static_cast<size_t>(extent)), 0);
+    int lineKey = -2, lineColour = -1;
     for (int y = height; y >= 1; --y) {
         const int colour = black ? 0 : packColour(static_cast<int>(red - y / 4.0), static_cast<int>(green - y / 2.0), blue - y);
-        const RowRuns row = rowRuns(y - 1);
+        const RowCells row = rowCells(y - 1);
         if (row.key != lineKey || colour != lineColour) {
             const uint8_t px[3] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
                                    static_cast<uint8_t>(colour)}; // blue, green, red
-            std::fill_n(line.begin(), static_cast<size_t>(width) * 3, uint8_t{255});
-            const bool grey = px[0] == px[1] && px[1] == px[2]; // black included: one byte value
-            for (auto [from, to] : *row.runs) {
-                if (grey)
-                    std::fill(line.begin() + 3 * from, line.begin() + 3 * to, px[0]);
-                else
-                    for (int x = from; x < to; ++x) std::copy_n(px, 3, line.begin() + 3 * x);
+            // White where no cell covers; a black cell covers all of its pixels.
+            const ptrdiff_t cellsFrom = row.cells ? 3 * static_cast<ptrdiff_t>(row.left) : 0;
+            const ptrdiff_t cellsTo = row.cells && black ? cellsFrom + 3 * static_cast<ptrdiff_t>(row.count) * row.scale : cellsFrom;
+            std::fill(line.begin(), line.begin() + cellsFrom, uint8_t{255});
+            std::fill(line.begin() + cellsTo, line.end(), uint8_t{255});
+            uint8_t* out = line.data() + cellsFrom;
+            if (row.cells && black) {
+                paintBlack(row.cells, row.count, row.scale, out);
+            } else if (row.cells) {
+                paintCells(row.cells, row.count, row.scale, px, out);
             }
+            std::fill(line.begin() + 3 * width, line.begin() + static_cast<ptrdiff_t>(stride), uint8_t{0});
             lineKey = row.key;
             lineColour = colour;
         }
-        bmp.insert(bmp.end(), line.begin(), line.end());
+        bmp.insert(bmp.end(), line.begin(), line.begin() + static_cast<ptrdiff_t>(stride));
         if (low <= y && y <= high && blankFrom <= blankTo)
             std::fill(bmp.end() - static_cast<ptrdiff_t>(stride) + 3 * (blankFrom - 1),
                       bmp.end() - static_cast<ptrdiff_t>(stride) + 3 * blankTo, uint8_t{255});
@@ -391,31 +449,23 @@ std::vector<uint8_t> writeBmp(int width, int height, int red, int green, int blu
 
 std::vector<uint8_t> createQrPicture(std::string_view content, std::optional<std::string_view> level, int width,
                                      int height, int red, int green, int blue, int blankHalf) {
-    const QrCode code = encodeSymbol(content, level);
+    return symbolPicture(encodeSymbol(content, level), width, height, red, green, blue, blankHalf);
+}
+
+std::vector<uint8_t> symbolPicture(const QrCode& code, int width, int height, int red, int green, int blue,
+                                   int blankHalf) {
     if (width <= 0) width = 100;
     if (height <= 0) height = 100;
-    // The picture of scaleMatrix and drawPicture, without the scaled matrix: the
-    // runs of a module row are found once, for its first pixel row.
+    // The picture of scaleMatrix and drawPicture, without the scaled matrix:
+    // each pixel row is painted from its module row.
     const ByteMatrix& m = code.matrix;
     const int w = m.width(), h = m.height();
     const Scaling g = scaling(w, h, width, height);
-    Runs runs;
-    int found = -2;
-    return writeBmp(width, height, red, green, blue, blankHalf, [&](int i) {
+    const int count = std::clamp((width - g.left + g.s - 1) / g.s, 0, w); // modules at least partly inside
+    return writeBmp(width, height, red, green, blue, blankHalf, g.left + count * g.s, [&](int i) {
         const int r = i >= g.top && i < g.top + h * g.s ? (i - g.top) / g.s : -1; // -1: margin
-        if (r != found) {
-            runs.clear();
-            for (int c = 0; r >= 0 && c < w; ++c) {
-                if (m.get(c, r) != 1) continue;
-                int end = c + 1;
-                while (end < w && m.get(end, r) == 1) ++end;
-                const int from = g.left + c * g.s, to = std::min(g.left + end * g.s, width);
-                if (from < to) runs.emplace_back(from, to);
-                c = end;
-            }
-            found = r;
-        }
-        return RowRuns{&runs, r};
+        if (r < 0) return RowCells{};
+        return RowCells{m.data() + static_cast<ptrdiff_t>(r) * w, count, g.s, g.left, r};
     });
 }
 
@@ -442,22 +492,12 @@ int packColour(int r, int g, int b) {
 std::vector<uint8_t> drawPicture(const ByteMatrix& scaled, int width, int height, int red, int green, int blue,
                                  int half) {
     const int W = scaled.width();
-    Runs runs;
     int key = -1;
-    return writeBmp(width, height, red, green, blue, half, [&](int i) {
+    return writeBmp(width, height, red, green, blue, half, width, [&](int i) {
         const uint8_t* row = scaled.data() + static_cast<ptrdiff_t>(i) * W;
-        if (i + 1 >= height || std::memcmp(row, row + W, static_cast<size_t>(width)) != 0) {
-            runs.clear();
-            for (int x = 0; x < width; ++x) {
-                if (row[x] != 1) continue;
-                int end = x + 1;
-                while (end < width && row[end] == 1) ++end;
-                runs.emplace_back(x, end);
-                x = end;
-            }
-            key = i;
-        }
-        return RowRuns{&runs, key};
+        // Rows go bottom-up: the line before is row i + 1.
+        if (i + 1 >= height || std::memcmp(row, row + W, static_cast<size_t>(width)) != 0) key = i;
+        return RowCells{row, width, 1, 0, key};
     });
 }
 

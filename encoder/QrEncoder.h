@@ -86,6 +86,9 @@ QrCode encodeSymbol(std::string_view content, std::optional<std::string_view> le
 std::vector<uint8_t> createQrPicture(std::string_view content, std::optional<std::string_view> level = std::nullopt,
                                      int width = 0, int height = 0, int red = 255, int green = 255, int blue = 255,
                                      int blankHalf = 0);
+// The same picture of a symbol already encoded.
+std::vector<uint8_t> symbolPicture(const QrCode& code, int width, int height, int red = 255, int green = 255,
+                                   int blue = 255, int blankHalf = 0);
 
 // max(width, side + 4) x max(height, side + 4) cells, one per pixel, 1 dark.
 ByteMatrix scaleMatrix(const QrCode& code, int width, int height);

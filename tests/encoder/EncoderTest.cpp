@@ -269,6 +269,50 @@ TEST(DrawPicture, ColoursBlankPixelAndSizes) {
     EXPECT_EQ(thin.size(), 54u + 4 * 5000);
 }
 
+TEST(DrawPicture, EveryPixelAsTheScaledMatrixSays) {
+    // The pictures are painted a line at a time, cells in groups; each pixel
+    // must still be what the scaled matrix, the colour and the blank square say.
+    const struct {
+        int length; // of a text of "a": the symbol's version
+        int width, height, red, green, blue, half;
+    } cases[] = {
+        {11, 600, 600, 255, 255, 255, 0},   {150, 600, 600, 255, 255, 255, 0}, {1663, 600, 600, 255, 255, 255, 0},
+        {1663, 400, 400, 255, 255, 255, 60}, {700, 500, 500, 255, 255, 255, 40}, {300, 450, 450, 255, 255, 255, 0},
+        {60, 600, 600, 255, 255, 254, 0},   {1663, 600, 600, 200, 100, 50, 30}, {90, 130, 97, 255, 255, 255, 0},
+        {1663, 150, 150, 255, 255, 255, 0}, {20, 601, 599, 120, 120, 120, 7},   {5, 37, 1000, 255, 255, 255, 0},
+    };
+    for (const auto& c : cases) {
+        const QrCode code = encodeSymbol(std::string(static_cast<size_t>(c.length), 'a'), "Q");
+        const auto bmp = createQrPicture(std::string(static_cast<size_t>(c.length), 'a'), "Q", c.width, c.height,
+                                         c.red, c.green, c.blue, c.half);
+        EXPECT_EQ(bmp, drawPicture(scaleMatrix(code, c.width, c.height), c.width, c.height, c.red, c.green, c.blue,
+                                   c.half));
+        ASSERT_EQ(bmp.size(), 54 + ((static_cast<size_t>(c.width) * 3 + 3) & ~size_t{3}) * c.height);
+        const ByteMatrix scaled = scaleMatrix(code, c.width, c.height);
+        const bool black = c.red == 255 && c.green == 255 && c.blue == 255;
+        const int low = static_cast<int>(c.width / 2.0 - c.half), high = static_cast<int>(c.height / 2.0 + c.half);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int row = y + 1, column = x + 1; // 1-based
+                const bool blank = low <= row && row <= high && low <= column && column <= high;
+                const int colour = black ? 0
+                                         : packColour(static_cast<int>(c.red - row / 4.0),
+                                                      static_cast<int>(c.green - row / 2.0), c.blue - row);
+                const int rgb = ((colour & 0xFF) << 16) | (colour & 0xFF00) | (colour >> 16);
+                const int expected = !blank && scaled.get(x, y) == 1 ? rgb : 0xFFFFFF;
+                if (pixel(bmp, x, y) != expected && wrong++ < 3)
+                    ADD_FAILURE() << c.length << " @ " << c.width << "x" << c.height << ": pixel " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0) << c.length << " @ " << c.width << "x" << c.height;
+        // The padding of every row stays zero.
+        const size_t stride = (static_cast<size_t>(c.width) * 3 + 3) & ~size_t{3};
+        for (int y = 0; y < c.height; ++y)
+            for (size_t b = static_cast<size_t>(c.width) * 3; b < stride; ++b)
+                ASSERT_EQ(bmp[54 + stride * static_cast<size_t>(y) + b], 0);
+    }
+}
+
 TEST(Encoder, ParallelEncodingsAgree) {
     const std::vector<std::string> texts{"HELLO WORLD", "https://example.com/" + std::string(40, 'x'), kChinese,
                                          std::string(500, 'z')};
