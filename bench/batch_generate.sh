@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole batch-generation runs side by side, from one CSV of N rows (default 1,000
 # and 10,000):
-#   qrtool batch-generate       engine 1, level Q, 500 x 500 JPEG, logo off and on
+#   qrtool batch-generate       engine 1, level Q, 500 x 500 JPEG, logo off and on,
+#                               with the self-check of every picture and without it
 #   zint --batch                one process, one 500 x 500 PNG per line, level Q
 #   qrencode loop               one process per row, one 500 x 500 PNG, level Q
 # Each is run RUNS times (default 3), interleaved; the table gives medians of
@@ -81,6 +82,8 @@ EOF
         echo "  run $run of $runs" >&2
         measure "qrtool_logo_off" "$rows" "$qrtool" batch-generate "$work/rows.csv" "$work/out"
         measure "qrtool_logo_on" "$rows" "$qrtool" batch-generate "$work/rows.csv" "$work/out" --logo "$work/logo.png" --logo-size 50
+        measure "unchecked_off" "$rows" "$qrtool" batch-generate --no-verify "$work/rows.csv" "$work/out"
+        measure "unchecked_on" "$rows" "$qrtool" batch-generate --no-verify "$work/rows.csv" "$work/out" --logo "$work/logo.png" --logo-size 50
         if [ -n "$before" ]; then
             measure "before_logo_off" "$rows" "$before" batch-generate "$work/rows.csv" "$work/out"
             measure "before_logo_on" "$rows" "$before" batch-generate "$work/rows.csv" "$work/out" --logo "$work/logo.png" --logo-size 50
@@ -103,7 +106,8 @@ for rows in sorted({r for r, _ in runs}):
     m = {label: (med([w for w, _, _ in v]), med([c for _, c, _ in v]) * 1000 / rows, med([rows / w for w, _, _ in v]),
                  max(k for _, _, k in v) / 1024)
          for (r, label), v in runs.items() if r == rows}
-    for label in ["before_logo_off", "before_logo_on", "qrtool_logo_off", "qrtool_logo_on", "zint_batch", "qrencode_loop"]:
+    for label in ["before_logo_off", "before_logo_on", "qrtool_logo_off", "qrtool_logo_on", "unchecked_off", "unchecked_on",
+                  "zint_batch", "qrencode_loop"]:
         if label not in m: continue
         wall, cpu, rate, peak = m[label]
         print(f"{rows:>6} {label:<16} {wall:>8.2f} {cpu:>11.3f} {rate:>8.0f} {peak:>8.1f} "
