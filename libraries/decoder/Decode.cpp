@@ -87,6 +87,9 @@ std::vector<Found> readModel1Symbols(const QImage& gray) {
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setIsPure(true);
     hints.setReturnErrors(true);
+    // A clean picture needs no local threshold; the global one costs far less
+    // on the pictures without a symbol that get this far.
+    hints.setBinarizer(ZXing::Binarizer::GlobalHistogram);
     ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
                           static_cast<int>(gray.bytesPerLine()));
     std::vector<Found> out;
