@@ -8,6 +8,8 @@
 #include <zbar.h>
 #include <ZXing/ReadBarcode.h>
 
+#include <QTransform>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -350,7 +352,18 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
              const View v = k == 1 ? sm()
                                    : View{sm().image.scaled(sm().image.width() * k, sm().image.height() * k),
                                           sm().scale / k, false};
-             return mappedBack(readModel1Symbols(v.image), v);
+             // ZXing places a pure symbol only when it stands upright: the
+             // picture turned a quarter at a time, for labels scanned sideways.
+             for (int degrees : {0, 90, 180, 270}) {
+                 const QTransform turn = QImage::trueMatrix(QTransform().rotate(degrees), v.image.width(), v.image.height());
+                 std::vector<Found> found = readModel1Symbols(degrees ? v.image.transformed(turn) : v.image);
+                 if (found.empty()) continue;
+                 const QTransform back = turn.inverted();
+                 for (Found& f : found)
+                     for (QPointF& c : f.corners) c = back.map(c) * v.scale;
+                 return found;
+             }
+             return std::vector<Found>{};
          }},
     };
     const char* winner = "none";

@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <vector>
 
 namespace {
@@ -88,6 +89,7 @@ struct Model1Case {
     int flipEvery; // 0: none turned over
     int version;
     const char* level;
+    int turned = 0; // degrees
 };
 
 class Model1Symbols : public ::testing::TestWithParam<Model1Case> {};
@@ -95,12 +97,19 @@ class Model1Symbols : public ::testing::TestWithParam<Model1Case> {};
 TEST_P(Model1Symbols, ReadWithTheirText) {
     const Model1Case& c = GetParam();
     const QString path = scratch(QString(c.name) + ".png");
-    ASSERT_TRUE(drawn(*c.grid, c.module, c.quiet, c.flipEvery).save(path, "png"));
+    const QImage upright = drawn(*c.grid, c.module, c.quiet, c.flipEvery);
+    ASSERT_TRUE(upright.transformed(QTransform().rotate(c.turned)).save(path, "png"));
     const Recognition r = recognizeFileDetailed(path);
     ASSERT_EQ(r.code, 1) << c.name;
     EXPECT_EQ(r.text.toUtf8(), QByteArray(c.text)) << c.name;
     EXPECT_EQ(r.symbols[0].version, c.version) << c.name;
     EXPECT_EQ(r.symbols[0].level, QString(c.level)) << c.name;
+    // The first corner is the one at the top-left finder pattern, wherever the
+    // turn took it.
+    const QTransform turn = QImage::trueMatrix(QTransform().rotate(c.turned), upright.width(), upright.height());
+    const QPointF finderCorner = turn.map(QPointF(c.quiet * c.module, c.quiet * c.module));
+    ASSERT_EQ(r.symbols[0].position.size(), 4) << c.name;
+    EXPECT_LE((QPointF(r.symbols[0].position[0]) - finderCorner).manhattanLength(), 2 * c.module + 2) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Model1Case{"v5_two_blocks_module1", &kVersion5, kVersion5Text, 1, 2, 0, 5, "H"},
                       Model1Case{"v5_two_blocks_module3", &kVersion5, kVersion5Text, 3, 4, 0, 5, "H"},
                       // 13 modules turned over: at most 13 codewords, each block mends 22.
-                      Model1Case{"v5_damaged", &kVersion5, kVersion5Text, 3, 4, 61, 5, "H"}),
+                      Model1Case{"v5_damaged", &kVersion5, kVersion5Text, 3, 4, 61, 5, "H"},
+                      // Scanned sideways or upside down.
+                      Model1Case{"v2_turned_90", &kVersion2, kVersion2Text, 2, 4, 0, 2, "M", 90},
+                      Model1Case{"v5_turned_180", &kVersion5, kVersion5Text, 2, 4, 0, 5, "H", 180},
+                      Model1Case{"v2_turned_270_tiny", &kVersion2, kVersion2Text, 1, 4, 0, 2, "M", 270}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One module in six of the data region turned over spoils far more codewords
