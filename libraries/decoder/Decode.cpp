@@ -328,8 +328,8 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // PSYQRDCD_TRACE=all): a low-passed copy, a box blur (screens, moire),
     // inverted, mirrored, a global histogram, zbar, local contrast (glare,
     // washed-out light), enlarged small pictures, and last QR Model 1, which
-    // the libraries do not read (it costs one pure-picture pass of ZXing on a
-    // picture without a symbol). Stages that added nothing
+    // the libraries do not read (on a picture without a symbol it costs four
+    // pure-picture passes of ZXing, 10 ms in all at 1600 px). Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
     auto blurred = [&](int r) { return zx(View{boxBlurred(sm().image, r), sm().scale, false}); };
