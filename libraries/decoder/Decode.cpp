@@ -1,11 +1,14 @@
 #include "Decode.h"
 
+#include "Model1.h"
 #include "PictureFile.h"
 #include "SymbolGrid.h"
 
 // zbar first: ZXing's error macros clash with zbar's C++ wrapper classes.
 #include <zbar.h>
 #include <ZXing/ReadBarcode.h>
+
+#include <QTransform>
 
 #include <chrono>
 #include <cmath>
@@ -45,6 +48,7 @@ struct Found {
     std::string text;
     Corners corners;
     int level = -1;
+    int version = 0; // 0: read off the grid afterwards
 };
 
 std::vector<Found> readZXing(const QImage& gray, ZXing::Binarizer binarizer, bool pure = false) {
@@ -75,6 +79,37 @@ std::vector<Found> readZXing(const QImage& gray, ZXing::Binarizer binarizer, boo
 
 bool validUtf8(const std::string& s) {
     return validUtf8(std::vector<uint8_t>(s.begin(), s.end()));
+}
+
+// Symbols that ZXing finds in a pure picture (one symbol on a light ground, as
+// in scans and generated files) but cannot decode, read as QR Model 1 symbols,
+// which ZXing-C++ 1.4 does not know.
+std::vector<Found> readModel1Symbols(const QImage& gray) {
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setIsPure(true);
+    hints.setReturnErrors(true);
+    // A clean picture needs no local threshold; the global one costs far less
+    // on the pictures without a symbol that get this far.
+    hints.setBinarizer(ZXing::Binarizer::GlobalHistogram);
+    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                          static_cast<int>(gray.bytesPerLine()));
+    std::vector<Found> out;
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
+        if (r.isValid()) continue;
+        // A pure symbol's position is its outermost module pixels.
+        const auto& p = r.position();
+        const Corners corners{QPointF(p.topLeft().x, p.topLeft().y), QPointF(p.topRight().x + 1, p.topRight().y),
+                              QPointF(p.bottomRight().x + 1, p.bottomRight().y + 1),
+                              QPointF(p.bottomLeft().x, p.bottomLeft().y + 1)};
+        const int version = versionFromGrid(gray, corners);
+        if (version < 1 || version > 14) continue;
+        const int dimension = 17 + 4 * version;
+        const std::optional<Model1Text> m = readModel1(modulesFromGrid(gray, corners, dimension), dimension);
+        if (!m) continue;
+        out.push_back(Found{m->text, corners, m->level, m->version});
+    }
+    return out;
 }
 
 // zbar reads symbols zbar-side; `binary` asks for the symbols' raw bytes.
@@ -292,7 +327,9 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // photographs and the synthetic hard set (bench/hard_set.py, with
     // PSYQRDCD_TRACE=all): a low-passed copy, a box blur (screens, moire),
     // inverted, mirrored, a global histogram, zbar, local contrast (glare,
-    // washed-out light), enlarged small pictures. Stages that added nothing
+    // washed-out light), enlarged small pictures, and last QR Model 1, which
+    // the libraries do not read (on a picture without a symbol it costs four
+    // pure-picture passes of ZXing, 10 ms in all at 1600 px). Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
     auto blurred = [&](int r) { return zx(View{boxBlurred(sm().image, r), sm().scale, false}); };
@@ -308,6 +345,26 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
         {"zbar", [&] { return zb(sm()); }},
         {"zxing-lcn", [&] { return zx(lcn()); }},
         {"zxing-up-2", [&] { return shortSide() < 600 ? upscaled(2.0) : std::vector<Found>{}; }},
+        {"model-1", [&] {
+             // Modules of a small picture enlarged to several pixels, so that
+             // the grid can be sampled.
+             const int k = shortSide() < 200 ? 4 : 1;
+             const View v = k == 1 ? sm()
+                                   : View{sm().image.scaled(sm().image.width() * k, sm().image.height() * k),
+                                          sm().scale / k, false};
+             // ZXing places a pure symbol only when it stands upright: the
+             // picture turned a quarter at a time, for labels scanned sideways.
+             for (int degrees : {0, 90, 180, 270}) {
+                 const QTransform turn = QImage::trueMatrix(QTransform().rotate(degrees), v.image.width(), v.image.height());
+                 std::vector<Found> found = readModel1Symbols(degrees ? v.image.transformed(turn) : v.image);
+                 if (found.empty()) continue;
+                 const QTransform back = turn.inverted();
+                 for (Found& f : found)
+                     for (QPointF& c : f.corners) c = back.map(c) * v.scale;
+                 return found;
+             }
+             return std::vector<Found>{};
+         }},
     };
     const char* winner = "none";
     std::vector<Found> first;
@@ -335,7 +392,7 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
             s.corners[2 * i] = static_cast<int>(std::lround(f.corners[i].x() * scale));
             s.corners[2 * i + 1] = static_cast<int>(std::lround(f.corners[i].y() * scale));
         }
-        s.version = versionFromGrid(gray, f.corners);
+        s.version = f.version > 0 ? f.version : versionFromGrid(gray, f.corners);
         s.level = f.level >= 0 ? f.level : levelFromGrid(gray, f.corners, s.version);
         out.push_back(std::move(s));
     }

@@ -113,6 +113,21 @@ int versionFromGrid(const QImage& gray, const Corners& corners) {
     return best;
 }
 
+std::vector<uint8_t> modulesFromGrid(const QImage& gray, const Corners& corners, int d) {
+    if (d < 21) return {};
+    const Grid grid(gray, corners, d);
+    int threshold = 0;
+    if (timingScore(grid, d, &threshold) < 0.9) return {};
+    std::vector<uint8_t> modules(static_cast<size_t>(d) * static_cast<size_t>(d));
+    for (int row = 0; row < d; ++row)
+        for (int col = 0; col < d; ++col) {
+            const int v = grid.at(col, row);
+            if (v < 0) return {};
+            modules[static_cast<size_t>(row * d + col)] = v < threshold ? 1 : 0;
+        }
+    return modules;
+}
+
 int levelFromGrid(const QImage& gray, const Corners& corners, int version) {
     if (version < 1) return -1;
     const int d = 17 + 4 * version;

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace decoder {
 
@@ -20,5 +22,10 @@ int versionFromGrid(const QImage& gray, const Corners& corners);
 // The error-correction level (0 L, 1 M, 2 Q, 3 H) from either copy of the
 // format information of a symbol of that version, or -1 when unreadable.
 int levelFromGrid(const QImage& gray, const Corners& corners, int version);
+
+// The d x d modules inside the corners, row by row, 1 dark, each split from
+// light at the threshold its timing patterns show; empty when the timing
+// patterns do not alternate as they should.
+std::vector<uint8_t> modulesFromGrid(const QImage& gray, const Corners& corners, int dimension);
 
 } // namespace decoder

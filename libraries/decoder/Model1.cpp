@@ -1,0 +1,404 @@
+#include "Model1.h"
+
+#include <array>
+#include <bit>
+#include <iconv.h>
+
+namespace decoder {
+
+namespace {
+
+// ---- Reed-Solomon over GF(256), primitive 0x11D, generator roots a^0 .. a^(n-1) ----
+
+struct Field {
+    std::array<int, 512> exp{};
+    std::array<int, 256> log{};
+    Field() {
+        int x = 1;
+        for (int i = 0; i < 255; ++i) {
+            exp[static_cast<size_t>(i)] = x;
+            log[static_cast<size_t>(x)] = i;
+            x <<= 1;
+            if (x & 0x100) x ^= 0x11D;
+        }
+        for (size_t i = 255; i < exp.size(); ++i) exp[i] = exp[i - 255];
+    }
+    int mul(int a, int b) const {
+        return a && b ? exp[static_cast<size_t>(log[static_cast<size_t>(a)] + log[static_cast<size_t>(b)])] : 0;
+    }
+    int div(int a, int b) const {
+        return a ? exp[static_cast<size_t>(log[static_cast<size_t>(a)] + 255 - log[static_cast<size_t>(b)])] : 0;
+    }
+    int pow(int i) const { return exp[static_cast<size_t>(((i % 255) + 255) % 255)]; }
+};
+
+const Field& field() {
+    static const Field f;
+    return f;
+}
+
+// Corrects `block` (data then check codewords) in place: Berlekamp-Massey for
+// the error locator, Chien search for the positions, Forney for the values.
+// False when there are more than maxErrors errors or they cannot be located.
+bool correctBlock(std::vector<int>& block, int checks, int maxErrors) {
+    const Field& gf = field();
+    const int n = static_cast<int>(block.size());
+    // Syndromes S_i = r(a^i); r's coefficient of x^(n-1-k) is block[k].
+    auto syndromes = [&] {
+        std::vector<int> s(static_cast<size_t>(checks));
+        bool zero = true;
+        for (int i = 0; i < checks; ++i) {
+            int v = 0;
+            for (int c : block) v = gf.mul(v, gf.pow(i)) ^ c;
+            s[static_cast<size_t>(i)] = v;
+            zero = zero && v == 0;
+        }
+        return std::make_pair(s, zero);
+    };
+    const auto [s, clean] = syndromes();
+    if (clean) return true;
+
+    // Locator Lambda(x), lowest degree first.
+    std::vector<int> lambda{1}, prev{1};
+    int length = 0, shift = 1, prevDiscrepancy = 1;
+    for (int k = 0; k < checks; ++k) {
+        int d = s[static_cast<size_t>(k)];
+        for (int i = 1; i <= length && i < static_cast<int>(lambda.size()); ++i)
+            d ^= gf.mul(lambda[static_cast<size_t>(i)], s[static_cast<size_t>(k - i)]);
+        if (d == 0) {
+            ++shift;
+            continue;
+        }
+        std::vector<int> next = lambda;
+        const int factor = gf.div(d, prevDiscrepancy);
+        if (next.size() < prev.size() + static_cast<size_t>(shift)) next.resize(prev.size() + static_cast<size_t>(shift), 0);
+        for (size_t i = 0; i < prev.size(); ++i) next[i + static_cast<size_t>(shift)] ^= gf.mul(factor, prev[i]);
+        if (2 * length <= k) {
+            prev = lambda;
+            length = k + 1 - length;
+            prevDiscrepancy = d;
+            shift = 1;
+        } else {
+            ++shift;
+        }
+        lambda = std::move(next);
+    }
+    while (lambda.size() > 1 && lambda.back() == 0) lambda.pop_back();
+    const int errors = static_cast<int>(lambda.size()) - 1;
+    if (errors != length || errors > maxErrors) return false;
+
+    // Omega(x) = S(x) Lambda(x) mod x^checks.
+    std::vector<int> omega(static_cast<size_t>(checks), 0);
+    for (int i = 0; i < checks; ++i)
+        for (int j = 0; j <= i && j <= errors; ++j)
+            omega[static_cast<size_t>(i)] ^= gf.mul(lambda[static_cast<size_t>(j)], s[static_cast<size_t>(i - j)]);
+
+    int found = 0;
+    for (int power = 0; power < n; ++power) { // error at x^power, X = a^power
+        const int inverse = gf.pow(-power);
+        int value = 0, derivative = 0, omegaValue = 0;
+        for (int i = errors; i >= 0; --i) value = gf.mul(value, inverse) ^ lambda[static_cast<size_t>(i)];
+        if (value != 0) continue;
+        // Lambda'(x): the odd terms, one power lower.
+        for (int i = errors; i >= 1; --i)
+            derivative = gf.mul(derivative, inverse) ^ (i % 2 ? lambda[static_cast<size_t>(i)] : 0);
+        for (int i = checks - 1; i >= 0; --i) omegaValue = gf.mul(omegaValue, inverse) ^ omega[static_cast<size_t>(i)];
+        if (derivative == 0) return false;
+        const int magnitude = gf.mul(gf.pow(power), gf.div(omegaValue, derivative));
+        block[static_cast<size_t>(n - 1 - power)] ^= magnitude;
+        ++found;
+    }
+    return found == errors && syndromes().second;
+}
+
+// ---- Model 1 tables (ISO/IEC 18004:2000, M.4.2 Table M.2 and M.5 Table M.4) ----
+
+struct Blocks {
+    int checks; // per block
+    int count;
+    int data;   // per block
+};
+
+// [version - 1][level], levels in the order L, M, Q, H.
+constexpr Blocks kBlocks[14][4] = {
+    {{7, 1, 19}, {10, 1, 16}, {13, 1, 13}, {17, 1, 9}},
+    {{10, 1, 36}, {16, 1, 30}, {22, 1, 24}, {30, 1, 16}},
+    {{15, 1, 57}, {28, 1, 44}, {36, 1, 36}, {48, 1, 24}},
+    {{20, 1, 80}, {40, 1, 60}, {50, 1, 50}, {66, 1, 34}},
+    {{26, 1, 108}, {52, 1, 82}, {66, 1, 68}, {44, 2, 23}},
+    {{34, 1, 136}, {32, 2, 53}, {42, 2, 43}, {56, 2, 29}},
+    {{42, 1, 170}, {40, 2, 66}, {52, 2, 54}, {46, 3, 24}},
+    {{24, 2, 104}, {48, 2, 80}, {64, 2, 64}, {56, 3, 29}},
+    {{30, 2, 123}, {60, 2, 93}, {50, 3, 52}, {68, 3, 34}},
+    {{34, 2, 145}, {68, 2, 111}, {58, 3, 61}, {58, 4, 31}},
+    {{40, 2, 168}, {40, 4, 64}, {52, 4, 52}, {54, 5, 29}},
+    {{46, 2, 192}, {46, 4, 73}, {58, 4, 61}, {62, 5, 33}},
+    {{36, 3, 144}, {52, 4, 83}, {66, 4, 69}, {58, 6, 32}},
+    {{40, 3, 163}, {60, 4, 92}, {60, 5, 62}, {66, 6, 35}},
+};
+
+// Errors a block may have mended: half its check codewords, less the ones
+// small symbols keep for detecting misreads (as Model 2 does, 7.5.1 Table 9).
+int maxErrors(int checks) {
+    const int kept = checks <= 7 ? 3 : checks <= 10 ? 2 : checks <= 15 ? 1 : 0;
+    return (checks - kept) / 2;
+}
+
+// The Model 1 format codeword (BCH(15,5) as in 7.9.1, mask 0x2825) nearest to
+// the bits read, within 3 bits; -1 when none is.
+int formatData(int bits) {
+    int best = -1, bestDistance = 4;
+    for (int data = 0; data < 32; ++data) {
+        int rem = data << 10;
+        for (int bit = 14; bit >= 10; --bit)
+            if (rem & (1 << bit)) rem ^= 0x537 << (bit - 10);
+        const int word = ((data << 10) | rem) ^ 0x2825;
+        const int distance = std::popcount(static_cast<unsigned>(bits ^ word));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = data;
+        }
+    }
+    return best;
+}
+
+// Data mask conditions (the same eight as Model 2, 7.8.2 Table 10); i row, j column.
+bool masked(int mask, int i, int j) {
+    switch (mask) {
+    case 0: return (i + j) % 2 == 0;
+    case 1: return i % 2 == 0;
+    case 2: return j % 3 == 0;
+    case 3: return (i + j) % 3 == 0;
+    case 4: return (i / 2 + j / 3) % 2 == 0;
+    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    }
+}
+
+// The codewords in the order Model 1 places them (Annex M): from the right edge
+// leftwards in vertical 2 x 4 blocks beside the top-right finder, then
+// horizontal 4 x 2 blocks up each band of four columns, then vertical 2 x 4
+// blocks between the two left finder patterns; the extension patterns of the
+// larger versions are left out. Each codeword's first bit is its block's
+// bottom-right module, then leftwards along the row, then the row above.
+std::vector<int> placedCodewords(const std::vector<uint8_t>& modules, int d, int mask) {
+    std::vector<int> words;
+    auto word = [&](int right, int bottom, int width) {
+        int v = 0;
+        for (int b = 0; b < 8; ++b) {
+            const int x = right - b % width, y = bottom - b / width;
+            v = (v << 1) | ((modules[static_cast<size_t>(y * d + x)] != 0) != masked(mask, y, x));
+        }
+        words.push_back(v);
+    };
+    const int bands = d / 4 + 3;
+    for (int band = 0; band < bands; ++band) {
+        if (band <= 1) {
+            const int rows = (d - 8) / 4;
+            for (int i = 0; i < rows; ++i) {
+                if (band == 0 && i % 2 == 0 && i > 0 && i < rows - 1) continue; // extension pattern
+                word(d - 1 - 2 * band, d - 1 - 4 * i, 2);
+            }
+        } else if (bands - band <= 4) {
+            const int rows = (d - 16) / 4;
+            const int right = (bands - band - 1) * 2 + 1 + (bands - band == 4 ? 1 : 0); // steps over the timing column
+            for (int i = 0; i < rows; ++i) word(right, d - 9 - 4 * i, 2);
+        } else {
+            const int rows = d / 2;
+            for (int i = 0; i < rows; ++i) {
+                if (band == 2 && i >= rows - 4) continue;                               // top-right finder
+                if (i == 0 && band % 2 == 1 && band + 1 != bands - 4) continue;          // extension pattern
+                word(d - 5 - 4 * (band - 2), d - 1 - 2 * i - (i >= rows - 3 ? 1 : 0), 4); // steps over the timing row
+            }
+        }
+    }
+    if (!words.empty()) words[0] &= 0x0F; // the four 0 bits that open the stream sit in the corner
+    return words;
+}
+
+// ---- the data stream (modes as 7.4, after the four 0 bits of Model 1) ----
+
+class Bits {
+public:
+    explicit Bits(const std::vector<int>& bytes) : bytes_(bytes) {}
+    int left() const { return static_cast<int>(bytes_.size()) * 8 - pos_; }
+    int read(int n) {
+        int v = 0;
+        for (int i = 0; i < n; ++i, ++pos_)
+            v = (v << 1) | ((bytes_[static_cast<size_t>(pos_ / 8)] >> (7 - pos_ % 8)) & 1);
+        return v;
+    }
+
+private:
+    const std::vector<int>& bytes_;
+    int pos_ = 0;
+};
+
+bool validUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<uint8_t>(s[i]);
+        const int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || i + static_cast<size_t>(len) > s.size()) return false;
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (int k = 1; k < len; ++k) {
+            const auto b = static_cast<uint8_t>(s[i + static_cast<size_t>(k)]);
+            if ((b & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            return false;
+        i += static_cast<size_t>(len);
+    }
+    return true;
+}
+
+std::string latin1ToUtf8(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        const auto c = static_cast<uint8_t>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> shiftJisToUtf8(const std::string& s) {
+    iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string in = s, out(s.size() * 3 + 4, '\0');
+    char* inp = in.data();
+    char* outp = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    const size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::optional<std::string> parseStream(const std::vector<int>& data, int version) {
+    static constexpr char kAlphanumeric[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+    Bits bits(data);
+    bits.read(4);
+    const bool large = version >= 10;
+    std::string out;
+    bool kanji = false;
+    while (bits.left() >= 4) {
+        const int mode = bits.read(4);
+        if (mode == 0) break;
+        if (mode == 1) { // numeric
+            const int countBits = large ? 12 : 10;
+            if (bits.left() < countBits) return std::nullopt;
+            int count = bits.read(countBits);
+            for (; count >= 3; count -= 3) {
+                if (bits.left() < 10) return std::nullopt;
+                const int v = bits.read(10);
+                if (v > 999) return std::nullopt;
+                out += static_cast<char>('0' + v / 100);
+                out += static_cast<char>('0' + v / 10 % 10);
+                out += static_cast<char>('0' + v % 10);
+            }
+            if (count > 0) {
+                const int width = count == 2 ? 7 : 4;
+                if (bits.left() < width) return std::nullopt;
+                const int v = bits.read(width);
+                if (v >= (count == 2 ? 100 : 10)) return std::nullopt;
+                if (count == 2) out += static_cast<char>('0' + v / 10);
+                out += static_cast<char>('0' + v % 10);
+            }
+        } else if (mode == 2) { // alphanumeric
+            const int countBits = large ? 11 : 9;
+            if (bits.left() < countBits) return std::nullopt;
+            int count = bits.read(countBits);
+            for (; count >= 2; count -= 2) {
+                if (bits.left() < 11) return std::nullopt;
+                const int v = bits.read(11);
+                if (v >= 45 * 45) return std::nullopt;
+                out += kAlphanumeric[v / 45];
+                out += kAlphanumeric[v % 45];
+            }
+            if (count == 1) {
+                if (bits.left() < 6) return std::nullopt;
+                const int v = bits.read(6);
+                if (v >= 45) return std::nullopt;
+                out += kAlphanumeric[v];
+            }
+        } else if (mode == 4) { // 8-bit bytes
+            const int countBits = large ? 16 : 8;
+            if (bits.left() < countBits) return std::nullopt;
+            const int count = bits.read(countBits);
+            if (bits.left() < 8 * count) return std::nullopt;
+            for (int i = 0; i < count; ++i) out += static_cast<char>(bits.read(8));
+        } else if (mode == 8) { // kanji, 13 bits each, as Shift JIS
+            const int countBits = large ? 10 : 8;
+            if (bits.left() < countBits) return std::nullopt;
+            const int count = bits.read(countBits);
+            if (bits.left() < 13 * count) return std::nullopt;
+            for (int i = 0; i < count; ++i) {
+                const int v = bits.read(13);
+                const int code = (v / 0xC0) << 8 | (v % 0xC0);
+                const int sjis = code + (code < 0x1F00 ? 0x8140 : 0xC140);
+                out += static_cast<char>(sjis >> 8);
+                out += static_cast<char>(sjis & 0xFF);
+            }
+            kanji = true;
+        } else {
+            return std::nullopt; // no other modes in Model 1
+        }
+    }
+    if (kanji) return shiftJisToUtf8(out);
+    return validUtf8(out) ? out : latin1ToUtf8(out);
+}
+
+} // namespace
+
+std::optional<Model1Text> readModel1(const std::vector<uint8_t>& modules, int d) {
+    const int version = (d - 17) / 4;
+    if (d % 4 != 1 || version < 1 || version > 14 || modules.size() != static_cast<size_t>(d) * static_cast<size_t>(d))
+        return std::nullopt;
+    auto dark = [&](int x, int y) { return modules[static_cast<size_t>(y * d + x)] != 0 ? 1 : 0; };
+
+    // Format information, both copies, bit 14 first (cells as 7.9.1).
+    int first = 0, second = 0;
+    for (int x = 0; x < 6; ++x) first = first << 1 | dark(x, 8);
+    first = first << 1 | dark(7, 8);
+    first = first << 1 | dark(8, 8);
+    first = first << 1 | dark(8, 7);
+    for (int y = 5; y >= 0; --y) first = first << 1 | dark(8, y);
+    for (int y = d - 1; y >= d - 7; --y) second = second << 1 | dark(8, y);
+    for (int x = d - 8; x < d; ++x) second = second << 1 | dark(x, 8);
+    int format = formatData(first);
+    if (format < 0) format = formatData(second);
+    if (format < 0) return std::nullopt;
+    static constexpr int kLevelOfBits[4] = {1, 0, 3, 2}; // 00 M, 01 L, 10 H, 11 Q
+    const int level = kLevelOfBits[format >> 3];
+    const Blocks& b = kBlocks[version - 1][level];
+
+    const std::vector<int> words = placedCodewords(modules, d, format & 7);
+    if (static_cast<int>(words.size()) != b.count * (b.data + b.checks)) return std::nullopt;
+    // Unlike Model 2, the blocks are not interleaved: the data codewords of
+    // each block in turn, then the check codewords of each block in turn.
+    std::vector<std::vector<int>> blocks(static_cast<size_t>(b.count));
+    size_t next = 0;
+    for (auto& block : blocks)
+        for (int k = 0; k < b.data; ++k) block.push_back(words[next++]);
+    for (auto& block : blocks)
+        for (int k = 0; k < b.checks; ++k) block.push_back(words[next++]);
+    std::vector<int> data;
+    for (auto& block : blocks) {
+        if (!correctBlock(block, b.checks, maxErrors(b.checks))) return std::nullopt;
+        data.insert(data.end(), block.begin(), block.begin() + b.data);
+    }
+    std::optional<std::string> text = parseStream(data, version);
+    if (!text || text->empty()) return std::nullopt;
+    return Model1Text{std::move(*text), version, level};
+}
+
+} // namespace decoder
