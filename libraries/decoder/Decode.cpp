@@ -1,5 +1,6 @@
 #include "Decode.h"
 
+#include "BentGrid.h"
 #include "Model1.h"
 #include "PictureFile.h"
 #include "SymbolGrid.h"
@@ -108,6 +109,47 @@ std::vector<Found> readModel1Symbols(const QImage& gray) {
         const std::optional<Model1Text> m = readModel1(modulesFromGrid(gray, corners, dimension), dimension);
         if (!m) continue;
         out.push_back(Found{m->text, corners, m->level, m->version});
+    }
+    return out;
+}
+
+// Symbols on cloth and curved surfaces, whose finder patterns ZXing-C++ 1.4
+// does not put together: located by their finder patterns, sampled piecewise
+// for a bent module grid (BentGrid.h), drawn clean and read by ZXing as a pure
+// picture. Kept only when ZXing's error correction accepts the modules; the
+// version the finders' distance suggests may be one off either way.
+std::vector<Found> readBentSymbols(const QImage& gray) {
+    std::vector<Found> out;
+    for (const FinderTriple& t : finderTriples(gray, 4)) {
+        const QPointF centre = (t.centres[1] + t.centres[2]) / 2;
+        const bool seen = std::any_of(out.begin(), out.end(), [&](const Found& f) {
+            const QPointF c = (f.corners[0] + f.corners[2]) / 2, a = f.corners[0] - f.corners[2];
+            return std::hypot(c.x() - centre.x(), c.y() - centre.y()) < std::hypot(a.x(), a.y()) / 2;
+        });
+        if (seen) continue;
+        std::vector<int> versions{t.version};
+        if (t.version > 1) versions.push_back(t.version - 1);
+        if (t.version < 40) versions.push_back(t.version + 1);
+        for (int v : versions) {
+            const Corners corners = t.corners(v);
+            const std::vector<uint8_t> modules = bentModules(gray, corners, v);
+            if (modules.empty()) continue;
+            const int d = 17 + 4 * v, px = 4, quiet = 4, size = (d + 2 * quiet) * px;
+            QImage clean(size, size, QImage::Format_Grayscale8);
+            clean.fill(255);
+            for (int y = 0; y < d; ++y)
+                for (int x = 0; x < d; ++x)
+                    if (modules[static_cast<size_t>(y * d + x)])
+                        for (int k = 0; k < px; ++k)
+                            std::memset(clean.scanLine((quiet + y) * px + k) + (quiet + x) * px, 0, px);
+            std::vector<Found> read = readZXing(clean, ZXing::Binarizer::GlobalHistogram, true);
+            if (read.empty()) continue;
+            Found f = std::move(read.front());
+            f.corners = corners;
+            f.version = v;
+            out.push_back(std::move(f));
+            break;
+        }
     }
     return out;
 }
@@ -329,7 +371,9 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // inverted, mirrored, a global histogram, zbar, local contrast (glare,
     // washed-out light), enlarged small pictures, and last QR Model 1, which
     // the libraries do not read (on a picture without a symbol it costs four
-    // pure-picture passes of ZXing, 10 ms in all at 1600 px). Stages that added nothing
+    // pure-picture passes of ZXing, 10 ms in all at 1600 px), then symbols on
+    // cloth and curved surfaces, located by our own finder search and sampled
+    // piecewise. Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
     auto blurred = [&](int r) { return zx(View{boxBlurred(sm().image, r), sm().scale, false}); };
@@ -365,6 +409,7 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
              }
              return std::vector<Found>{};
          }},
+        {"bent", [&] { return mappedBack(readBentSymbols(sm().image), sm()); }},
     };
     const char* winner = "none";
     std::vector<Found> first;

@@ -1,0 +1,569 @@
+#include "BentGrid.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace decoder {
+
+namespace {
+
+// A plane projective transform, p' = H p in homogeneous coordinates.
+class Projective {
+public:
+    Projective() = default;
+    // Maps the unit square (0,0) (1,0) (1,1) (0,1) onto the quadrilateral q.
+    static Projective fromSquare(const std::array<QPointF, 4>& q) {
+        const double x0 = q[0].x(), y0 = q[0].y(), x1 = q[1].x(), y1 = q[1].y();
+        const double x2 = q[2].x(), y2 = q[2].y(), x3 = q[3].x(), y3 = q[3].y();
+        const double dx3 = x0 - x1 + x2 - x3, dy3 = y0 - y1 + y2 - y3;
+        const double dx1 = x1 - x2, dx2 = x3 - x2, dy1 = y1 - y2, dy2 = y3 - y2;
+        const double den = dx1 * dy2 - dx2 * dy1;
+        double g = 0, h = 0;
+        if (std::abs(den) > 1e-12) {
+            g = (dx3 * dy2 - dx2 * dy3) / den;
+            h = (dx1 * dy3 - dx3 * dy1) / den;
+        }
+        Projective p;
+        p.m_ = {x1 - x0 + g * x1, x3 - x0 + h * x3, x0, y1 - y0 + g * y1, y3 - y0 + h * y3, y0, g, h, 1};
+        return p;
+    }
+    // Maps the quadrilateral `from` onto `to`, corner by corner.
+    static Projective between(const std::array<QPointF, 4>& from, const std::array<QPointF, 4>& to) {
+        return fromSquare(to).after(fromSquare(from).inverted());
+    }
+    QPointF operator()(double x, double y) const {
+        const double w = m_[6] * x + m_[7] * y + m_[8];
+        if (std::abs(w) < 1e-12) return {1e9, 1e9};
+        return {(m_[0] * x + m_[1] * y + m_[2]) / w, (m_[3] * x + m_[4] * y + m_[5]) / w};
+    }
+
+private:
+    Projective after(const Projective& o) const {
+        Projective r;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                double s = 0;
+                for (int k = 0; k < 3; ++k) s += m_[static_cast<size_t>(3 * i + k)] * o.m_[static_cast<size_t>(3 * k + j)];
+                r.m_[static_cast<size_t>(3 * i + j)] = s;
+            }
+        return r;
+    }
+    // The adjugate: the inverse up to a factor, which a projective map ignores.
+    Projective inverted() const {
+        const auto& a = m_;
+        Projective r;
+        r.m_ = {a[4] * a[8] - a[5] * a[7], a[2] * a[7] - a[1] * a[8], a[1] * a[5] - a[2] * a[4],
+                a[5] * a[6] - a[3] * a[8], a[0] * a[8] - a[2] * a[6], a[2] * a[3] - a[0] * a[5],
+                a[3] * a[7] - a[4] * a[6], a[1] * a[6] - a[0] * a[7], a[0] * a[4] - a[1] * a[3]};
+        return r;
+    }
+    std::array<double, 9> m_{1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
+// A gray picture's pixels, read without a call per pixel.
+struct Pixels {
+    explicit Pixels(const QImage& gray)
+        : bits(gray.constBits()), stride(static_cast<size_t>(gray.bytesPerLine())), w(gray.width()), h(gray.height()) {}
+    const uchar* bits;
+    size_t stride;
+    int w, h;
+    int at(int x, int y) const { return bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x)]; }
+};
+
+// The picture's gray at a point between pixels; -1 outside.
+double grayAt(const Pixels& gray, QPointF p) {
+    const double x = p.x() - 0.5, y = p.y() - 0.5;
+    if (!(x >= 0 && y >= 0 && x < gray.w - 1 && y < gray.h - 1)) {
+        const double fx = std::floor(p.x()), fy = std::floor(p.y());
+        if (!(fx >= 0 && fy >= 0 && fx < gray.w && fy < gray.h)) return -1;
+        return gray.at(static_cast<int>(fx), static_cast<int>(fy));
+    }
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    const double fx = x - x0, fy = y - y0;
+    const uchar* r0 = gray.bits + static_cast<size_t>(y0) * gray.stride + static_cast<size_t>(x0);
+    const uchar* r1 = r0 + gray.stride;
+    return (r0[0] * (1 - fx) + r0[1] * fx) * (1 - fy) + (r1[0] * (1 - fx) + r1[1] * fx) * fy;
+}
+
+// Centres of the alignment patterns along one axis (ISO/IEC 18004, Annex E).
+std::vector<int> alignmentPositions(int version) {
+    if (version < 2) return {};
+    const int count = version / 7 + 2;
+    const int step = version == 32 ? 26 : (version * 4 + count * 2 + 1) / (count * 2 - 2) * 2;
+    std::vector<int> out{6};
+    for (int i = count - 2; i >= 0; --i) out.push_back(17 + 4 * version - 7 - i * step);
+    return out;
+}
+
+// The modules that every symbol of the version has: 1 dark, 0 light, -1 data.
+std::vector<int8_t> functionModules(int version) {
+    const int d = 17 + 4 * version;
+    std::vector<int8_t> m(static_cast<size_t>(d * d), -1);
+    auto set = [&](int c, int r, int v) {
+        if (c >= 0 && r >= 0 && c < d && r < d) m[static_cast<size_t>(r * d + c)] = static_cast<int8_t>(v);
+    };
+    for (int i = 8; i < d - 8; ++i) {
+        set(i, 6, i % 2 == 0);
+        set(6, i, i % 2 == 0);
+    }
+    for (const auto& [cx, cy] : {std::pair{3, 3}, std::pair{d - 4, 3}, std::pair{3, d - 4}})
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const int ring = std::max(std::abs(dx), std::abs(dy));
+                set(cx + dx, cy + dy, ring != 2 && ring != 4);
+            }
+    const std::vector<int> pos = alignmentPositions(version);
+    for (int y : pos)
+        for (int x : pos) {
+            if ((x == 6 && y == 6) || (x == 6 && y == d - 7) || (x == d - 7 && y == 6)) continue;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) set(x + dx, y + dy, std::max(std::abs(dx), std::abs(dy)) != 1);
+        }
+    return m;
+}
+
+// Finds a square pattern of rings (ring r of `rings` dark or light) near
+// `guess`, where one module step is `ex` along the rows and `ey` down the
+// columns: the offset within `radius` pixels that correlates best with it.
+// Nothing when nothing there looks like the pattern.
+std::optional<QPointF> findPattern(const Pixels& gray, QPointF guess, QPointF ex, QPointF ey, const std::vector<int>& rings,
+                                   double radius) {
+    const int half = static_cast<int>(rings.size()) - 1;
+    std::vector<QPointF> offsets;
+    std::vector<double> want;
+    for (int j = -half; j <= half; ++j)
+        for (int i = -half; i <= half; ++i)
+            for (const auto& [si, sj] : {std::pair{-0.25, -0.25}, std::pair{0.25, -0.25}, std::pair{-0.25, 0.25},
+                                         std::pair{0.25, 0.25}, std::pair{0.0, 0.0}}) {
+                offsets.push_back(ex * (i + si) + ey * (j + sj));
+                want.push_back(rings[static_cast<size_t>(std::max(std::abs(i), std::abs(j)))] ? 0.0 : 1.0);
+            }
+    double wantMean = 0;
+    for (double w : want) wantMean += w;
+    wantMean /= double(want.size());
+    const double module = std::min(std::hypot(ex.x(), ex.y()), std::hypot(ey.x(), ey.y()));
+    const double step = std::max(0.34, module / 5);
+    double best = 0.3; // the least correlation that counts as found
+    std::optional<QPointF> found;
+    std::vector<double> got(offsets.size());
+    for (double dy = -radius; dy <= radius; dy += step)
+        for (double dx = -radius; dx <= radius; dx += step) {
+            const QPointF c = guess + QPointF(dx, dy);
+            double mean = 0;
+            bool inside = true;
+            for (size_t k = 0; k < offsets.size() && inside; ++k) {
+                got[k] = grayAt(gray, c + offsets[k]);
+                inside = got[k] >= 0;
+                mean += got[k];
+            }
+            if (!inside) continue;
+            mean /= double(got.size());
+            double sxy = 0, sxx = 0, syy = 0;
+            for (size_t k = 0; k < got.size(); ++k) {
+                const double a = got[k] - mean, b = want[k] - wantMean;
+                sxy += a * b;
+                sxx += a * a;
+                syy += b * b;
+            }
+            const double r = sxx > 0 ? sxy / std::sqrt(sxx * syy) : 0;
+            if (r > best) {
+                best = r;
+                found = c;
+            }
+        }
+    return found;
+}
+
+// A mesh of points over the symbol at module coordinates us x us (evenly
+// spaced from 0), each with its place in the picture; between them the map is
+// bilinear.
+struct Mesh {
+    std::vector<double> us;
+    std::vector<QPointF> at; // row by row
+    size_t n() const { return us.size(); }
+    QPointF& node(size_t i, size_t j) { return at[j * n() + i]; }
+    const QPointF& node(size_t i, size_t j) const { return at[j * n() + i]; }
+    // The cell holding coordinate u (the outer cells stretch beyond the mesh).
+    size_t cell(double u) const {
+        const double k = std::floor(u / (us[1] - us[0]));
+        return static_cast<size_t>(std::clamp(k, 0.0, double(n() - 2)));
+    }
+    QPointF operator()(double u, double v) const {
+        const size_t i = cell(u), j = cell(v);
+        const double fu = (u - us[i]) / (us[i + 1] - us[i]), fv = (v - us[j]) / (us[j + 1] - us[j]);
+        return (node(i, j) * (1 - fu) + node(i + 1, j) * fu) * (1 - fv) + (node(i, j + 1) * (1 - fu) + node(i + 1, j + 1) * fu) * fv;
+    }
+};
+
+// Otsu's threshold over the values.
+double otsu(const std::vector<double>& values) {
+    std::array<double, 256> hist{};
+    for (double v : values) hist[static_cast<size_t>(std::clamp(v, 0.0, 255.0))] += 1;
+    double total = double(values.size()), sum = 0;
+    for (size_t i = 0; i < 256; ++i) sum += double(i) * hist[i];
+    double sumB = 0, wB = 0, best = -1, threshold = 128;
+    for (size_t t = 0; t < 256; ++t) {
+        wB += hist[t];
+        if (wB == 0) continue;
+        const double wF = total - wB;
+        if (wF == 0) break;
+        sumB += double(t) * hist[t];
+        const double mB = sumB / wB, mF = (sum - sumB) / wF;
+        const double between = wB * wF * (mB - mF) * (mB - mF);
+        if (between > best) {
+            best = between;
+            threshold = double(t) + 0.5;
+        }
+    }
+    return threshold;
+}
+
+} // namespace
+
+std::vector<uint8_t> bentModules(const QImage& picture, const Corners& corners, int version) {
+    if (version < 1 || version > 40 || picture.format() != QImage::Format_Grayscale8) return {};
+    const Pixels gray(picture);
+    const int d = 17 + 4 * version;
+    const double side = std::min(std::hypot(corners[1].x() - corners[0].x(), corners[1].y() - corners[0].y()),
+                                 std::hypot(corners[3].x() - corners[0].x(), corners[3].y() - corners[0].y()));
+    const double module = side / d;
+    if (module < 1.5) return {};
+    const std::array<QPointF, 4> square{QPointF(0, 0), QPointF(d, 0), QPointF(d, d), QPointF(0, d)};
+    const Projective straight = Projective::between(square, {corners[0], corners[1], corners[2], corners[3]});
+    // One module step along each axis near a point, as the map puts it.
+    auto steps = [](const Projective& map, double u, double v) {
+        const QPointF p = map(u, v);
+        return std::pair{map(u + 1, v) - p, map(u, v + 1) - p};
+    };
+
+    // The finder patterns, found again near where the corners put them.
+    const std::vector<int> finderRings{1, 1, 0, 1, 0};
+    std::array<QPointF, 3> finders;
+    const std::array<QPointF, 3> finderModules{QPointF(3.5, 3.5), QPointF(d - 3.5, 3.5), QPointF(3.5, d - 3.5)};
+    for (size_t k = 0; k < 3; ++k) {
+        const auto [ex, ey] = steps(straight, finderModules[k].x(), finderModules[k].y());
+        const QPointF guess = straight(finderModules[k].x(), finderModules[k].y());
+        finders[k] = findPattern(gray, guess, ex, ey, finderRings, 2 * module).value_or(guess);
+    }
+    // The map through the three finder centres and the corner without one.
+    const Projective fitted = Projective::between({finderModules[0], finderModules[1], QPointF(d, d), finderModules[2]},
+                                                  {finders[0], finders[1], corners[2], finders[2]});
+
+    // Anchors: the finder centres, and the alignment pattern centres each found
+    // near where its found neighbours put it. Between them, one map per region.
+    std::vector<double> anchorUs;
+    const std::vector<int> pos = alignmentPositions(version);
+    if (pos.empty())
+        anchorUs = {3.5, d - 3.5};
+    else
+        for (int p : pos) anchorUs.push_back(p + 0.5);
+    const size_t na = anchorUs.size();
+    std::vector<QPointF> anchors(na * na);
+    std::vector<bool> placed(na * na, false);
+    auto displacement = [&](size_t i, size_t j) { return anchors[j * na + i] - fitted(anchorUs[i], anchorUs[j]); };
+    const std::vector<int> alignmentRings{1, 0, 1};
+    for (size_t s = 0; s <= 2 * (na - 1); ++s)
+        for (size_t j = 0; j < na; ++j) {
+            if (s < j || s - j >= na) continue;
+            const size_t i = s - j;
+            const double u = anchorUs[i], v = anchorUs[j];
+            QPointF& a = anchors[j * na + i];
+            const bool finderCorner = (i == 0 && j == 0) || (i == na - 1 && j == 0) || (i == 0 && j == na - 1);
+            if (finderCorner) {
+                // The finder's own displacement carried to the nearby anchor.
+                const size_t k = i == 0 && j == 0 ? 0 : j == 0 ? 1 : 2;
+                a = fitted(u, v) + (finders[k] - fitted(finderModules[k].x(), finderModules[k].y()));
+                placed[j * na + i] = true;
+                continue;
+            }
+            QPointF shift(0, 0);
+            int count = 0;
+            for (const auto& [di, dj] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+                if (i >= size_t(di) && j >= size_t(dj) && placed[(j - dj) * na + i - di]) {
+                    shift += displacement(i - di, j - dj);
+                    ++count;
+                }
+            const QPointF guess = fitted(u, v) + (count ? shift / count : QPointF(0, 0));
+            a = guess;
+            placed[j * na + i] = true;
+            if (version < 2) continue; // the corner without a finder pattern: as predicted
+            const auto [ex, ey] = steps(fitted, u, v);
+            if (const std::optional<QPointF> f = findPattern(gray, guess, ex, ey, alignmentRings, 1.5 * module)) a = *f;
+        }
+    auto piecewise = [&](double u, double v) {
+        size_t i = 0, j = 0;
+        while (i + 2 < na && u >= anchorUs[i + 1]) ++i;
+        while (j + 2 < na && v >= anchorUs[j + 1]) ++j;
+        const std::array<QPointF, 4> from{QPointF(anchorUs[i], anchorUs[j]), QPointF(anchorUs[i + 1], anchorUs[j]),
+                                          QPointF(anchorUs[i + 1], anchorUs[j + 1]), QPointF(anchorUs[i], anchorUs[j + 1])};
+        const std::array<QPointF, 4> to{anchors[j * na + i], anchors[j * na + i + 1], anchors[(j + 1) * na + i + 1],
+                                        anchors[(j + 1) * na + i]};
+        return Projective::between(from, to)(u, v);
+    };
+
+    const std::vector<int8_t> known = functionModules(version);
+    std::vector<double> values(static_cast<size_t>(d * d));
+    std::vector<uint8_t> modules(values.size());
+    double threshold = 128;
+    Mesh mesh;
+    auto sample = [&] {
+        for (int r = 0; r < d; ++r)
+            for (int c = 0; c < d; ++c) values[static_cast<size_t>(r * d + c)] = std::max(0.0, grayAt(gray, mesh(c + 0.5, r + 0.5)));
+        threshold = otsu(values);
+        for (size_t k = 0; k < values.size(); ++k) modules[k] = values[k] < threshold ? 1 : 0;
+    };
+
+    // Meshes ever finer, each started on the one before (the first on the
+    // piecewise map). Each mesh point in turn moves to where the modules
+    // around it, as sampled and as every symbol has them, agree best with the
+    // picture; the quiet zone around the symbol counts as light, and the
+    // modules every symbol has count more than the sampled ones.
+    const int finest = std::max(2, static_cast<int>(std::lround(d / 4.0)));
+    std::vector<int> levels;
+    for (int cells = finest; cells >= 2; cells /= 2) levels.insert(levels.begin(), cells);
+    for (size_t level = 0; level < levels.size(); ++level) {
+        const int cells = levels[level];
+        Mesh next;
+        for (int k = 0; k <= cells; ++k) next.us.push_back(double(d) * k / cells);
+        for (size_t j = 0; j < next.n(); ++j)
+            for (size_t i = 0; i < next.n(); ++i)
+                next.at.push_back(level == 0 ? piecewise(next.us[i], next.us[j]) : mesh(next.us[i], next.us[j]));
+        mesh = std::move(next);
+        sample();
+        const double reach = std::max(1.0, module * (level == 0 ? 1.0 : 0.5)), step = std::max(0.5, module / 4);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t j = 0; j < mesh.n(); ++j)
+                for (size_t i = 0; i < mesh.n(); ++i) {
+                    const double u0 = i ? mesh.us[i - 1] : -1.0, u1 = i + 1 < mesh.n() ? mesh.us[i + 1] : d + 1.0;
+                    const double v0 = j ? mesh.us[j - 1] : -1.0, v1 = j + 1 < mesh.n() ? mesh.us[j + 1] : d + 1.0;
+                    // Each module near the point as the rest of the mesh puts it
+                    // plus the point's share, and its weight: + light, - dark.
+                    struct Near {
+                        QPointF fixed;
+                        double share, weight;
+                    };
+                    std::vector<Near> near;
+                    const QPointF origin = mesh.node(i, j);
+                    // Every few modules only where the cells are large: a few
+                    // hundred modules place a point well enough.
+                    const int stride = std::max(1, static_cast<int>(std::ceil((u1 - u0) / 24)));
+                    for (int r = static_cast<int>(std::floor(v0)); r < v1; r += stride)
+                        for (int c = static_cast<int>(std::floor(u0)); c < u1; c += stride) {
+                            if (c < -1 || r < -1 || c > d || r > d) continue;
+                            double weight = 2; // the quiet zone
+                            if (c >= 0 && r >= 0 && c < d && r < d) {
+                                const size_t k = static_cast<size_t>(r * d + c);
+                                weight = known[k] >= 0 ? (known[k] ? -2.0 : 2.0) : (modules[k] ? -1.0 : 1.0);
+                            }
+                            const double u = c + 0.5, v = r + 0.5;
+                            const size_t ci = mesh.cell(u), cj = mesh.cell(v);
+                            if ((ci != i && ci + 1 != i) || (cj != j && cj + 1 != j)) continue;
+                            const double fu = (u - mesh.us[ci]) / (mesh.us[ci + 1] - mesh.us[ci]);
+                            const double fv = (v - mesh.us[cj]) / (mesh.us[cj + 1] - mesh.us[cj]);
+                            const double share = (ci == i ? 1 - fu : fu) * (cj == j ? 1 - fv : fv);
+                            near.push_back({mesh(u, v) - origin * share, share, weight});
+                        }
+                    double bestScore = -1e18;
+                    QPointF best = origin;
+                    for (double dy = -reach; dy <= reach + 1e-9; dy += step)
+                        for (double dx = -reach; dx <= reach + 1e-9; dx += step) {
+                            const QPointF at = origin + QPointF(dx, dy);
+                            double score = 0;
+                            for (const Near& n : near) {
+                                const double g = grayAt(gray, n.fixed + at * n.share);
+                                if (g >= 0) score += n.weight * (g - threshold);
+                            }
+                            score -= 1e-3 * (dx * dx + dy * dy); // ties: stay put
+                            if (score > bestScore) {
+                                bestScore = score;
+                                best = at;
+                            }
+                        }
+                    mesh.node(i, j) = best;
+                }
+            sample();
+        }
+    }
+    return modules;
+}
+
+} // namespace decoder
+
+namespace decoder {
+
+namespace {
+
+// Dark (1) where a pixel is darker than the mean of the window around it.
+std::vector<uint8_t> locallyThresholded(const QImage& gray, int radius) {
+    const int w = gray.width(), h = gray.height();
+    const size_t stride = static_cast<size_t>(w) + 1;
+    std::vector<uint32_t> sum(stride * static_cast<size_t>(h + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = gray.constScanLine(y);
+        uint32_t rs = 0;
+        for (int x = 0; x < w; ++x) {
+            rs += row[x];
+            const size_t i = stride * static_cast<size_t>(y + 1) + static_cast<size_t>(x + 1);
+            sum[i] = sum[i - stride] + rs;
+        }
+    }
+    std::vector<uint8_t> dark(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
+        const uchar* row = gray.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
+            const uint64_t s = uint64_t(sum[stride * static_cast<size_t>(y1) + static_cast<size_t>(x1)]) -
+                               sum[stride * static_cast<size_t>(y0) + static_cast<size_t>(x1)] -
+                               sum[stride * static_cast<size_t>(y1) + static_cast<size_t>(x0)] +
+                               sum[stride * static_cast<size_t>(y0) + static_cast<size_t>(x0)];
+            const uint64_t n = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+            dark[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = uint64_t(row[x]) * n < s ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+// Whether five runs (dark, light, dark, light, dark) are in the ratio 1:1:3:1:1.
+bool finderRuns(const std::array<int, 5>& r, double* module) {
+    const int total = r[0] + r[1] + r[2] + r[3] + r[4];
+    if (total < 7) return false;
+    const double m = total / 7.0, slack = m * 0.6;
+    for (size_t k : {0, 1, 3, 4})
+        if (std::abs(r[k] - m) > slack) return false;
+    if (std::abs(r[2] - 3 * m) > 3 * slack) return false;
+    *module = m;
+    return true;
+}
+
+// Runs along a line of `dark` through (x, y) in direction (dx, dy): the centre
+// of a 1:1:3:1:1 crossing there, as an offset along the line.
+std::optional<double> crossing(const std::vector<uint8_t>& dark, int w, int h, int x, int y, int dx, int dy, double* module) {
+    auto at = [&](int k) {
+        const int px = x + k * dx, py = y + k * dy;
+        if (px < 0 || py < 0 || px >= w || py >= h) return -1;
+        return int(dark[static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)]);
+    };
+    if (at(0) != 1) return std::nullopt;
+    // The centre run, then two runs out each way.
+    int lo = 0, hi = 0;
+    while (at(lo - 1) == 1) --lo;
+    while (at(hi + 1) == 1) ++hi;
+    std::array<int, 5> runs{0, 0, hi - lo + 1, 0, 0};
+    int k = lo - 1;
+    for (int want : {0, 1}) {
+        int n = 0;
+        while (at(k) == want) ++n, --k;
+        runs[static_cast<size_t>(1 - want)] = n;
+    }
+    k = hi + 1;
+    for (int want : {0, 1}) {
+        int n = 0;
+        while (at(k) == want) ++n, ++k;
+        runs[static_cast<size_t>(3 + want)] = n;
+    }
+    if (!finderRuns(runs, module)) return std::nullopt;
+    return (lo + hi) / 2.0;
+}
+
+} // namespace
+
+Corners FinderTriple::corners(int v) const {
+    const int d = 17 + 4 * v;
+    const QPointF ex = (centres[1] - centres[0]) / (d - 7), ey = (centres[2] - centres[0]) / (d - 7);
+    const QPointF origin = centres[0] - (ex + ey) * 3.5;
+    return {origin, origin + ex * d, origin + (ex + ey) * d, origin + ey * d};
+}
+
+std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most) {
+    const int w = gray.width(), h = gray.height();
+    if (w < 21 || h < 21) return {};
+    const std::vector<uint8_t> dark = locallyThresholded(gray, std::max(8, std::min(w, h) / 12));
+    struct Finder {
+        QPointF centre;
+        double module;
+        int hits;
+    };
+    std::vector<Finder> finders;
+    const int rowStep = std::max(1, std::min(w, h) / 400);
+    for (int y = 0; y < h; y += rowStep) {
+        const uint8_t* row = dark.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        // Run lengths along the row, each run's colour alternating.
+        std::vector<int> runs, starts;
+        for (int x = 0; x < w;) {
+            int e = x;
+            while (e < w && row[e] == row[x]) ++e;
+            runs.push_back(e - x);
+            starts.push_back(x);
+            x = e;
+        }
+        for (size_t k = 0; k + 4 < runs.size(); ++k) {
+            if (!row[starts[k]]) continue;
+            double module = 0;
+            if (!finderRuns({runs[k], runs[k + 1], runs[k + 2], runs[k + 3], runs[k + 4]}, &module)) continue;
+            const int cx = starts[k + 2] + runs[k + 2] / 2;
+            double mv = 0;
+            const std::optional<double> oy = crossing(dark, w, h, cx, y, 0, 1, &mv);
+            if (!oy || mv > 1.6 * module || mv < module / 1.6) continue;
+            const int cy = static_cast<int>(std::lround(y + *oy));
+            double mh = 0;
+            const std::optional<double> ox = crossing(dark, w, h, cx, cy, 1, 0, &mh);
+            if (!ox) continue;
+            const QPointF c(cx + *ox + 0.5, cy + 0.5);
+            const double m = (mh + mv) / 2;
+            auto near = std::find_if(finders.begin(), finders.end(), [&](const Finder& f) {
+                return std::hypot(f.centre.x() - c.x(), f.centre.y() - c.y()) < 2 * std::max(m, f.module);
+            });
+            if (near == finders.end()) {
+                if (finders.size() < 200) finders.push_back({c, m, 1});
+            } else {
+                near->centre = (near->centre * near->hits + c) / (near->hits + 1);
+                near->module = (near->module * near->hits + m) / (near->hits + 1);
+                ++near->hits;
+            }
+        }
+    }
+    std::erase_if(finders, [&](const Finder& f) { return f.hits * rowStep < f.module; });
+    std::sort(finders.begin(), finders.end(), [](const Finder& a, const Finder& b) { return a.hits > b.hits; });
+    if (finders.size() > 20) finders.resize(20);
+
+    struct Scored {
+        FinderTriple triple;
+        double error;
+    };
+    std::vector<Scored> found;
+    auto len = [](QPointF a) { return std::hypot(a.x(), a.y()); };
+    for (size_t a = 0; a < finders.size(); ++a)
+        for (size_t b = 0; b < finders.size(); ++b)
+            for (size_t c = b + 1; c < finders.size(); ++c) {
+                if (a == b || a == c) continue;
+                const Finder &tl = finders[a], &p = finders[b], &q = finders[c];
+                const double mMax = std::max({tl.module, p.module, q.module}), mMin = std::min({tl.module, p.module, q.module});
+                if (mMax > 1.5 * mMin) continue;
+                const QPointF u = p.centre - tl.centre, v = q.centre - tl.centre;
+                const double lu = len(u), lv = len(v);
+                if (std::max(lu, lv) > 1.4 * std::min(lu, lv)) continue;
+                const double cosine = (u.x() * v.x() + u.y() * v.y()) / (lu * lv);
+                if (std::abs(cosine) > 0.35) continue;
+                const double cross = u.x() * v.y() - u.y() * v.x();
+                const Finder& tr = cross > 0 ? p : q;
+                const Finder& bl = cross > 0 ? q : p;
+                const double module = (tl.module + tr.module + bl.module) / 3;
+                const double span = (lu + lv) / 2 / module; // d - 7 modules
+                const int version = static_cast<int>(std::lround((span + 7 - 17) / 4));
+                if (version < 1 || version > 40) continue;
+                FinderTriple t;
+                t.centres = {tl.centre, tr.centre, bl.centre};
+                t.version = version;
+                const double error = std::abs(cosine) + std::abs(lu - lv) / (lu + lv) + (mMax - mMin) / mMax;
+                found.push_back({t, error});
+            }
+    std::sort(found.begin(), found.end(), [](const Scored& a, const Scored& b) { return a.error < b.error; });
+    std::vector<FinderTriple> out;
+    for (size_t k = 0; k < found.size() && out.size() < most; ++k) out.push_back(found[k].triple);
+    return out;
+}
+
+} // namespace decoder

@@ -1,0 +1,39 @@
+#pragma once
+// Symbols whose module grid is bent (labels on cloth, pages on a curved
+// surface): one perspective transform from the four corners misses whole rows
+// of modules. The grid is sampled piecewise instead, as the newer readers do:
+// the finder and alignment pattern centres are found again in the picture, each
+// region between them gets its own transform, and then a mesh of points over
+// the symbol is moved, each point a little at a time, until the modules drawn
+// from the sample match the picture around it best.
+
+#include "SymbolGrid.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace decoder {
+
+// A symbol's place as its three finder patterns give it: their centres (top
+// left, top right, bottom left) and the version their distance suggests (the
+// modules' count may be off by one version either way).
+struct FinderTriple {
+    std::array<QPointF, 3> centres;
+    int version = 0;
+    // The outer corners of a straight grid of that version through the centres.
+    Corners corners(int version) const;
+};
+
+// Up to `most` sets of three finder patterns (dark 1:1:3:1:1 across and down)
+// that stand as a symbol's do, best first; for pictures where the libraries
+// find no symbol at all.
+std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most);
+
+// The d x d modules (d = 17 + 4 version, row by row, 1 dark) of the symbol of
+// that version whose outer corners are roughly `corners` in the gray picture;
+// empty when the modules are too small to sample. The modules may hold
+// errors: only a decoder with its error correction can tell whether they are
+// the symbol.
+std::vector<uint8_t> bentModules(const QImage& gray, const Corners& corners, int version);
+
+} // namespace decoder
