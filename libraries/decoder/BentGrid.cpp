@@ -127,9 +127,9 @@ std::vector<int8_t> functionModules(int version) {
 // Finds a square pattern of rings (ring r of `rings` dark or light) near
 // `guess`, where one module step is `ex` along the rows and `ey` down the
 // columns: the offset within `radius` pixels that correlates best with it.
-// Nothing when nothing there looks like the pattern.
+// Nothing when nothing there correlates with the pattern at least `least`.
 std::optional<QPointF> findPattern(const Pixels& gray, QPointF guess, QPointF ex, QPointF ey, const std::vector<int>& rings,
-                                   double radius) {
+                                   double radius, double least = 0.3) {
     const int half = static_cast<int>(rings.size()) - 1;
     std::vector<QPointF> offsets;
     std::vector<double> want;
@@ -145,7 +145,7 @@ std::optional<QPointF> findPattern(const Pixels& gray, QPointF guess, QPointF ex
     wantMean /= double(want.size());
     const double module = std::min(std::hypot(ex.x(), ex.y()), std::hypot(ey.x(), ey.y()));
     const double step = std::max(0.34, module / 5);
-    double best = 0.3; // the least correlation that counts as found
+    double best = least;
     std::optional<QPointF> found;
     std::vector<double> got(offsets.size());
     for (double dy = -radius; dy <= radius; dy += step)
@@ -479,8 +479,9 @@ Corners FinderTriple::corners(int v) const {
 
 std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most) {
     const int w = gray.width(), h = gray.height();
-    if (w < 21 || h < 21) return {};
+    if (w < 21 || h < 21 || gray.format() != QImage::Format_Grayscale8) return {};
     const std::vector<uint8_t> dark = locallyThresholded(gray, std::max(8, std::min(w, h) / 12));
+    const Pixels pixels(gray);
     struct Finder {
         QPointF centre;
         double module;
@@ -525,7 +526,12 @@ std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most) {
             }
         }
     }
-    std::erase_if(finders, [&](const Finder& f) { return f.hits * rowStep < f.module; });
+    // A finder's centre, three modules tall, is crossed by several of the rows
+    // scanned; noise passes as one on a row or two at most. Modules of less
+    // than 1.5 pixels are not sampled anyway.
+    std::erase_if(finders, [&](const Finder& f) {
+        return f.module < 1.5 || f.hits < std::max(2.0, 1.5 * f.module / rowStep);
+    });
     std::sort(finders.begin(), finders.end(), [](const Finder& a, const Finder& b) { return a.hits > b.hits; });
     if (finders.size() > 20) finders.resize(20);
 
@@ -554,6 +560,14 @@ std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most) {
                 const double span = (lu + lv) / 2 / module; // d - 7 modules
                 const int version = static_cast<int>(std::lround((span + 7 - 17) / 4));
                 if (version < 1 || version > 40) continue;
+                // Each of the three looks like a finder pattern in two dimensions
+                // at the module size and slant of the grid they span.
+                const QPointF ex = (tr.centre - tl.centre) / span, ey = (bl.centre - tl.centre) / span;
+                const std::array<const Finder*, 3> three{&tl, &tr, &bl};
+                if (!std::all_of(three.begin(), three.end(), [&](const Finder* f) {
+                        return findPattern(pixels, f->centre, ex, ey, {1, 1, 0, 1, 0}, module / 2, 0.6).has_value();
+                    }))
+                    continue;
                 FinderTriple t;
                 t.centres = {tl.centre, tr.centre, bl.centre};
                 t.version = version;

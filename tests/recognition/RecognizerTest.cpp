@@ -243,5 +243,5 @@ TEST(RecognitionQuality, PhotoSetFloor) {
     std::printf("recognised %d of %d photographs; missed: %s\n", read, total, qPrintable(missed.join(", ")));
     RecordProperty("recognised", read);
     EXPECT_EQ(total, 137);
-    EXPECT_GE(read, 130);
+    EXPECT_GE(read, 136);
 }
