@@ -320,7 +320,9 @@ std::vector<uint8_t> bentModules(const QImage& picture, const Corners& corners, 
     // around it, as sampled and as every symbol has them, agree best with the
     // picture; the quiet zone around the symbol counts as light, and the
     // modules every symbol has count more than the sampled ones.
-    const int finest = std::max(2, static_cast<int>(std::lround(d / 4.0)));
+    // The finest cells are about four modules wide, and no more than 16 a
+    // side (larger symbols have alignment patterns to hold them in between).
+    const int finest = std::clamp(static_cast<int>(std::lround(d / 4.0)), 2, 16);
     std::vector<int> levels;
     for (int cells = finest; cells >= 2; cells /= 2) levels.insert(levels.begin(), cells);
     for (size_t level = 0; level < levels.size(); ++level) {

@@ -120,7 +120,9 @@ std::vector<Found> readModel1Symbols(const QImage& gray) {
 // version the finders' distance suggests may be one off either way.
 std::vector<Found> readBentSymbols(const QImage& gray) {
     std::vector<Found> out;
-    for (const FinderTriple& t : finderTriples(gray, 4)) {
+    // The two likeliest sets of finder patterns, three versions each: a large
+    // symbol costs up to about 150 ms a version, so this bounds the stage.
+    for (const FinderTriple& t : finderTriples(gray, 2)) {
         const QPointF centre = (t.centres[1] + t.centres[2]) / 2;
         const bool seen = std::any_of(out.begin(), out.end(), [&](const Found& f) {
             const QPointF c = (f.corners[0] + f.corners[2]) / 2, a = f.corners[0] - f.corners[2];
