@@ -542,6 +542,7 @@ std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most) {
         double error;
     };
     std::vector<Scored> found;
+    int checked = 0;
     auto len = [](QPointF a) { return std::hypot(a.x(), a.y()); };
     for (size_t a = 0; a < finders.size(); ++a)
         for (size_t b = 0; b < finders.size(); ++b)
@@ -565,6 +566,7 @@ std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most) {
                 // Each of the three looks like a finder pattern in two dimensions
                 // at the module size and slant of the grid they span.
                 const QPointF ex = (tr.centre - tl.centre) / span, ey = (bl.centre - tl.centre) / span;
+                if (++checked > 300) break; // a page of many symbols: enough tried
                 const std::array<const Finder*, 3> three{&tl, &tr, &bl};
                 if (!std::all_of(three.begin(), three.end(), [&](const Finder* f) {
                         return findPattern(pixels, f->centre, ex, ey, {1, 1, 0, 1, 0}, module / 2, 0.6).has_value();
