@@ -303,6 +303,20 @@ std::vector<uint8_t> bentModules(const QImage& picture, const Corners& corners, 
         return Projective::between(from, to)(u, v);
     };
 
+    // The timing patterns, sampled on the piecewise map, alternate as they
+    // should when the version is right; with a wrong one they soon fall out of
+    // step, and the costly refinement below is left out.
+    {
+        std::vector<double> timing;
+        for (int i = 8; i < d - 8; ++i) {
+            timing.push_back(grayAt(gray, piecewise(i + 0.5, 6.5)));
+            timing.push_back(grayAt(gray, piecewise(6.5, i + 0.5)));
+        }
+        const double t = otsu(timing);
+        int right = 0;
+        for (size_t k = 0; k < timing.size(); ++k) right += (timing[k] < t) == ((8 + static_cast<int>(k / 2)) % 2 == 0);
+        if (right < 0.6 * double(timing.size())) return {};
+    }
     const std::vector<int8_t> known = functionModules(version);
     std::vector<double> values(static_cast<size_t>(d * d));
     std::vector<uint8_t> modules(values.size());

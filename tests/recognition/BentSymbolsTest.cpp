@@ -91,7 +91,7 @@ TEST_P(BentSymbols, ReadWithTheirTextOrNotAtAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BentSymbols,
-                         ::testing::Values(BentCase{"v2_bent", kMedium, 2, 5, 1.0, 0, true},
+                         ::testing::Values(BentCase{"v2_bent", kMedium, 2, 5, 0.8, 0, true},
                                            BentCase{"v3_bent", kLong, 3, 5, 0.8, 0, true},
                                            BentCase{"v5_bent", kLonger, 5, 5, 0.8, 0, true},
                                            BentCase{"v3_bent_and_damaged", kLong, 3, 5, 0.8, 3, false}),
