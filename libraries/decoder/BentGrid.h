@@ -31,7 +31,9 @@ std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most);
 
 // The d x d modules (d = 17 + 4 version, row by row, 1 dark) of the symbol of
 // that version whose outer corners are roughly `corners` in the gray picture;
-// empty when the modules are too small to sample. The modules may hold
+// empty when the modules are too small to sample or the timing patterns, as
+// the finder and alignment patterns place them, do not alternate as a symbol
+// of that version's do (a wrong version, or no symbol). The modules may hold
 // errors: only a decoder with its error correction can tell whether they are
 // the symbol.
 std::vector<uint8_t> bentModules(const QImage& gray, const Corners& corners, int version);
