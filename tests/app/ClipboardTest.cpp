@@ -3,9 +3,9 @@
 // reads them; a picture another program copied is recognised as a dropped file
 // is; the shortcuts reach the content box or the window as they should.
 
+#include "PictureSupport.h"
 #include "MainWindowFixture.h"
 
-#include "QrEncoder.h"
 #include "Text.h"
 
 #include <QAction>
@@ -69,13 +69,7 @@ protected:
     QAction* action(const char* name) { return window->findChild<QAction*>(name); }
     QPlainTextEdit* box() { return control<QPlainTextEdit>("编辑框1"); }
     QByteArray symbolFile(const QString& text, const char* format) {
-        const auto bmp = qr::createQrPicture(text::toGb(text), "Q", 400, 400);
-        QImage picture = QImage::fromData(bmp.data(), static_cast<int>(bmp.size()));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, format);
-        return bytes;
+        return pictureBytes(engine1Picture(text, 400), format);
     }
 };
 

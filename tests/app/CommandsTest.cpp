@@ -1,7 +1,7 @@
 // The qrtool program run as a user runs it: a command line with its standard
 // input, checked on exit status, standard output and standard error.
 
-#include "QrEncoder.h"
+#include "PictureSupport.h"
 #include "TestSupport.h"
 #include "Text.h"
 
@@ -71,10 +71,7 @@ QByteArray gb(const char* utf8) {
     return QByteArray::fromStdString(text::utf8ToGb(utf8));
 }
 
-QImage symbolImage(const QString& text) {
-    const auto bmp = qr::createQrPicture(text::toGb(text), "Q", 300, 300);
-    return QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
-}
+QImage symbolImage(const QString& text) { return engine1Picture(text, 300); }
 
 // Pictures and CSV files shared by the cases, in one folder that is also the
 // working directory of every run.

@@ -21,7 +21,7 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new Librarie
 } // namespace
 
 TEST(CaptureScreen, ADraggedRegionIsRecognisedIntoTheMainWindow) {
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X screen (xvfb-run)";
+    if (!onXScreen()) GTEST_SKIP() << "needs an X screen (xvfb-run)";
     ScriptedDialogs dialogs;
     MainWindow window(&dialogs);
     window.move(600, 0);
@@ -35,10 +35,7 @@ TEST(CaptureScreen, ADraggedRegionIsRecognisedIntoTheMainWindow) {
         ASSERT_TRUE(capture->freeze());
         settle();
         EXPECT_FALSE(capture->frozen().isNull());
-        capture->pressAt(press);
-        settle(120); // a few timer ticks draw the outline
-        capture->releaseAt(release);
-        settle();
+        dragOver(capture, press, release);
         EXPECT_EQ(window.content(), "SCREEN CAPTURE");
         EXPECT_FALSE(QFile::exists(LibrariesEnvironment::runDir() + "/bmp001.jpg"));
     }
@@ -46,7 +43,7 @@ TEST(CaptureScreen, ADraggedRegionIsRecognisedIntoTheMainWindow) {
 }
 
 TEST(CaptureScreen, AClickWithoutADragFindsNoFile) {
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X screen (xvfb-run)";
+    if (!onXScreen()) GTEST_SKIP() << "needs an X screen (xvfb-run)";
     ScriptedDialogs dialogs;
     QString text;
     auto* capture = new CaptureWindow(dialogs);
@@ -59,18 +56,14 @@ TEST(CaptureScreen, AClickWithoutADragFindsNoFile) {
 }
 
 TEST(CaptureScreen, TheMainWindowHidesAndComesBack) {
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X screen (xvfb-run)";
+    if (!onXScreen()) GTEST_SKIP() << "needs an X screen (xvfb-run)";
     ScriptedDialogs dialogs;
     MainWindow window(&dialogs);
     window.show();
     settle();
     window.startCapture();
     EXPECT_FALSE(window.isVisible());
-    settle(500);
-    auto captures = QApplication::topLevelWidgets();
-    CaptureWindow* capture = nullptr;
-    for (QWidget* w : captures)
-        if (auto* c = qobject_cast<CaptureWindow*>(w); c && c->isVisible()) capture = c;
+    CaptureWindow* capture = openCapture();
     ASSERT_NE(capture, nullptr);
     capture->pressAt(QPoint(0, 0));
     capture->releaseAt(QPoint(5, 5));
@@ -156,10 +149,7 @@ TEST(CaptureScreen, ASymbolOnTheSecondScreenIsCaptured) {
     QRect device; // every screen, in device pixels
     for (const auto& s : desktopScreens()) device |= s.device;
     EXPECT_EQ(capture->frozen().size(), device.size());
-    capture->pressAt(origin + QPoint(30, 10));
-    settle(120);
-    capture->releaseAt(origin + QPoint(350, 330));
-    settle();
+    dragOver(capture, origin + QPoint(30, 10), origin + QPoint(350, 330));
     EXPECT_EQ(window.content(), "SECOND SCREEN");
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(dialogs.messages().isEmpty());

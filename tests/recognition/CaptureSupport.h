@@ -2,9 +2,8 @@
 // Helpers for the tests on a real X screen: let the event loop run, show a
 // symbol in a window, find the capture window the main window opened.
 
+#include "PictureSupport.h"
 #include "CaptureWindow.h"
-#include "QrEncoder.h"
-#include "Text.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,17 +20,12 @@ inline void settle(int ms = 300) {
     }
 }
 
-inline QImage symbolPicture(const QString& text, int side = 300) {
-    const auto bmp = qr::createQrPicture(text::toGb(text), "Q", side, side);
-    return QImage::fromData(bmp.data(), static_cast<int>(bmp.size()));
-}
-
 // A borderless window at a logical place showing the symbol of text.
 inline std::unique_ptr<QLabel> showSymbol(const QString& text, QPoint at, QScreen* screen = nullptr) {
     auto label = std::make_unique<QLabel>();
     label->setWindowFlags(Qt::FramelessWindowHint);
     if (screen) label->setScreen(screen);
-    label->setPixmap(QPixmap::fromImage(symbolPicture(text)));
+    label->setPixmap(QPixmap::fromImage(engine1Picture(text, 300)));
     label->setGeometry(QRect(at, QSize(300, 300)));
     label->show();
     settle();
@@ -46,6 +40,14 @@ inline CaptureWindow* openCapture(int waitMs = 3000) {
         settle(50);
     }
     return nullptr;
+}
+
+// A drag over the capture window from press to release, as a user makes it.
+inline void dragOver(CaptureWindow* capture, QPoint press, QPoint release) {
+    capture->pressAt(press);
+    settle(120); // a few timer ticks draw the outline
+    capture->releaseAt(release);
+    settle();
 }
 
 inline bool onXScreen() { return QGuiApplication::platformName() == "xcb"; }

@@ -2,15 +2,14 @@
 // a picture of this program, file lists as file managers copy them; and the
 // bounds: huge pictures, lists of non-pictures, pipes, text only.
 
+#include "PictureSupport.h"
 #include "ClipboardPicture.h"
 #include "HugePicture.h"
 #include "PrivateTemp.h"
-#include "QrEncoder.h"
 #include "RecognitionFixture.h"
 #include "Recognizer.h"
 #include "Text.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -19,33 +18,20 @@
 
 namespace {
 
-QImage symbol(const QString& text) {
-    const auto bmp = qr::createQrPicture(text::toGb(text), "Q", 300, 300);
-    return QImage::fromData(bmp.data(), static_cast<int>(bmp.size()));
-}
-
-QByteArray encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
 
 } // namespace
 
 TEST(ClipboardPicture, PictureDataIsRecognisedFromATemporaryCopy) {
-    const QImage picture = symbol("CLIPBOARD 剪贴板");
+    const QImage picture = engine1Picture("CLIPBOARD 剪贴板", 300);
     struct Case {
         const char* what;
         std::function<void(QMimeData&)> fill;
     } cases[] = {
-        {"image/png", [&](QMimeData& m) { m.setData("image/png", encoded(picture, "PNG")); }},
-        {"image/jpeg", [&](QMimeData& m) { m.setData("image/jpeg", encoded(picture, "JPG")); }},
-        {"image/bmp", [&](QMimeData& m) { m.setData("image/bmp", encoded(picture, "BMP")); }},
-        {"picture with text beside it", [&](QMimeData& m) { m.setText("some text"); m.setData("image/png", encoded(picture, "PNG")); }},
+        {"image/png", [&](QMimeData& m) { m.setData("image/png", pictureBytes(picture, "PNG")); }},
+        {"image/jpeg", [&](QMimeData& m) { m.setData("image/jpeg", pictureBytes(picture, "JPG")); }},
+        {"image/bmp", [&](QMimeData& m) { m.setData("image/bmp", pictureBytes(picture, "BMP")); }},
+        {"picture with text beside it", [&](QMimeData& m) { m.setText("some text"); m.setData("image/png", pictureBytes(picture, "PNG")); }},
         {"an image of this program", [&](QMimeData& m) { m.setImageData(picture); }},
     };
     for (const Case& c : cases) {
@@ -68,7 +54,7 @@ TEST(ClipboardPicture, AFileListGivesItsFirstPicture) {
     QTemporaryDir folder;
     auto file = [&](const char* name) { return folder.filePath(name); };
     const QString picture = file("photo 1.png");
-    ASSERT_TRUE(symbol("FROM A FILE").save(picture));
+    ASSERT_TRUE(engine1Picture("FROM A FILE", 300).save(picture));
     const QString notes = file("notes.txt");
     ASSERT_TRUE(writeAll(notes, "hello"));
 

@@ -2,11 +2,11 @@
 // inverted symbols, widths that are not a multiple of 4, uneven light, short
 // UTF-8 texts that zbar's own character-set guess would spoil.
 
+#include "PictureSupport.h"
 #include "Recognizer.h"
 #include "QrencodePicture.h"
 #include "RecognitionFixture.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -66,11 +66,7 @@ TEST_P(HardPictures, ReadWithTheExactText) {
     if (c.mirrored) page = page.mirrored(true, false);
     if (c.inverted) page.invertPixels();
     if (c.uneven) page = unevenlyLit(page);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    page.save(&buffer, "png");
-    writeAll(scratch(QString(c.name) + ".png"), bytes);
+    writeAll(scratch(QString(c.name) + ".png"), pictureBytes(page, "png"));
     const Recognition r = recognizeFileDetailed(scratch(QString(c.name) + ".png"));
     ASSERT_EQ(r.code, 1) << c.name;
     EXPECT_EQ(r.text.toUtf8(), QByteArray(c.text)) << c.name;

@@ -1,12 +1,11 @@
 // Hostile and broken picture files: each gets its message at once and at a
 // bounded cost, and a symbol in an oddly made but readable file still reads.
 
-#include "QrEncoder.h"
+#include "PictureSupport.h"
 #include "Recognizer.h"
 #include "RecognitionFixture.h"
 #include "Text.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <cerrno>
@@ -29,19 +28,6 @@ QString scratch(const QString& name) {
     return dir.path() + "/" + name;
 }
 
-QImage symbol(const QString& text, int size = 600) {
-    const auto bmp = qr::createQrPicture(text::toGb(text), "Q", size, size);
-    return QImage::fromData(bmp.data(), static_cast<int>(bmp.size()));
-}
-
-QByteArray encoded(const QImage& picture, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, format);
-    return bytes;
-}
-
 void put32(QByteArray& b, quint32 v) {
     b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
 }
@@ -57,14 +43,14 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
 
 // A PNG with its IEND cut off and `tail` put in its place.
 QByteArray pngWithTail(const QImage& picture, const QByteArray& tail) {
-    const QByteArray png = encoded(picture, "png");
+    const QByteArray png = pictureBytes(picture, "png");
     return png.left(png.size() - 12) + tail;
 }
 
 // The PNG of a picture with bytes after the end of the compressed pixel data
 // (libpng warns "Extra compressed data").
 QByteArray pngWithExtraData(const QImage& picture) {
-    const QByteArray png = encoded(picture, "png");
+    const QByteArray png = pictureBytes(picture, "png");
     const qsizetype type = png.lastIndexOf("IDAT");
     const qsizetype start = type - 4;
     const quint32 length = (quint32(uchar(png[start])) << 24) | (quint32(uchar(png[start + 1])) << 16) |
@@ -107,7 +93,7 @@ QImage wideWithSymbol(const QString& text, int width, int height) {
     QImage wide(width, height, QImage::Format_Grayscale8);
     wide.fill(255);
     QPainter p(&wide);
-    p.drawImage(QRect(width / 2 - 1000, height / 2 - 1000, 2000, 2000), symbol(text));
+    p.drawImage(QRect(width / 2 - 1000, height / 2 - 1000, 2000, 2000), engine1Picture(text, 600));
     p.end();
     return wide;
 }
@@ -154,8 +140,8 @@ TEST(PictureBounds, FormatsOutsideTheListAreRefused) {
         QByteArray bytes;
     } cases[] = {
         {"anim.mng", mng},
-        {"qr.png", encoded(symbol("PPM"), "ppm")}, // a readable symbol, in a format not listed
-        {"qr.jpg", encoded(symbol("XPM", 100), "xpm")},
+        {"qr.png", pictureBytes(engine1Picture("PPM", 600), "ppm")}, // a readable symbol, in a format not listed
+        {"qr.jpg", pictureBytes(engine1Picture("XPM", 100), "xpm")},
         {"qr.gif", QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='99999' height='99999'/>")},
     };
     for (const Case& c : cases) {
@@ -165,7 +151,7 @@ TEST(PictureBounds, FormatsOutsideTheListAreRefused) {
 }
 
 TEST(PictureBounds, DamagedOrCutShortIsAFormatError) {
-    const QByteArray png = encoded(symbol("CUT"), "png");
+    const QByteArray png = pictureBytes(engine1Picture("CUT", 600), "png");
     QByteArray badIdat = png;
     badIdat[png.indexOf("IDAT") + 8] = char(0xFF); // the zlib header breaks
     struct Case {
@@ -176,7 +162,7 @@ TEST(PictureBounds, DamagedOrCutShortIsAFormatError) {
         {"header-only.png", png.left(40)},
         {"bad-idat.png", badIdat},
         {"signature.gif", QByteArray("GIF89a")},
-        {"header.bmp", encoded(symbol("BMP"), "bmp").left(30)},
+        {"header.bmp", pictureBytes(engine1Picture("BMP", 600), "bmp").left(30)},
     };
     for (const Case& c : cases) {
         writeAll(scratch(c.name), c.bytes);
@@ -189,13 +175,13 @@ TEST(PictureBounds, DamagedOrCutShortIsAFormatError) {
 TEST(PictureBounds, BogusChunksAfterThePixelsDoNotMatter) {
     QByteArray claim;
     put32(claim, 0x7FFFFFF0u);
-    const QByteArray textBomb = pngWithTail(symbol("TEXT BOMB"), claim + "tEXtComment" + QByteArray(1, '\0') + "xxxx");
+    const QByteArray textBomb = pngWithTail(engine1Picture("TEXT BOMB", 600), claim + "tEXtComment" + QByteArray(1, '\0') + "xxxx");
     QByteArray badCrc = pngChunk("tEXt", "Comment" + QByteArray(1, '\0') + "hello") + pngChunk("IEND", "");
     badCrc[badCrc.size() - 13] = char(badCrc[badCrc.size() - 13] ^ 0x55); // the text chunk's CRC
-    const QByteArray wrongCrc = pngWithTail(symbol("BAD CRC"), badCrc);
+    const QByteArray wrongCrc = pngWithTail(engine1Picture("BAD CRC", 600), badCrc);
     writeAll(scratch("bomb.png"), textBomb);
     writeAll(scratch("crc.png"), wrongCrc);
-    writeAll(scratch("extra.png"), pngWithExtraData(symbol("EXTRA DATA")));
+    writeAll(scratch("extra.png"), pngWithExtraData(engine1Picture("EXTRA DATA", 600)));
     QString bomb, crc, extra;
     const std::string err = stderrOf([&] {
         bomb = RecognizeFile(scratch("bomb.png"));
@@ -209,15 +195,15 @@ TEST(PictureBounds, BogusChunksAfterThePixelsDoNotMatter) {
 }
 
 TEST(PictureBounds, InterlacedPngWithTransparencyReads) {
-    writeAll(scratch("interlaced.png"), interlacedWithAlpha(symbol("ADAM7 ALPHA")));
+    writeAll(scratch("interlaced.png"), interlacedWithAlpha(engine1Picture("ADAM7 ALPHA", 600)));
     EXPECT_EQ(RecognizeFile(scratch("interlaced.png")), "ADAM7 ALPHA");
 }
 
 // Pictures over the working budget are decoded at a smaller size, not refused.
 TEST(PictureBounds, LargePicturesAreReadSmaller) {
     const QImage wide = wideWithSymbol("WIDE PICTURE", 10000, 2700); // 27 megapixels
-    writeAll(scratch("wide.png"), encoded(wide.convertToFormat(QImage::Format_Mono), "png"));
-    writeAll(scratch("wide.jpg"), encoded(wide, "jpg"));
+    writeAll(scratch("wide.png"), pictureBytes(wide.convertToFormat(QImage::Format_Mono), "png"));
+    writeAll(scratch("wide.jpg"), pictureBytes(wide, "jpg"));
     EXPECT_EQ(RecognizeFile(scratch("wide.png")), "WIDE PICTURE");
     EXPECT_EQ(RecognizeFile(scratch("wide.jpg")), "WIDE PICTURE");
 }
@@ -244,7 +230,7 @@ TEST(PictureBounds, ClaimsBeyondTheBoundsAreOutOfMemory) {
     writeAll(scratch("screen.gif"), gif);
     writeAll(scratch("claim.png"), png);
     // A JPEG header, then zeros up to 300 MB (a sparse file): too large to read.
-    writeAll(scratch("huge.jpg"), encoded(symbol("HUGE"), "jpg").left(600));
+    writeAll(scratch("huge.jpg"), pictureBytes(engine1Picture("HUGE", 600), "jpg").left(600));
     ASSERT_EQ(::truncate(scratch("huge.jpg").toUtf8().constData(), 300LL << 20), 0);
     EXPECT_EQ(RecognizeFile(scratch("screen.gif")), "内存不足。");
     EXPECT_EQ(RecognizeFile(scratch("huge.jpg")), "内存不足。");

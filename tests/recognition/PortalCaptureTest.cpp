@@ -59,7 +59,7 @@ TEST_F(PortalCaptureTest, ThePortalsPictureIsShownAndADraggedRegionIsRecognised)
     const QPoint at = last.device.topLeft() + QPoint(60, 40); // device pixels
     QImage desktop(device.size(), QImage::Format_RGB32);
     desktop.fill(QColor(200, 200, 200));
-    QPainter(&desktop).drawImage(at - device.topLeft(), symbolPicture("FROM THE PORTAL 门户"));
+    QPainter(&desktop).drawImage(at - device.topLeft(), engine1Picture("FROM THE PORTAL 门户", 300));
     const QString file = tmp.filePath("Screenshot.png");
     ASSERT_TRUE(desktop.save(file));
     StandInPortal portal(*bus, "answer", uriOf(file));
@@ -75,10 +75,7 @@ TEST_F(PortalCaptureTest, ThePortalsPictureIsShownAndADraggedRegionIsRecognised)
     ASSERT_NE(capture, nullptr);
     EXPECT_EQ(capture->frozen().convertToFormat(QImage::Format_RGB32), desktop);
     EXPECT_EQ(portal.requests(), QStringList{"interactive=0"});
-    capture->pressAt(logicalOf(last, at - QPoint(16, 16)));
-    settle(120);
-    capture->releaseAt(logicalOf(last, at + QPoint(316, 316)));
-    settle();
+    dragOver(capture, logicalOf(last, at - QPoint(16, 16)), logicalOf(last, at + QPoint(316, 316)));
     EXPECT_EQ(window.content(), "FROM THE PORTAL 门户");
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join("\n").toStdString();

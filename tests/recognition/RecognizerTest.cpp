@@ -1,11 +1,10 @@
-#include "QrEncoder.h"
+#include "PictureSupport.h"
 #include "Recognizer.h"
 #include "RecognitionFixture.h"
 #include "Text.h"
 #include "VendorEncoder.h"
 #include "VendorLibrary.h"
 
-#include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
 #include <QPainter>
@@ -16,11 +15,6 @@
 namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
-
-QImage engine1(const QString& text) {
-    const auto bmp = qr::createQrPicture(text::toGb(text), "Q", 600, 600);
-    return QImage::fromData(bmp.data(), static_cast<int>(bmp.size()));
-}
 
 // A GIF of a two-colour picture. LZW with 8-bit codes, reset before the code
 // width would grow, so no compression is needed to write a valid file.
@@ -63,12 +57,7 @@ QByteArray gif(const QImage& picture) {
 }
 
 QByteArray encoded(const QImage& picture, const char* format, int quality = -1) {
-    if (QByteArray(format) == "gif") return gif(picture);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, format, quality);
-    return bytes;
+    return QByteArray(format) == "gif" ? gif(picture) : pictureBytes(picture, format, quality);
 }
 
 QString savedAs(const QImage& picture, const QString& name, const char* format, int quality = -1) {
@@ -103,7 +92,7 @@ QByteArray hugePng(quint32 width, quint32 height) {
 TEST(RecognizeFile, ChineseTextsComeBackExactly) {
     for (const QString& text : {QStringLiteral("中文"), QStringLiteral("二维码"),
                                 QString(QStringLiteral("库存标签：第%1号，仓库A区。")).repeated(20), QStringLiteral("𠀀𠀁 鿏")}) {
-        const QString path = savedAs(engine1(text), "chinese.png", "png");
+        const QString path = savedAs(engine1Picture(text, 600), "chinese.png", "png");
         EXPECT_EQ(RecognizeFile(path), text);
     }
 }
@@ -115,7 +104,7 @@ TEST_P(FormatRoundTrip, Engine1SymbolsReadBackInEveryFormat) {
     const QStringList texts{"HELLO WORLD", "0123456789", "hello world", "中文", "Label 标签 #42: 库存/Inventory",
                             "https://example.com/path?query=1&lang=zh-CN#section", QString(1000, 'a')};
     for (const QString& text : texts) {
-        const QString path = savedAs(engine1(text), QString("rt.") + format, format, QByteArray(format) == "jpg" ? 75 : -1);
+        const QString path = savedAs(engine1Picture(text, 600), QString("rt.") + format, format, QByteArray(format) == "jpg" ? 75 : -1);
         EXPECT_EQ(RecognizeFile(path), text) << format << " " << text.left(20).toStdString();
     }
 }
@@ -124,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, FormatRoundTrip, ::testing::Values("png", "jpg
 
 TEST(RecognizeFile, ContentIsRecognisedNotTheName) {
     // The capture writes a BMP under a ".jpg" name.
-    const QString path = savedAs(engine1("BMP IN DISGUISE"), "bmp001.jpg", "bmp");
+    const QString path = savedAs(engine1Picture("BMP IN DISGUISE", 600), "bmp001.jpg", "bmp");
     EXPECT_EQ(RecognizeFile(path), "BMP IN DISGUISE");
 }
 
@@ -164,8 +153,8 @@ TEST(RecognizeFile, SeveralSymbolsGiveTheLastOne) {
     QImage both(1300, 650, QImage::Format_RGB32);
     both.fill(Qt::white);
     QPainter p(&both);
-    p.drawImage(25, 25, engine1("FIRST"));
-    p.drawImage(675, 25, engine1("SECOND"));
+    p.drawImage(25, 25, engine1Picture("FIRST", 600));
+    p.drawImage(675, 25, engine1Picture("SECOND", 600));
     p.end();
     const QString path = savedAs(both, "two.png", "png");
     VendorLibrary lib("PsyQrDcd.dll");
@@ -184,7 +173,7 @@ TEST(RecognizeFile, MessagesForFilesWithoutASymbol) {
     QByteArray random(4096, '\0');
     for (int i = 0; i < random.size(); ++i) random[i] = char((i * 2654435761u) >> 13);
     writeAll(dir + "/random.jpg", random);
-    const QByteArray png = encoded(engine1("TRUNCATED"), "png");
+    const QByteArray png = encoded(engine1Picture("TRUNCATED", 600), "png");
     writeAll(dir + "/truncated.png", png.left(png.size() / 2));
     QImage blank(300, 300, QImage::Format_RGB32);
     blank.fill(Qt::white);
@@ -209,7 +198,7 @@ TEST(RecognizeFile, MessagesForFilesWithoutASymbol) {
 
 TEST(RecognizeFile, UnreadableFile) {
     if (runningAsRoot()) GTEST_SKIP() << "root reads every file";
-    const QString path = savedAs(engine1("SECRET"), "secret.png", "png");
+    const QString path = savedAs(engine1Picture("SECRET", 600), "secret.png", "png");
     ::chmod(path.toUtf8().constData(), 0);
     EXPECT_EQ(RecognizeFile(path), "读取文件时发生错误。");
 }
@@ -218,7 +207,7 @@ TEST(RecognizeFile, PathsWithChineseAndSpaces) {
     const QString dir = LibrariesEnvironment::runDir() + "/二维码 图片";
     QDir().mkpath(dir);
     const QString path = dir + "/标签 1.png";
-    writeAll(path, encoded(engine1("PATH OK"), "png"));
+    writeAll(path, encoded(engine1Picture("PATH OK", 600), "png"));
     EXPECT_EQ(RecognizeFile(path), "PATH OK");
 }
 

@@ -1,11 +1,11 @@
 // Every symbol of a picture with where it lies, its version and its level; the
 // bytes-path entry point; recognition on several threads at once.
 
+#include "PictureSupport.h"
 #include "Recognizer.h"
 #include "QrencodePicture.h"
 #include "RecognitionFixture.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -38,11 +38,7 @@ QImage qrencodeSymbol(const char* text, int version, QRecLevel level, int module
 }
 
 QString saved(const QImage& picture, const QString& name) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "png");
-    writeAll(scratch(name), bytes);
+    writeAll(scratch(name), pictureBytes(picture, "png"));
     return scratch(name);
 }
 
