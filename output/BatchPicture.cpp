@@ -89,31 +89,102 @@ void drawSymbol(QImage& surface, const qr::ByteMatrix& matrix, const QRect& targ
     }
 }
 
-// Lays a grey logo over a grey surface: the covered square goes through the
-// painter in colour exactly as on a colour surface, then back to grey.
-void drawGreyLogo(QImage& surface, const QImage& logo, int s) {
+// The part of the picture a logo of side s can touch: a little more than its
+// square, so that whatever the painter makes of an odd side lies inside; empty
+// when nothing of it is on the picture. A negative side mirrors the logo, and
+// then the painter's sampling shifts with the origin: for a side under 1 the
+// patch is the whole picture, drawn where the picture is.
+QRect logoPatch(int s) {
+    const QRect picture(0, 0, kSide, kSide);
+    if (s <= 0) return picture;
     const int at = static_cast<int>(kSide / 2.0 - s / 2.0);
-    // A little more than the square, so that whatever the painter makes of an
-    // odd side (a negative one included) lies inside the patch.
-    const QRect square = QRect(at, at, s, s).normalized().adjusted(-2, -2, 2, 2).intersected(surface.rect());
-    if (square.isEmpty()) return;
+    return QRect(at, at, s, s).adjusted(-2, -2, 2, 2).intersected(picture);
+}
+
+// The part `square` of a grey surface with the logo over it, painted in colour
+// exactly as on a colour surface; null when memory runs out.
+QImage paintedPatch(const QImage& surface, const QImage& logo, int s, const QRect& square) {
     QImage patch(square.size(), QImage::Format_RGB32);
-    if (patch.isNull()) return;
+    if (patch.isNull()) return {};
     for (int y = 0; y < square.height(); ++y) {
         const uint8_t* grey = surface.constScanLine(square.top() + y) + square.left();
         auto* colour = reinterpret_cast<QRgb*>(patch.scanLine(y));
         for (int x = 0; x < square.width(); ++x) colour[x] = qRgb(grey[x], grey[x], grey[x]);
     }
-    {
-        QPainter p(&patch);
-        p.translate(-square.left(), -square.top());
-        drawLogo(p, logo, kSide / 2.0, s);
-    }
+    QPainter p(&patch);
+    p.translate(-square.left(), -square.top());
+    drawLogo(p, logo, kSide / 2.0, s);
+    return patch;
+}
+
+// Lays a grey logo over a grey surface: the covered square goes through the
+// painter in colour, then back to grey.
+void drawGreyLogo(QImage& surface, const QImage& logo, int s) {
+    const QRect square = logoPatch(s);
+    if (square.isEmpty()) return;
+    const QImage patch = paintedPatch(surface, logo, s, square);
+    if (patch.isNull()) return;
     const QImage back = patch.convertToFormat(QImage::Format_Grayscale8);
     for (int y = 0; y < square.height(); ++y)
         std::memcpy(surface.scanLine(square.top() + y) + square.left(), back.constScanLine(y),
                     static_cast<size_t>(square.width()));
 }
+
+// libjpeg's RGB to YCbCr conversion in its 16-bit fixed point, with its
+// rounding (a hair under a half for the colour differences, so that 255 stays
+// 255), as libjpeg-turbo's vector code computes it too.
+namespace ycc {
+constexpr int kBits = 16;
+constexpr int32_t fix(double x) { return static_cast<int32_t>(x * (1 << kBits) + 0.5); }
+constexpr int32_t kHalf = 1 << (kBits - 1);
+constexpr int32_t kCentre = 128 << kBits;
+inline uint8_t luma(QRgb c) {
+    return static_cast<uint8_t>((fix(0.299) * qRed(c) + fix(0.587) * qGreen(c) + fix(0.114) * qBlue(c) + kHalf) >> kBits);
+}
+inline int blueDifference(QRgb c) {
+    return (-fix(0.16874) * qRed(c) - fix(0.33126) * qGreen(c) + fix(0.5) * qBlue(c) + kCentre + kHalf - 1) >> kBits;
+}
+inline int redDifference(QRgb c) {
+    return (fix(0.5) * qRed(c) - fix(0.41869) * qGreen(c) - fix(0.08131) * qBlue(c) + kCentre + kHalf - 1) >> kBits;
+}
+} // namespace ycc
+
+// A colour picture as the planes libjpeg-turbo makes of it for 4:2:0: luma at
+// full size, the colour differences averaged over 2 x 2 pixels with a bias of 1
+// and 2 in turn along a row.
+struct ColourPlanes {
+    static constexpr int kChromaSide = kSide / 2;
+    QImage luma; // Format_Grayscale8, kSide x kSide
+    std::vector<uint8_t> blue = std::vector<uint8_t>(kChromaSide * kChromaSide, 128);
+    std::vector<uint8_t> red = std::vector<uint8_t>(kChromaSide * kChromaSide, 128);
+
+    // Sets the pixels of `square` (even corners and sides) from `patch`.
+    void set(const QRect& square, const QImage& patch) {
+        for (int y = 0; y < square.height(); y += 2) {
+            const auto* top = reinterpret_cast<const QRgb*>(patch.constScanLine(y));
+            const auto* bottom = reinterpret_cast<const QRgb*>(patch.constScanLine(y + 1));
+            uint8_t* lumaTop = luma.scanLine(square.top() + y) + square.left();
+            uint8_t* lumaBottom = luma.scanLine(square.top() + y + 1) + square.left();
+            const size_t chromaRow = static_cast<size_t>((square.top() + y) / 2) * kChromaSide;
+            for (int x = 0; x < square.width(); x += 2) {
+                const QRgb c[4] = {top[x], top[x + 1], bottom[x], bottom[x + 1]};
+                lumaTop[x] = ycc::luma(c[0]);
+                lumaTop[x + 1] = ycc::luma(c[1]);
+                lumaBottom[x] = ycc::luma(c[2]);
+                lumaBottom[x + 1] = ycc::luma(c[3]);
+                const int column = (square.left() + x) / 2;
+                const int bias = column % 2 == 0 ? 1 : 2;
+                int b = bias, r = bias;
+                for (QRgb pixel : c) {
+                    b += ycc::blueDifference(pixel);
+                    r += ycc::redDifference(pixel);
+                }
+                blue[chromaRow + static_cast<size_t>(column)] = static_cast<uint8_t>(b >> 2);
+                red[chromaRow + static_cast<size_t>(column)] = static_cast<uint8_t>(r >> 2);
+            }
+        }
+    }
+};
 
 // One compressor per thread, kept for the thread's life.
 class Compressor {
@@ -127,8 +198,32 @@ public:
     Compressor& operator=(const Compressor&) = delete;
 
     QByteArray compress(const QImage& image, int pixelFormat, int subsampling, QString* error) {
+        return run(image.width(), image.height(), subsampling, error, [&](unsigned long* size) {
+            return tjCompress2(handle_, image.constBits(), image.width(), static_cast<int>(image.bytesPerLine()),
+                               image.height(), pixelFormat, &buffer_, size, subsampling, kQuality, kFlags);
+        });
+    }
+
+    // Planes as libjpeg-turbo would make them from pixels (one for grey,
+    // three for 4:2:0), encoded without its conversion; the same bytes.
+    QByteArray compressPlanes(const unsigned char* const* planes, const int* strides, int width, int height,
+                              int subsampling, QString* error) {
+        return run(width, height, subsampling, error, [&](unsigned long* size) {
+            return tjCompressFromYUVPlanes(handle_, const_cast<const unsigned char**>(planes), width, strides, height,
+                                           subsampling, &buffer_, size, kQuality, kFlags);
+        });
+    }
+
+private:
+    // Accurate DCT: Qt's writer uses libjpeg's default (the slow integer
+    // transform), and equal transforms give equal bytes.
+    static constexpr int kQuality = 75;
+    static constexpr int kFlags = TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC;
+
+    template <typename Encode>
+    QByteArray run(int width, int height, int subsampling, QString* error, Encode encode) {
         if (!handle_) return fail(error, QStringLiteral("JPEG 编码器无法启动"));
-        const unsigned long bound = tjBufSize(image.width(), image.height(), subsampling);
+        const unsigned long bound = tjBufSize(width, height, subsampling);
         if (bound == static_cast<unsigned long>(-1)) return fail(error, QString::fromUtf8(tjGetErrorStr2(handle_)));
         if (capacity_ < bound) {
             tjFree(buffer_);
@@ -137,16 +232,9 @@ public:
             if (!buffer_) return fail(error, QStringLiteral("JPEG 编码内存不足"));
         }
         unsigned long size = capacity_;
-        // Accurate DCT: Qt's writer uses libjpeg's default (the slow integer
-        // transform), and equal transforms give equal bytes.
-        if (tjCompress2(handle_, image.constBits(), image.width(), static_cast<int>(image.bytesPerLine()),
-                        image.height(), pixelFormat, &buffer_, &size, subsampling, 75,
-                        TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC) != 0)
-            return fail(error, QString::fromUtf8(tjGetErrorStr2(handle_)));
+        if (encode(&size) != 0) return fail(error, QString::fromUtf8(tjGetErrorStr2(handle_)));
         return QByteArray(reinterpret_cast<const char*>(buffer_), static_cast<qsizetype>(size));
     }
-
-private:
     static QByteArray fail(QString* error, const QString& why) {
         if (error) *error = why;
         return {};
@@ -155,6 +243,11 @@ private:
     unsigned char* buffer_ = nullptr;
     unsigned long capacity_ = 0;
 };
+
+Compressor& compressor() {
+    thread_local Compressor c;
+    return c;
+}
 
 // Qt's writer records the picture's resolution in the JFIF header as dots per
 // inch; libjpeg-turbo writes "no unit, 1:1". The header has a fixed layout, so
@@ -173,52 +266,80 @@ void setJfifResolution(QByteArray& jpeg, const QImage& image) {
 
 } // namespace
 
-QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int s) {
-    const bool grey = logo.isNull() || logo.allGray();
-    QImage surface(kSide, kSide, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+namespace {
+
+// White, with the symbol drawn in; null when memory runs out.
+template <typename Pixel>
+QImage symbolSurface(const qr::QrCode& code, int engine, QImage::Format format, Pixel dark) {
+    QImage surface(kSide, kSide, format);
     if (surface.isNull()) return {};
     surface.fill(Qt::white);
     const QRect target = engine == 1 ? QRect(0, 0, kSide, kSide) : QRect(15, 15, 470, 470);
-    if (code.matrix.width() > 0) {
-        if (grey)
-            drawSymbol<uint8_t>(surface, code.matrix, target, 0);
-        else
-            drawSymbol<QRgb>(surface, code.matrix, target, qRgb(0, 0, 0));
-    }
-    if (logo.isNull()) return surface;
-    if (grey) {
-        drawGreyLogo(surface, logo, s);
-    } else {
+    if (code.matrix.width() > 0) drawSymbol<Pixel>(surface, code.matrix, target, dark);
+    return surface;
+}
+
+QByteArray outOfMemory(QString* error) {
+    if (error) *error = QStringLiteral("图片内存不足");
+    return {};
+}
+
+} // namespace
+
+QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int s) {
+    if (!logo.isNull() && !logo.allGray()) {
+        QImage surface = symbolSurface<QRgb>(code, engine, QImage::Format_RGB32, qRgb(0, 0, 0));
+        if (surface.isNull()) return {};
         QPainter p(&surface);
         drawLogo(p, logo, kSide / 2.0, s);
+        return surface;
     }
+    QImage surface = symbolSurface<uint8_t>(code, engine, QImage::Format_Grayscale8, 0);
+    if (!surface.isNull() && !logo.isNull()) drawGreyLogo(surface, logo, s);
     return surface;
 }
 
 QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error) {
-    int pixelFormat, subsampling;
+    QByteArray jpeg;
     if (surface.format() == QImage::Format_Grayscale8) {
-        pixelFormat = TJPF_GRAY;
-        subsampling = TJSAMP_GRAY;
+        const unsigned char* plane = surface.constBits();
+        const int stride = static_cast<int>(surface.bytesPerLine());
+        jpeg = compressor().compressPlanes(&plane, &stride, surface.width(), surface.height(), TJSAMP_GRAY, error);
     } else if (surface.format() == QImage::Format_RGB32) {
-        pixelFormat = TJPF_BGRX; // 0xffRRGGBB in little-endian memory
-        subsampling = TJSAMP_420;
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "TJPF_BGRX reads RGB32 as stored on little-endian machines");
+        jpeg = compressor().compress(surface, TJPF_BGRX, TJSAMP_420, error);
     } else {
         if (error) *error = surface.isNull() ? QStringLiteral("没有可编码的图片") : QStringLiteral("图片格式无法编码为 JPEG");
         return {};
     }
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "TJPF_BGRX reads RGB32 as stored on little-endian machines");
-    thread_local Compressor compressor;
-    QByteArray jpeg = compressor.compress(surface, pixelFormat, subsampling, error);
     setJfifResolution(jpeg, surface);
     return jpeg;
 }
 
 QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int s, QString* error) {
-    const QImage surface = batchSurface(code, engine, logo, s);
-    if (surface.isNull()) {
-        if (error) *error = QStringLiteral("图片内存不足");
-        return {};
+    // A colour logo makes a colour JPEG of a grey picture with a colour square
+    // in it: the planes are made straight, grey where the picture is grey
+    // (luma the grey, both colour differences 128), converted only in the
+    // square. The encoder fills the last block column from the last plane
+    // column, where libjpeg-turbo would average the picture's last pixel with
+    // itself; so a square that reaches the right edge goes the long way.
+    const QRect square = logoPatch(s);
+    if (!logo.isNull() && !logo.allGray() && !square.isEmpty() && square.right() < kSide - 2) {
+        ColourPlanes planes;
+        planes.luma = symbolSurface<uint8_t>(code, engine, QImage::Format_Grayscale8, 0);
+        if (planes.luma.isNull()) return outOfMemory(error);
+        const QRect even(QPoint(square.left() & ~1, square.top() & ~1), QPoint(square.right() | 1, square.bottom() | 1));
+        const QImage patch = paintedPatch(planes.luma, logo, s, even);
+        if (patch.isNull()) return outOfMemory(error);
+        planes.set(even, patch);
+        const unsigned char* data[3] = {planes.luma.constBits(), planes.blue.data(), planes.red.data()};
+        const int strides[3] = {static_cast<int>(planes.luma.bytesPerLine()), ColourPlanes::kChromaSide,
+                                ColourPlanes::kChromaSide};
+        QByteArray jpeg = compressor().compressPlanes(data, strides, kSide, kSide, TJSAMP_420, error);
+        setJfifResolution(jpeg, planes.luma);
+        return jpeg;
     }
+    const QImage surface = batchSurface(code, engine, logo, s);
+    if (surface.isNull()) return outOfMemory(error);
     return encodeSurfaceJpeg(surface, error);
 }

@@ -204,15 +204,20 @@ TEST(BatchSurface, EveryVersionInBothPlacementsIsThePaintersPixelForPixel) {
         }
 }
 
-// The logo square at its extremes: the whole picture, nothing at all.
+// The logo square at its extremes: the whole picture, nothing at all, and the
+// sides about where a colour square comes to touch the last two columns (the
+// colour JPEG is made another way from there on).
 TEST(BatchSurface, LogoSquareAtItsExtremes) {
     const std::string gb = text::utf8ToGb(kUrl);
-    for (int s : {500, 499, 1, 0, -3})
-        for (Logo kind : {Logo::Grey, Logo::Colour}) {
-            const QImage logo = makeLogo(kind, std::max(s, 1));
+    for (int s : {500, 499, 494, 493, 492, 491, 1, 0, -3})
+        for (Logo kind : {Logo::Grey, Logo::GreyAlpha, Logo::Colour, Logo::ColourSmall}) {
+            const QImage logo = makeLogo(kind, 37); // scaled into the square
             EXPECT_EQ(differingPixels(batchSurface(qr::encodeSymbol(gb, "Q"), 1, logo, s),
                                       paintedSurface(gb, 1, logo, s)),
                       0)
+                << s << " " << logoName(kind);
+            EXPECT_EQ(batchJpeg(qr::encodeSymbol(gb, "Q"), 1, logo, s),
+                      renderForSave(qr::createQrPicture(gb, "Q", 600, 600), 1, logo, s))
                 << s << " " << logoName(kind);
         }
 }
