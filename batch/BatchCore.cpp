@@ -348,7 +348,9 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                 pending[static_cast<size_t>(i % window)] = std::move(r);
                 if (flush) toFlush.push_back(i);
             }
-            (flush ? flushWanted : readyChanged).notify_all();
+            // One waiter is enough: one flush thread for a picture, and only
+            // this thread waits for rows to come ready.
+            (flush ? flushWanted : readyChanged).notify_one();
         }
     };
     auto flusher = [&] {
@@ -378,7 +380,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                 }
                 slot.ready = true;
             }
-            readyChanged.notify_all();
+            readyChanged.notify_one();
         }
     };
     std::vector<std::thread> threads;
@@ -401,7 +403,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             slot = Rendered();
             named = i + 1;
         }
-        spaceChanged.notify_all();
+        spaceChanged.notify_one(); // room for one more row
         if (r.report) {
             outcome.report = r.report;
             break;
