@@ -6,10 +6,11 @@
 #   zint --batch                one process, one 500 x 500 PNG per line, level Q
 #   qrencode loop               one process per row, one 500 x 500 PNG, level Q
 # Each is run RUNS times (default 3), interleaved; the table gives medians of
-# wall time, CPU time (user + system, children included) per row, rows per
-# second and peak memory, as measured by GNU time, and the ratios that the
-# targets name: qrtool's CPU per row over zint's, and qrtool's rows per second
-# over the qrencode loop's. Also batch recognition of the photo set, once.
+# wall time, CPU time (user + system, children included) per row and the system
+# part of it, rows per second and peak memory, as measured by GNU time, and the
+# ratios that the targets name: qrtool's CPU per row over zint's, and qrtool's
+# rows per second over the qrencode loop's. Also batch recognition of the photo
+# set, once.
 # Run from the build folder: ../bench/batch_generate.sh [ROWS...]
 # QRTOOL_BEFORE=path/to/an/earlier/qrtool adds that build's runs to the table.
 set -euo pipefail
@@ -39,19 +40,27 @@ PY
 png_width() { python3 -c 'import struct,sys; print(struct.unpack(">I", open(sys.argv[1],"rb").read()[16:20])[0])' "$1"; }
 
 # One measured run: label, rows, command...; appends "label rows wall user sys maxrss_kb".
+# Every run writes into a folder of its own, and no output is deleted before
+# the end: on ext4, creating a file scans the inodes freed in the last minutes
+# of its block group, so files deleted just before a run would make its every
+# file creation cost more, a cost of the harness and not of the program.
 measure() {
     local label="$1" rows="$2"
     shift 2
-    rm -rf "$work/out" && mkdir "$work/out"
+    run_number=$((run_number + 1))
+    rm -f "$work/out"
+    mkdir "$work/out.$run_number"
+    ln -s "out.$run_number" "$work/out"
     /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
         { echo "$label failed:" >&2; tail -5 "$work/stderr" >&2; exit 1; }
     local made
-    made=$(find "$work/out" -type f | wc -l)
+    made=$(find "$work/out/" -type f | wc -l)
     [ "$made" -eq "$rows" ] || { echo "$label wrote $made of $rows pictures" >&2; exit 1; }
     echo "$label $rows $(cat "$work/time")" >>"$work/results"
 }
 
 : >"$work/results"
+run_number=0
 for rows in "${sizes[@]}"; do
     python3 - "$work" "$rows" <<'PY'
 import sys
@@ -99,18 +108,19 @@ import sys, statistics
 runs = {}
 for line in open(sys.argv[1]):
     label, rows, wall, user, sys_, rss = line.split()
-    runs.setdefault((int(rows), label), []).append((float(wall), float(user) + float(sys_), int(rss)))
+    runs.setdefault((int(rows), label), []).append((float(wall), float(user) + float(sys_), int(rss), float(sys_)))
 def med(values): return statistics.median(values)
-print(f"{'rows':>6} {'program':<16} {'wall s':>8} {'CPU ms/row':>11} {'rows/s':>8} {'peak MB':>8} {'CPU/zint':>9} {'rows/s / qrencode':>18}")
+print(f"{'rows':>6} {'program':<16} {'wall s':>8} {'CPU ms/row':>11} {'of it sys':>10} {'rows/s':>8} {'peak MB':>8} {'CPU/zint':>9} {'rows/s / qrencode':>18}")
 for rows in sorted({r for r, _ in runs}):
-    m = {label: (med([w for w, _, _ in v]), med([c for _, c, _ in v]) * 1000 / rows, med([rows / w for w, _, _ in v]),
-                 max(k for _, _, k in v) / 1024)
+    m = {label: (med([w for w, _, _, _ in v]), med([c for _, c, _, _ in v]) * 1000 / rows,
+                 med([rows / w for w, _, _, _ in v]), max(k for _, _, k, _ in v) / 1024,
+                 med([s for _, _, _, s in v]) * 1000 / rows)
          for (r, label), v in runs.items() if r == rows}
     for label in ["before_logo_off", "before_logo_on", "qrtool_logo_off", "qrtool_logo_on", "unchecked_off", "unchecked_on",
                   "zint_batch", "qrencode_loop"]:
         if label not in m: continue
-        wall, cpu, rate, peak = m[label]
-        print(f"{rows:>6} {label:<16} {wall:>8.2f} {cpu:>11.3f} {rate:>8.0f} {peak:>8.1f} "
+        wall, cpu, rate, peak, system = m[label]
+        print(f"{rows:>6} {label:<16} {wall:>8.2f} {cpu:>11.3f} {system:>10.3f} {rate:>8.0f} {peak:>8.1f} "
               f"{cpu / m['zint_batch'][1]:>9.2f} {rate / m['qrencode_loop'][2]:>18.2f}")
 PY
 
