@@ -1,5 +1,6 @@
 #include "BatchPicture.h"
 
+#include "BlockJpeg.h"
 #include "Canvas.h"
 
 #include <QPainter>
@@ -204,16 +205,6 @@ public:
         });
     }
 
-    // Planes as libjpeg-turbo would make them from pixels (one for grey,
-    // three for 4:2:0), encoded without its conversion; the same bytes.
-    QByteArray compressPlanes(const unsigned char* const* planes, const int* strides, int width, int height,
-                              int subsampling, QString* error) {
-        return run(width, height, subsampling, error, [&](unsigned long* size) {
-            return tjCompressFromYUVPlanes(handle_, const_cast<const unsigned char**>(planes), width, strides, height,
-                                           subsampling, &buffer_, size, kQuality, kFlags);
-        });
-    }
-
 private:
     // Accurate DCT: Qt's writer uses libjpeg's default (the slow integer
     // transform), and equal transforms give equal bytes.
@@ -302,9 +293,9 @@ QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int 
 QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error) {
     QByteArray jpeg;
     if (surface.format() == QImage::Format_Grayscale8) {
-        const unsigned char* plane = surface.constBits();
-        const int stride = static_cast<int>(surface.bytesPerLine());
-        jpeg = compressor().compressPlanes(&plane, &stride, surface.width(), surface.height(), TJSAMP_GRAY, error);
+        const blockjpeg::Plane plane{surface.constBits(), static_cast<int>(surface.bytesPerLine()), surface.width(),
+                                     surface.height()};
+        jpeg = blockjpeg::encode({&plane, 1}, error);
     } else if (surface.format() == QImage::Format_RGB32) {
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "TJPF_BGRX reads RGB32 as stored on little-endian machines");
         jpeg = compressor().compress(surface, TJPF_BGRX, TJSAMP_420, error);
@@ -332,10 +323,13 @@ QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int
         const QImage patch = paintedPatch(planes.luma, logo, s, even);
         if (patch.isNull()) return outOfMemory(error);
         planes.set(even, patch);
-        const unsigned char* data[3] = {planes.luma.constBits(), planes.blue.data(), planes.red.data()};
-        const int strides[3] = {static_cast<int>(planes.luma.bytesPerLine()), ColourPlanes::kChromaSide,
-                                ColourPlanes::kChromaSide};
-        QByteArray jpeg = compressor().compressPlanes(data, strides, kSide, kSide, TJSAMP_420, error);
+        constexpr int kHalf = ColourPlanes::kChromaSide;
+        const blockjpeg::Plane three[3] = {
+            {planes.luma.constBits(), static_cast<int>(planes.luma.bytesPerLine()), kSide, kSide},
+            {planes.blue.data(), kHalf, kHalf, kHalf},
+            {planes.red.data(), kHalf, kHalf, kHalf},
+        };
+        QByteArray jpeg = blockjpeg::encode(three, error);
         setJfifResolution(jpeg, planes.luma);
         return jpeg;
     }

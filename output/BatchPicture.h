@@ -3,9 +3,10 @@
 // the same picture that renderForSave gives for the symbol's 600 x 600 picture
 // (createQrPicture), without the 24-bit picture, its loading, the colour surface
 // and the colour-to-grey conversion. A surface in 8-bit grey is built a row at a
-// time (each distinct row once, then copied) and encoded with libjpeg-turbo at
-// the settings of Qt's JPEG writer, so that equal pixels give equal bytes. Only a
-// logo with colour makes the surface and the JPEG colour (4:2:0), as it does there.
+// time (each distinct row once, then copied) and encoded at the settings of Qt's
+// JPEG writer (libjpeg-turbo), each distinct 8 x 8 block transformed once, so
+// that equal pixels give equal bytes. Only a logo with colour makes the JPEG
+// colour (4:2:0), as it does there.
 
 #include "QrEncoder.h"
 
