@@ -7,6 +7,23 @@
 #include <cstdlib>
 #include <cstring>
 
+// The rules count bits with std::popcount. The baseline x86-64 has no
+// instruction for it, so each counting function is also built for processors
+// that have one, and the loader picks the copy this processor can run.
+// ThreadSanitizer's builds go without: the loader would run the choice before
+// the sanitizer is ready.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QRTOOL_NO_CLONES
+#endif
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(QRTOOL_NO_CLONES)
+#define QRTOOL_COUNTS_BITS __attribute__((target_clones("popcnt", "default")))
+#else
+#define QRTOOL_COUNTS_BITS
+#endif
+
 namespace qr {
 
 int MaskHelper::penaltyRule1Line(const ByteMatrix& m, bool horizontal) const {
@@ -85,7 +102,7 @@ BitLines BitLines::transposed() const {
     return t;
 }
 
-int BitLines::darkCount() const {
+QRTOOL_COUNTS_BITS int BitLines::darkCount() const {
     int n = 0;
     for (int line = 0; line < count_; ++line)
         for (int j = 0; j < words_; ++j) n += std::popcount(dark(line)[j]);
@@ -110,7 +127,7 @@ uint64_t back(const uint64_t* l, int j, int k) { return l[j] << k | l[j - 1] >> 
 
 } // namespace
 
-int runPenalty(const BitLines& lines) {
+QRTOOL_COUNTS_BITS int runPenalty(const BitLines& lines) {
     // Bit i of same: modules i and i + 1 share a colour; of five: modules
     // i..i+4 do. A run of n >= 5 holds n - 4 such windows, the first of them
     // where module i - 1 has the other colour; n - 4 windows plus 2 for the
@@ -132,7 +149,7 @@ int runPenalty(const BitLines& lines) {
     return penalty;
 }
 
-int blockPenalty(const BitLines& rows) {
+QRTOOL_COUNTS_BITS int blockPenalty(const BitLines& rows) {
     const uint64_t* v = rows.valid();
     int blocks = 0;
     for (int y = 0; y + 1 < rows.count(); ++y) {
@@ -146,7 +163,7 @@ int blockPenalty(const BitLines& rows) {
     return 3 * blocks;
 }
 
-int finderPenalty(const BitLines& lines) {
+QRTOOL_COUNTS_BITS int finderPenalty(const BitLines& lines) {
     // Bit i of pattern: modules i..i+6 are dark, light, dark, dark, dark, light,
     // dark; then four light modules after it (i+7..i+10) or before it (i-4..i-1).
     const uint64_t* v = lines.valid();

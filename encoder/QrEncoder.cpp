@@ -208,7 +208,9 @@ int QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int versi
     // The function patterns and the unmasked data are placed once, with the
     // format bits of mask 0, and packed into rows and columns; each trial
     // works on those.
-    MatrixBuilder builder;
+    // Builds are pure functions of their inputs, so one builder, its pattern
+    // tables parsed once, serves every symbol and thread.
+    static const MatrixBuilder builder;
     if (matrix.width() > 64 * MaskPlanes::kWords || matrix.height() > 64 * MaskPlanes::kWords) {
         // Wider than any symbol: a full build and score per mask.
         int bestPenalty = INT_MAX, bestMask = -1;
@@ -299,7 +301,8 @@ QrCode encodeSymbol(std::string_view content, std::optional<std::string_view> le
         if (!chosen) fail(kModuleName, "创建二维码", "容错等级必须为L、M、Q、H四个之一。");
     }
     QrCode code;
-    QrEncoder().encode(content, *chosen, code);
+    static const QrEncoder encoder; // its tables parsed once; encoding changes nothing in it
+    encoder.encode(content, *chosen, code);
     return code;
 }
 
