@@ -8,8 +8,9 @@
 #include <cstring>
 
 // The rules count bits with std::popcount. The baseline x86-64 has no
-// instruction for it, so each counting function is also built for processors
-// that have one, and the loader picks the copy this processor can run.
+// instruction for it, so the three rules that count bits by the word are also
+// built for processors that have one, and the loader picks the copy this
+// processor can run.
 // ThreadSanitizer's builds go without: the loader would run the choice before
 // the sanitizer is ready.
 #if defined(__has_feature)
@@ -102,7 +103,7 @@ BitLines BitLines::transposed() const {
     return t;
 }
 
-QRTOOL_COUNTS_BITS int BitLines::darkCount() const {
+int BitLines::darkCount() const {
     int n = 0;
     for (int line = 0; line < count_; ++line)
         for (int j = 0; j < words_; ++j) n += std::popcount(dark(line)[j]);
