@@ -53,6 +53,9 @@ measure() {
     ln -s "out.$run_number" "$work/out"
     /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
         { echo "$label failed:" >&2; tail -5 "$work/stderr" >&2; exit 1; }
+    # What a program left for the kernel to write goes to disk before the next
+    # run, whose time it would otherwise take.
+    sync -f "$work/out/"
     local made
     made=$(find "$work/out/" -type f | wc -l)
     [ "$made" -eq "$rows" ] || { echo "$label wrote $made of $rows pictures" >&2; exit 1; }
