@@ -41,9 +41,12 @@ png_width() { python3 -c 'import struct,sys; print(struct.unpack(">I", open(sys.
 
 # One measured run: label, rows, command...; appends "label rows wall user sys maxrss_kb".
 # Every run writes into a folder of its own, and no output is deleted before
-# the end: on ext4, creating a file scans the inodes freed in the last minutes
-# of its block group, so files deleted just before a run would make its every
-# file creation cost more, a cost of the harness and not of the program.
+# the end: on ext4 without a journal (as on this machine), creating a file
+# scans the inodes of its block group freed in the last one to six minutes, so
+# files deleted just before a run would make its every file creation cost more,
+# a cost of the harness and not of the program. For the same reason, start the
+# script six minutes or more after the last mass deletion (its own clean-up
+# included).
 measure() {
     local label="$1" rows="$2"
     shift 2
