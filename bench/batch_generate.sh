@@ -45,8 +45,10 @@ png_width() { python3 -c 'import struct,sys; print(struct.unpack(">I", open(sys.
 # scans the inodes of its block group freed in the last one to six minutes, so
 # files deleted just before a run would make its every file creation cost more,
 # a cost of the harness and not of the program. For the same reason, start the
-# script six minutes or more after the last mass deletion (its own clean-up
-# included).
+# script ten minutes or more after the last mass deletion, its own clean-up
+# included: removing a run's 200,000 files takes minutes, and each file counts
+# from its own deletion. Under that shadow, a 10,000-row run of qrtool spent
+# 0.4 to 0.7 ms of system time a row instead of 0.16.
 measure() {
     local label="$1" rows="$2"
     shift 2
