@@ -199,22 +199,8 @@ public:
     Compressor& operator=(const Compressor&) = delete;
 
     QByteArray compress(const QImage& image, int pixelFormat, int subsampling, QString* error) {
-        return run(image.width(), image.height(), subsampling, error, [&](unsigned long* size) {
-            return tjCompress2(handle_, image.constBits(), image.width(), static_cast<int>(image.bytesPerLine()),
-                               image.height(), pixelFormat, &buffer_, size, subsampling, kQuality, kFlags);
-        });
-    }
-
-private:
-    // Accurate DCT: Qt's writer uses libjpeg's default (the slow integer
-    // transform), and equal transforms give equal bytes.
-    static constexpr int kQuality = 75;
-    static constexpr int kFlags = TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC;
-
-    template <typename Encode>
-    QByteArray run(int width, int height, int subsampling, QString* error, Encode encode) {
         if (!handle_) return fail(error, QStringLiteral("JPEG 编码器无法启动"));
-        const unsigned long bound = tjBufSize(width, height, subsampling);
+        const unsigned long bound = tjBufSize(image.width(), image.height(), subsampling);
         if (bound == static_cast<unsigned long>(-1)) return fail(error, QString::fromUtf8(tjGetErrorStr2(handle_)));
         if (capacity_ < bound) {
             tjFree(buffer_);
@@ -223,9 +209,16 @@ private:
             if (!buffer_) return fail(error, QStringLiteral("JPEG 编码内存不足"));
         }
         unsigned long size = capacity_;
-        if (encode(&size) != 0) return fail(error, QString::fromUtf8(tjGetErrorStr2(handle_)));
+        // Accurate DCT: Qt's writer uses libjpeg's default (the slow integer
+        // transform), and equal transforms give equal bytes.
+        if (tjCompress2(handle_, image.constBits(), image.width(), static_cast<int>(image.bytesPerLine()),
+                        image.height(), pixelFormat, &buffer_, &size, subsampling, 75,
+                        TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC) != 0)
+            return fail(error, QString::fromUtf8(tjGetErrorStr2(handle_)));
         return QByteArray(reinterpret_cast<const char*>(buffer_), static_cast<qsizetype>(size));
     }
+
+private:
     static QByteArray fail(QString* error, const QString& why) {
         if (error) *error = why;
         return {};
@@ -234,11 +227,6 @@ private:
     unsigned char* buffer_ = nullptr;
     unsigned long capacity_ = 0;
 };
-
-Compressor& compressor() {
-    thread_local Compressor c;
-    return c;
-}
 
 // Qt's writer records the picture's resolution in the JFIF header as dots per
 // inch; libjpeg-turbo writes "no unit, 1:1". The header has a fixed layout, so
@@ -298,7 +286,8 @@ QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error) {
         jpeg = blockjpeg::encode({&plane, 1}, error);
     } else if (surface.format() == QImage::Format_RGB32) {
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "TJPF_BGRX reads RGB32 as stored on little-endian machines");
-        jpeg = compressor().compress(surface, TJPF_BGRX, TJSAMP_420, error);
+        thread_local Compressor compressor;
+        jpeg = compressor.compress(surface, TJPF_BGRX, TJSAMP_420, error);
     } else {
         if (error) *error = surface.isNull() ? QStringLiteral("没有可编码的图片") : QStringLiteral("图片格式无法编码为 JPEG");
         return {};
