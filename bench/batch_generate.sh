@@ -12,6 +12,7 @@
 # rows per second over the qrencode loop's. Also batch recognition of the photo
 # set, once.
 # Run from the build folder: ../bench/batch_generate.sh [ROWS...]
+# PAUSE=seconds sets the rest between runs (default 10).
 # QRTOOL_BEFORE=path/to/an/earlier/qrtool adds that build's runs to the table.
 set -euo pipefail
 sizes=("$@")
@@ -61,6 +62,10 @@ measure() {
     # What a program left for the kernel to write goes to disk before the next
     # run, whose time it would otherwise take.
     sync -f "$work/out/"
+    # And the disk rests: on this machine (a virtual one), a run that follows
+    # seconds of flushing spends two to three times the system time per file,
+    # as the host slows the disk down; PAUSE=0 goes without.
+    sleep "${PAUSE:-10}"
     local made
     made=$(find "$work/out/" -type f | wc -l)
     [ "$made" -eq "$rows" ] || { echo "$label wrote $made of $rows pictures" >&2; exit 1; }
