@@ -62,9 +62,7 @@ measure() {
     # What a program left for the kernel to write goes to disk before the next
     # run, whose time it would otherwise take.
     sync -f "$work/out/"
-    # And the disk rests: on this machine (a virtual one), a run that follows
-    # seconds of flushing spends two to three times the system time per file,
-    # as the host slows the disk down; PAUSE=0 goes without.
+    # And each run starts on a resting disk; PAUSE=0 goes without.
     sleep "${PAUSE:-10}"
     local made
     made=$(find "$work/out/" -type f | wc -l)

@@ -189,6 +189,10 @@ PendingFile::PendingFile(const std::string& path, std::string_view bytes) : path
         discard();
         return;
     }
+    // The bytes are on the disk; nothing here reads them again, so their
+    // cached copy goes now rather than pushing out what the desktop uses
+    // (a batch writes hundreds of megabytes).
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
     status_ = {WriteResult::Written, 0};
 }
 
