@@ -2,6 +2,7 @@
 
 #include "BlockJpeg.h"
 #include "Canvas.h"
+#include "SymbolCheck.h"
 
 #include <QPainter>
 #include <QRect>
@@ -98,8 +99,7 @@ void drawSymbol(QImage& surface, const qr::ByteMatrix& matrix, const QRect& targ
 QRect logoPatch(int s) {
     const QRect picture(0, 0, kSide, kSide);
     if (s <= 0) return picture;
-    const int at = static_cast<int>(kSide / 2.0 - s / 2.0);
-    return QRect(at, at, s, s).adjusted(-2, -2, 2, 2).intersected(picture);
+    return logoSquare(kSide / 2.0, s).adjusted(-2, -2, 2, 2).intersected(picture);
 }
 
 // The part `square` of a grey surface with the logo over it, painted in colour
@@ -243,10 +243,6 @@ void setJfifResolution(QByteArray& jpeg, const QImage& image) {
     jpeg[17] = static_cast<char>(y & 255);
 }
 
-} // namespace
-
-namespace {
-
 // White, with the symbol drawn in; null when memory runs out.
 template <typename Pixel>
 QImage symbolSurface(const qr::QrCode& code, int engine, QImage::Format format, Pixel dark) {
@@ -263,10 +259,11 @@ QByteArray outOfMemory(QString* error) {
     return {};
 }
 
-} // namespace
+bool hasColour(const QImage& logo) { return !logo.isNull() && !logo.allGray(); }
 
-QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int s) {
-    if (!logo.isNull() && !logo.allGray()) {
+// batchSurface, told whether the logo has colour.
+QImage surfaceFor(const qr::QrCode& code, int engine, const QImage& logo, int s, bool colour) {
+    if (colour) {
         QImage surface = symbolSurface<QRgb>(code, engine, QImage::Format_RGB32, qRgb(0, 0, 0));
         if (surface.isNull()) return {};
         QPainter p(&surface);
@@ -276,6 +273,12 @@ QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int 
     QImage surface = symbolSurface<uint8_t>(code, engine, QImage::Format_Grayscale8, 0);
     if (!surface.isNull() && !logo.isNull()) drawGreyLogo(surface, logo, s);
     return surface;
+}
+
+} // namespace
+
+QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int s) {
+    return surfaceFor(code, engine, logo, s, hasColour(logo));
 }
 
 QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error) {
@@ -303,8 +306,9 @@ QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int
     // square. The encoder fills the last block column from the last plane
     // column, where libjpeg-turbo would average the picture's last pixel with
     // itself; so a square that reaches the right edge goes the long way.
+    const bool colour = hasColour(logo);
     const QRect square = logoPatch(s);
-    if (!logo.isNull() && !logo.allGray() && !square.isEmpty() && square.right() < kSide - 2) {
+    if (colour && !square.isEmpty() && square.right() < kSide - 2) {
         ColourPlanes planes;
         planes.luma = symbolSurface<uint8_t>(code, engine, QImage::Format_Grayscale8, 0);
         if (planes.luma.isNull()) return outOfMemory(error);
@@ -322,7 +326,7 @@ QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int
         setJfifResolution(jpeg, planes.luma);
         return jpeg;
     }
-    const QImage surface = batchSurface(code, engine, logo, s);
+    const QImage surface = surfaceFor(code, engine, logo, s, colour);
     if (surface.isNull()) return outOfMemory(error);
     return encodeSurfaceJpeg(surface, error);
 }
