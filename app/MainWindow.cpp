@@ -88,8 +88,8 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) 
     // Said once the window is up, not before it.
     if (!settingsStored) QTimer::singleShot(0, this, &MainWindow::reportSettingsNotStored);
     setAcceptDrops(true);
-    // F10, and Alt pressed and released alone, open the menu bar; the window
-    // watches its own keys for Alt (no style of this toolkit does it on Linux).
+    // F10, and Alt pressed and released alone, open the first menu; the window
+    // watches its own keys for Alt, since what a style does with Alt varies.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(f10, &QShortcut::activated, this, &MainWindow::openMenuBar);
     QCoreApplication::instance()->installEventFilter(this);
@@ -378,6 +378,7 @@ bool MainWindow::generateSymbol() {
     symbol_ = std::move(picture);
     symbolEngine_ = engine;
     encoded_ = encoded;
+    symbolNote_ = notes.value(0);
     const QString verdict = canvasVerdict();
     if (!verdict.isEmpty()) notes << verdict;
     say(notes, notes.isEmpty() ? Tone::Plain : Tone::Warning);
@@ -540,8 +541,10 @@ void MainWindow::onLogoSizeChanged(int value) {
         // The symbol drawn again with the logo at its new side: what a save writes.
         drawResult(canvas(), symbol_, symbolEngine_, true, value);
         canvas_->update();
-        const QString verdict = canvasVerdict();
-        say(verdict, verdict.isEmpty() ? Tone::Plain : Tone::Warning);
+        QStringList lines;
+        if (!symbolNote_.isEmpty()) lines << symbolNote_;
+        if (const QString verdict = canvasVerdict(); !verdict.isEmpty()) lines << verdict;
+        say(lines, lines.isEmpty() ? Tone::Plain : Tone::Warning);
     } else {
         previewLogo(canvas(), true, value); // no symbol yet: the logo alone, which is never saved
         canvas_->update();
@@ -602,10 +605,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 altAlone_ = alt; // any other key makes it a combination
             } else if (alt && altAlone_) {
                 altAlone_ = false;
+                // Whatever the style does with Alt (some highlight the menu bar,
+                // some nothing), the first menu opens, as F10 opens it.
                 QTimer::singleShot(0, this, &MainWindow::openMenuBar);
             }
         }
-    } else if (event->type() == QEvent::MouseButtonPress) {
+    } else if (type == QEvent::MouseButtonPress || type == QEvent::WindowDeactivate) {
         altAlone_ = false;
     }
     // Ctrl+Tab types the tab character that Tab no longer does.

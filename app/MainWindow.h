@@ -147,6 +147,7 @@ private:
     PictureBytes symbol_;
     int symbolEngine_ = 0;
     QString encoded_;
+    QString symbolNote_; // what the status line said of it ("引擎2只编码了前 120 字节…"), "" for nothing
     QPointer<QWidget> batchRecognizeWindow_;
     QPointer<QWidget> batchGenerateWindow_;
     bool settingsNotStoredSaid_ = false;

@@ -237,6 +237,13 @@ TEST_F(MainWindowTest, Engine2SaysItEncodedTheFirst120Bytes) {
     click("按钮2");
     EXPECT_EQ(canvasText(), QString(60, QChar(0x4E2D)));
     EXPECT_EQ(window->statusText(), "引擎2只编码了前 120 字节（内容共 203 字节）");
+    // A move of the logo slider draws the same symbol again and says so again.
+    SettingsStore::write("logo地址", logoFile());
+    click("选择框1");
+    control<QSlider>("滑块条1")->setValue(44);
+    EXPECT_EQ(canvasText(), QString(60, QChar(0x4E2D)));
+    EXPECT_EQ(window->statusText(), "引擎2只编码了前 120 字节（内容共 203 字节）");
+    click("选择框1");
     window->setContent("SHORT");
     click("按钮2");
     EXPECT_EQ(window->statusText(), "");
