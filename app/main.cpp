@@ -131,7 +131,12 @@ Entry* load(const char* file, const char* entry, bool box) {
                                     "\n(searched in: " + looked +
                                     ". Copy the whole program folder: lib/ must stay beside qrtool.)";
     std::fprintf(stderr, "%s\n", english() ? englishText.c_str() : chinese.c_str());
-    if (box) showInBox(chinese, englishText);
+    // The box has room for short lines only.
+    if (box)
+        showInBox(std::string("无法加载 ") + file + "：\n" + error + "\n\n查找的文件夹：" + looked +
+                      "\n请把整个程序文件夹一起复制，lib 文件夹要在 qrtool 旁边。",
+                  std::string("qrtool cannot load ") + file + ":\n" + error + "\n\nSearched in: " + looked +
+                      "\nCopy the whole program folder: lib/ must stay beside qrtool.");
     return nullptr;
 }
 
