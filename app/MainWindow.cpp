@@ -405,8 +405,11 @@ void MainWindow::checkSaved(const QByteArray& bytes, const QString& path) {
     if (!warning.isEmpty() && !check.reads)
         warning = QStringLiteral("注意：保存的图片可能无法扫描") + warning.mid(warning.indexOf(QStringLiteral("（")));
     QStringList lines{fitted(QStringLiteral("已保存："), path)};
-    if (!warning.isEmpty()) lines << warning;
-    say(lines, warning.isEmpty() ? Tone::Plain : Tone::Warning);
+    if (!warning.isEmpty())
+        lines << warning;
+    else if (!symbolNote_.isEmpty())
+        lines << symbolNote_; // still true of the picture written
+    say(lines, lines.size() > 1 ? Tone::Warning : Tone::Plain);
     statusLine_->setToolTip(QStringLiteral("已保存：") + path);
 }
 

@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "SettingsStore.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,11 +61,17 @@ void SettingsWindow::chooseSaveDirectory() {
 }
 
 void SettingsWindow::storeTypedDirectory() {
-    const QString typed = folderEdit_->text();
+    QString typed = folderEdit_->text();
     const QString stored = SettingsStore::read(QStringLiteral("默认保存路径"));
     if (typed == stored) return;
     if (typed.isEmpty()) {
         SettingsStore::write(QStringLiteral("默认保存路径"), QString());
+        return;
+    }
+    if (typed == QStringLiteral("~") || typed.startsWith(QStringLiteral("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    if (!QDir::isAbsolutePath(typed)) {
+        dialogs_.information(QStringLiteral("请输入完整的文件夹路径（以 / 开头）：%1").arg(typed));
         return;
     }
     if (!files::isDirectory(typed.toStdString())) {

@@ -14,8 +14,9 @@ public:
     // "选择": a folder from the dialog, stored with one "/" at its end.
     void chooseSaveDirectory();
     // A folder typed into the box, when editing ends (Enter, or the focus
-    // leaves it): stored as "选择" stores it when it exists; a folder that does
-    // not exist is said and not stored. An emptied box clears the setting.
+    // leaves it): a full path (or one starting with "~/") of an existing folder
+    // is stored as "选择" stores it; anything else is said and not stored. An
+    // emptied box clears the setting.
     void storeTypedDirectory();
     // "修改": stores the prefix as typed; an empty box is refused.
     void storePrefix();

@@ -632,6 +632,8 @@ TEST_F(MainWindowTest, SettingsWindowFlows) {
         {typed, typed + "/", ""},
         {run.file("nowhere"), typed + "/", "文件夹不存在：" + run.file("nowhere") + "\n默认保存地址仍是：" + typed + "/"},
         {typed + "/", typed + "/", ""},
+        {"typed", typed + "/", "请输入完整的文件夹路径（以 / 开头）：typed"},
+        {"~", QDir::homePath() + "/", ""},
         {"", "", ""},
     };
     for (const Case& c : cases) {
