@@ -145,7 +145,8 @@ void MainWindow::buildControls() {
     statusLine_->setGeometry(14, 584, 407, 34);
     statusLine_->setWordWrap(true);
     statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    statusLine_->setAccessibleName(QStringLiteral("状态"));
+    // Its name is its text, so that a screen reader says each new message.
+    statusLine_->setAccessibleDescription(QStringLiteral("状态行"));
     statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* recognize = button(central, "按钮3", QStringLiteral("识别"), {166, 516, 50, 24},

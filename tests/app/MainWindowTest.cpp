@@ -658,7 +658,9 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
     SettingsWindow settings(dialogs, window.get());
     for (QWidget* top : {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(&settings)}) {
         for (QWidget* w : top->findChildren<QWidget*>()) {
-            if (w->focusPolicy() == Qt::NoFocus || w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+            // A label's name is its text (the status line's changes with each message).
+            if (w->focusPolicy() == Qt::NoFocus || qobject_cast<QLabel*>(w) || w->objectName().isEmpty() ||
+                w->objectName().startsWith("qt_"))
                 continue;
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
             ASSERT_NE(face, nullptr) << w->objectName().toStdString();
@@ -669,6 +671,9 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(control<QWidget>("编辑框1"))->text(QAccessible::Name), "二维码内容");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(control<QWidget>("滑块条1"))->text(QAccessible::Name), "logo大小");
+    window->showRecognitionFailure("未找到 QR 代码符号。");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(control<QWidget>("状态行"))->text(QAccessible::Name),
+              "未找到 QR 代码符号。");
 }
 
 // The whole window from the keyboard, with no mouse event: type, Ctrl+Tab for
