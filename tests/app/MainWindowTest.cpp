@@ -707,9 +707,17 @@ TEST_F(MainWindowTest, KeyboardOnlyWalk) {
     EXPECT_EQ(canvasText(), "KEY\tBOARD");
     EXPECT_EQ(box->toPlainText(), "KEY\tBOARD"); // Ctrl+Enter typed no line break
 
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), control<QWidget>("选择框2"));
+    // Tab leaves the box and goes on as the eye reads: the box's row, then
+    // the logo group on the left; back to the box.
+    QStringList order;
+    for (int i = 0; i < 10 && (i == 0 || focused() != box); ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        order << focused()->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{"选择框2", "按钮3", "按钮5", "按钮2", "按钮4", "单选框1", "选择框1", "滑块条1", "按钮1",
+                                  "编辑框1"}));
     EXPECT_EQ(box->toPlainText(), "KEY\tBOARD");
+    QTest::keyClick(focused(), Qt::Key_Tab);
     QTest::keyClick(focused(), Qt::Key_Tab);
     EXPECT_EQ(focused(), control<QWidget>("按钮3"));
 
