@@ -381,6 +381,14 @@ bool MainWindow::generateSymbol() {
     encoded_ = encoded;
     symbolNote_ = notes.value(0);
     const QString verdict = canvasVerdict();
+    if (logoCheck_->isChecked() && notes.size() + !verdict.isEmpty() < 2) {
+        // A logo that was not drawn is said, not left to be noticed.
+        const QString logo = SettingsStore::read(QStringLiteral("logo地址"));
+        if (logo.isEmpty() || logo == QStringLiteral("空"))
+            notes << QStringLiteral("未画logo：还没有选择logo文件（设置 > 上传logo）");
+        else if (const QString problem = logoFileProblem(logo); !problem.isEmpty())
+            notes << fitted(QStringLiteral("未画logo（") + problem + QStringLiteral("）："), logo);
+    }
     if (!verdict.isEmpty()) notes << verdict;
     say(notes, notes.isEmpty() ? Tone::Plain : Tone::Warning);
     return true;

@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, ACanvasWithoutASymbolIsNeverSaved) {
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
-TEST_F(MainWindowTest, LogosThatDoNotLoadAreSkippedSilently) {
+TEST_F(MainWindowTest, LogosThatDoNotLoadAreSkippedWithoutABox) {
     QDir(run.path()).mkdir("folder.png");
     writeAll(run.file("text.png"), "not a picture");
     // A PNG that claims 20,000 x 20,000 pixels.
@@ -176,6 +176,8 @@ TEST_F(MainWindowTest, LogosThatDoNotLoadAreSkippedSilently) {
         window->canvas().fill(Qt::blue);
         click("按钮2");
         EXPECT_EQ(canvasText(), "LOGO") << logo.toStdString();
+        // No box, but the status line says the logo was not drawn.
+        EXPECT_TRUE(window->statusText().startsWith("未画logo")) << window->statusText().toStdString();
     }
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
