@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+class QString;
 
 // What the encoding takes from the program module.
 class ProgramPictures {
@@ -29,6 +32,11 @@ class ProgramPictures {
 // Returned by encodeCommand when it needs the program module and was run
 // without it; nothing was read or written then.
 inline constexpr int kNeedsProgram = -1;
+
+// The most a symbol of this level ("L", "M", "Q", "H") holds for the GB18030
+// text's kind (byte mode: UTF-8 bytes; alphanumeric mode: characters), and the
+// text's count in the same unit: {count, capacity}.
+std::pair<size_t, size_t> textAndCapacity(const std::string& gb, const QString& level);
 
 extern const cli::CommandSpec kEncodeSpec;
 

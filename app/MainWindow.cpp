@@ -4,6 +4,7 @@
 #include "BatchRecognizeWindow.h"
 #include "CaptureWindow.h"
 #include "ClipboardPicture.h"
+#include "EncodeCommand.h"
 #include "EncoderError.h"
 #include "Files.h"
 #include "ImageFiles.h"
@@ -25,6 +26,7 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QTimer>
 
@@ -51,12 +54,21 @@ namespace {
 // digits; no leading digits gives 0.
 int settingToInt(const QString& text) { return std::atoi(text.toStdString().c_str()); }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place,
+                    const QString& description) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setGeometry(place);
+    b->setAccessibleName(caption);
+    b->setAccessibleDescription(description);
     return b;
 }
+
+// A count with thousands grouped, as "3,378".
+QString grouped(size_t n) { return QLocale(QLocale::English).toString(static_cast<qulonglong>(n)); }
+
+// Engine 1 always encodes at level Q in this window.
+const QString kLevel = QStringLiteral("Q");
 
 } // namespace
 
@@ -76,6 +88,12 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) 
     // Said once the window is up, not before it.
     if (!settingsStored) QTimer::singleShot(0, this, &MainWindow::reportSettingsNotStored);
     setAcceptDrops(true);
+    // F10, and Alt pressed and released alone, open the first menu; the window
+    // watches its own keys for Alt, since what a style does with Alt varies.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, &MainWindow::openMenuBar);
+    QCoreApplication::instance()->installEventFilter(this);
+    contentEdit_->setFocus();
     move(50, 50);
     // The controls end at y 578 of the client area, the status line at 618;
     // below the menu bar.
@@ -94,6 +112,8 @@ void MainWindow::buildControls() {
     setCentralWidget(central);
     canvas_ = new CanvasWidget(central);
     canvas_->move(13, 13);
+    canvas_->setAccessibleName(QStringLiteral("二维码画板"));
+    canvas_->setAccessibleDescription(QStringLiteral("显示生成的二维码和logo"));
 
     auto* contentLabel = new QLabel(QStringLiteral("二维码内容"), central);
     contentLabel->setObjectName("标签2");
@@ -102,13 +122,22 @@ void MainWindow::buildControls() {
     contentEdit_->setObjectName("编辑框1");
     contentEdit_->setGeometry(166, 443, 242, 65);
     contentEdit_->setAcceptDrops(false); // files dropped here are recognised by the window
+    contentEdit_->setAccessibleName(QStringLiteral("二维码内容"));
+    contentEdit_->setAccessibleDescription(QStringLiteral("要生成二维码的文字；Ctrl+Enter 生成，Ctrl+Tab 输入制表符"));
+    contentLabel->setAccessibleName(QStringLiteral("二维码内容"));
+    // Tab leaves the box, as in every other control; Ctrl+Tab types a tab.
+    contentEdit_->setTabChangesFocus(true);
     connect(contentEdit_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!settingContent_) exactContent_.reset(); // the user's own text from now on
+        if (settingContent_) return;
+        exactContent_.reset(); // the user's own text from now on
+        showByteCount();
     });
-    contentEdit_->installEventFilter(this); // Ctrl+C without a selection copies the symbol
+    contentEdit_->installEventFilter(this); // Ctrl+C without a selection copies the symbol; Ctrl+Tab
     autoSaveCheck_ = new QCheckBox(QStringLiteral("自动保存默认位置"), central);
     autoSaveCheck_->setObjectName("选择框2");
     autoSaveCheck_->setGeometry(296, 418, 120, 24);
+    autoSaveCheck_->setAccessibleName(QStringLiteral("自动保存默认位置"));
+    autoSaveCheck_->setAccessibleDescription(QStringLiteral("生成后自动保存到 设置 > 默认保存位置 中的文件夹"));
     // Below every control, so that nothing above moves: two lines for the
     // self-check's warning on the symbol drawn or saved.
     statusLine_ = new QLabel(central);
@@ -116,16 +145,22 @@ void MainWindow::buildControls() {
     statusLine_->setGeometry(14, 584, 407, 34);
     statusLine_->setWordWrap(true);
     statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    statusLine_->setStyleSheet(QStringLiteral("color: #b00000"));
+    // Its name is its text, so that a screen reader says each new message.
+    statusLine_->setAccessibleDescription(QStringLiteral("状态行"));
+    statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    connect(button(central, "按钮3", QStringLiteral("识别"), {166, 516, 50, 24}), &QPushButton::clicked, this,
-            &MainWindow::recognizeFromFile);
-    connect(button(central, "按钮5", QStringLiteral("截图识别"), {227, 516, 56, 24}), &QPushButton::clicked, this,
-            &MainWindow::startCapture);
-    connect(button(central, "按钮2", QStringLiteral("生成"), {295, 516, 50, 24}), &QPushButton::clicked, this,
-            &MainWindow::generateAndMaybeSave);
-    connect(button(central, "按钮4", QStringLiteral("保存"), {359, 516, 50, 24}), &QPushButton::clicked, this,
-            &MainWindow::saveWithDialog);
+    auto* recognize = button(central, "按钮3", QStringLiteral("识别"), {166, 516, 50, 24},
+                             QStringLiteral("识别图片文件中的二维码（Ctrl+O）"));
+    connect(recognize, &QPushButton::clicked, this, &MainWindow::recognizeFromFile);
+    auto* capture = button(central, "按钮5", QStringLiteral("截图识别"), {227, 516, 56, 24},
+                           QStringLiteral("在屏幕上拖出矩形，识别其中的二维码"));
+    connect(capture, &QPushButton::clicked, this, &MainWindow::startCapture);
+    auto* generate = button(central, "按钮2", QStringLiteral("生成"), {295, 516, 50, 24},
+                            QStringLiteral("生成二维码（Ctrl+Enter）"));
+    connect(generate, &QPushButton::clicked, this, &MainWindow::generateAndMaybeSave);
+    auto* save = button(central, "按钮4", QStringLiteral("保存"), {359, 516, 50, 24},
+                        QStringLiteral("把二维码保存为图片（Ctrl+S）"));
+    connect(save, &QPushButton::clicked, this, &MainWindow::saveWithDialog);
 
     auto* engineGroup = new QGroupBox(central);
     engineGroup->setObjectName("分组框2");
@@ -136,13 +171,20 @@ void MainWindow::buildControls() {
     engine2_ = new QRadioButton(QStringLiteral("生成引擎2"), engineGroup);
     engine2_->setObjectName("单选框2");
     engine2_->setGeometry(135, 9, 81, 24);
+    engineGroup->setAccessibleName(QStringLiteral("生成引擎"));
+    engine1_->setAccessibleName(QStringLiteral("生成引擎1"));
+    engine1_->setAccessibleDescription(QStringLiteral("程序自己的编码器，Q 级纠错"));
+    engine2_->setAccessibleName(QStringLiteral("生成引擎2"));
+    engine2_->setAccessibleDescription(QStringLiteral("编码库，只编码前 120 字节"));
     connect(engine1_, &QRadioButton::clicked, this, [this] {
         storeSetting(QStringLiteral("生成引擎"), engine1_->isChecked() ? "1" : "2");
         choice_.setEngine(engine1_->isChecked() ? 1 : 2);
+        if (countShown_) showByteCount();
     });
     connect(engine2_, &QRadioButton::clicked, this, [this] {
         storeSetting(QStringLiteral("生成引擎"), engine2_->isChecked() ? "2" : "1");
         choice_.setEngine(engine2_->isChecked() ? 2 : 1);
+        if (countShown_) showByteCount();
     });
 
     logoGroup_ = new QGroupBox(central);
@@ -151,6 +193,9 @@ void MainWindow::buildControls() {
     logoCheck_ = new QCheckBox(QStringLiteral("生成logo二维码"), logoGroup_);
     logoCheck_->setObjectName("选择框1");
     logoCheck_->setGeometry(13, 20, 104, 24);
+    logoGroup_->setAccessibleName(QStringLiteral("logo"));
+    logoCheck_->setAccessibleName(QStringLiteral("生成logo二维码"));
+    logoCheck_->setAccessibleDescription(QStringLiteral("在二维码中央画上logo"));
     connect(logoCheck_, &QCheckBox::clicked, this, [this](bool checked) {
         storeSetting(QStringLiteral("生成logo"), checked ? QStringLiteral("真") : QStringLiteral("假"));
         choice_.setLogoOn(checked);
@@ -159,17 +204,33 @@ void MainWindow::buildControls() {
     logoSlider_->setObjectName("滑块条1");
     logoSlider_->setGeometry(1, 50, 120, 35);
     logoSlider_->setRange(40, 100);
+    logoSlider_->setAccessibleName(QStringLiteral("logo大小"));
+    logoSlider_->setAccessibleDescription(QStringLiteral("logo的边长，40 到 100 像素"));
     connect(logoSlider_, &QSlider::valueChanged, this, &MainWindow::onLogoSizeChanged);
     auto* sizeLabel = new QLabel(QStringLiteral("大小调节"), logoGroup_);
     sizeLabel->setObjectName("标签1");
     sizeLabel->setGeometry(37, 85, 56, 24);
-    connect(button(logoGroup_, "按钮1", QStringLiteral("上传logo文件"), {15, 114, 100, 24}), &QPushButton::clicked, this,
-            &MainWindow::chooseLogo);
+    sizeLabel->setAccessibleName(QStringLiteral("大小调节"));
+    auto* upload = button(logoGroup_, "按钮1", QStringLiteral("上传logo文件"), {15, 114, 100, 24},
+                          QStringLiteral("选择logo图片文件；也可以把图片拖到这一组上"));
+    connect(upload, &QPushButton::clicked, this, &MainWindow::chooseLogo);
+
+    // Focus moves as the eye reads: the content and its actions on the right,
+    // then the logo group on the left.
+    QWidget* order[] = {contentEdit_, autoSaveCheck_, recognize, capture, generate, save, engine1_, engine2_,
+                        logoCheck_, logoSlider_, upload};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void MainWindow::buildMenus() {
+    // The menus' captions hold no Latin letter for a mnemonic: F10 or Alt opens
+    // the first menu, the arrow keys go on from there. The window's own
+    // actions carry their shortcuts, shown in the menus.
     QMenu* advanced = menuBar()->addMenu(QStringLiteral("高级"));
-    connect(advanced->addAction(QStringLiteral("识别二维码")), &QAction::triggered, this, &MainWindow::recognizeFromFile);
+    QAction* recognize = advanced->addAction(QStringLiteral("识别二维码"));
+    recognize->setObjectName("识别二维码");
+    recognize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(recognize, &QAction::triggered, this, &MainWindow::recognizeFromFile);
     connect(advanced->addAction(QStringLiteral("批量识别")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
     advanced->addSeparator();
     connect(advanced->addAction(QStringLiteral("生成二维码")), &QAction::triggered, this, [this] { generateSymbol(); });
@@ -187,9 +248,24 @@ void MainWindow::buildMenus() {
     paste->setObjectName("识别剪贴板图片");
     paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_V)});
     connect(paste, &QAction::triggered, this, &MainWindow::recognizeClipboard);
+    advanced->addSeparator();
+    // The buttons 生成 (with the automatic save when it is checked) and 保存.
+    QAction* generate = advanced->addAction(QStringLiteral("生成"));
+    generate->setObjectName("生成");
+    generate->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(generate, &QAction::triggered, this, &MainWindow::generateAndMaybeSave);
+    QAction* save = advanced->addAction(QStringLiteral("保存"));
+    save->setObjectName("保存");
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, &MainWindow::saveWithDialog);
     QMenu* settings = menuBar()->addMenu(QStringLiteral("设置"));
-    connect(settings->addAction(QStringLiteral("上传logo")), &QAction::triggered, this, &MainWindow::chooseLogo);
-    connect(settings->addAction(QStringLiteral("默认保存位置")), &QAction::triggered, this, &MainWindow::openSettings);
+    // "上传&logo" shows as "上传logo", with L as its key inside the menu.
+    QAction* logo = settings->addAction(QStringLiteral("上传&logo"));
+    logo->setObjectName("上传logo");
+    connect(logo, &QAction::triggered, this, &MainWindow::chooseLogo);
+    QAction* where = settings->addAction(QStringLiteral("默认保存位置"));
+    where->setObjectName("默认保存位置");
+    connect(where, &QAction::triggered, this, &MainWindow::openSettings);
 }
 
 void MainWindow::applySettings(bool stored) {
@@ -260,23 +336,62 @@ bool MainWindow::generateSymbol() {
         dialogs_->information(QStringLiteral("请输入要生成的内容"));
         return false;
     }
-    return guarded([&] {
-        const int engine = engine1_->isChecked() ? 1 : 2;
-        PictureBytes picture;
+    const int engine = engine1_->isChecked() ? 1 : 2;
+    const std::string gb = text::toGb(text);
+    PictureBytes picture;
+    QString encoded = text;
+    QStringList notes;
+    try {
         if (engine == 1) {
-            picture = qr::createQrPicture(text::toGb(text), "Q", 600, 600);
+            picture = qr::createQrPicture(gb, "Q", 600, 600);
         } else {
-            picture = vendorEncode(text::toGb(text), std::nullopt, 4, std::nullopt);
+            picture = vendorEncode(gb, std::nullopt, 4, std::nullopt);
             if (picture.empty()) {
                 dialogs_->information(QStringLiteral("生成引擎2未能生成二维码"));
                 return false;
             }
+            if (gb.size() > kVendorMaxBytes) {
+                // What the library encoded, and what its symbol is checked against.
+                encoded = text::fromGb(cutText(gb, kVendorMaxBytes));
+                notes << QStringLiteral("引擎2只编码了前 %1 字节（内容共 %2 字节）")
+                             .arg(kVendorMaxBytes)
+                             .arg(grouped(gb.size()));
+            }
         }
-        drawResult(canvas(), picture, engine, logoCheck_->isChecked(), logoSlider_->value());
-        canvas_->update();
-        checkCanvas();
-        return true;
-    });
+    } catch (const qr::EncoderAbort&) {
+        // The report box has been shown; the canvas keeps the symbol it had.
+        const auto [count, capacity] = textAndCapacity(gb, kLevel);
+        const QString keep = canvasHoldsSymbol() ? QStringLiteral("画板上仍是上一个二维码。") : QString();
+        if (count > capacity)
+            say(QStringLiteral("内容过长：%1 字节，生成引擎1 Q 级最多 %2 字节。").arg(grouped(count), grouped(capacity)) + keep,
+                Tone::Warning);
+        else if (text.trimmed().isEmpty())
+            say(QStringLiteral("未能生成：内容只有空白字符。") + keep, Tone::Warning);
+        else
+            say(QStringLiteral("未能生成：编码器报告了错误。") + keep, Tone::Warning);
+        return false;
+    } catch (const LibraryUnavailable& e) {
+        dialogs_->information(QString::fromUtf8(e.what()));
+        return false;
+    }
+    drawResult(canvas(), picture, engine, logoCheck_->isChecked(), logoSlider_->value());
+    canvas_->update();
+    symbol_ = std::move(picture);
+    symbolEngine_ = engine;
+    encoded_ = encoded;
+    symbolNote_ = notes.value(0);
+    const QString verdict = canvasVerdict();
+    if (logoCheck_->isChecked() && notes.size() + !verdict.isEmpty() < 2) {
+        // A logo that was not drawn is said, not left to be noticed.
+        const QString logo = SettingsStore::read(QStringLiteral("logo地址"));
+        if (logo.isEmpty() || logo == QStringLiteral("空"))
+            notes << QStringLiteral("未画logo：还没有选择logo文件（设置 > 上传logo）");
+        else if (const QString problem = logoFileProblem(logo); !problem.isEmpty())
+            notes << fitted(QStringLiteral("未画logo（") + problem + QStringLiteral("）："), logo);
+    }
+    if (!verdict.isEmpty()) notes << verdict;
+    say(notes, notes.isEmpty() ? Tone::Plain : Tone::Warning);
+    return true;
 }
 
 std::optional<QRect> MainWindow::logoOnPicture(int side) const {
@@ -287,32 +402,112 @@ std::optional<QRect> MainWindow::logoOnPicture(int side) const {
                  QSize(static_cast<int>(std::ceil(square.width() * f)), static_cast<int>(std::ceil(square.height() * f))));
 }
 
-void MainWindow::checkCanvas() {
-    statusLine_->setText(checkPicture(canvas(), content(), logoOnPicture(kCanvasSide)).warning());
+QString MainWindow::canvasVerdict() const {
+    return checkPicture(canvas_->image(), encoded_, logoOnPicture(kCanvasSide)).warning();
 }
 
-void MainWindow::checkSaved(const QByteArray& bytes) {
+void MainWindow::checkSaved(const QByteArray& bytes, const QString& path) {
     const QImage picture = QImage::fromData(bytes);
-    const SymbolCheck check = checkPicture(picture, content(), logoOnPicture(picture.width()));
+    const SymbolCheck check = checkPicture(picture, encoded_, logoOnPicture(picture.width()));
     QString warning = check.warning();
     // The saved picture's verdict replaces the canvas's; it names the file.
     if (!warning.isEmpty() && !check.reads)
         warning = QStringLiteral("注意：保存的图片可能无法扫描") + warning.mid(warning.indexOf(QStringLiteral("（")));
-    statusLine_->setText(warning);
+    QStringList lines{fitted(QStringLiteral("已保存："), path)};
+    if (!warning.isEmpty())
+        lines << warning;
+    else if (!symbolNote_.isEmpty())
+        lines << symbolNote_; // still true of the picture written
+    say(lines, lines.size() > 1 ? Tone::Warning : Tone::Plain);
+    statusLine_->setToolTip(QStringLiteral("已保存：") + path);
+}
+
+void MainWindow::say(const QStringList& lines, Tone tone) {
+    countShown_ = false;
+    statusLine_->setText(lines.join('\n'));
+    statusLine_->setToolTip(QString());
+    statusLine_->setStyleSheet(tone == Tone::Warning ? QStringLiteral("color: #b00000") : QString());
+}
+
+QString MainWindow::statusText() const { return statusLine_->text(); }
+
+QString MainWindow::fitted(const QString& prefix, const QString& path) const {
+    const QFontMetrics metrics(statusLine_->font());
+    const int room = statusLine_->width() - metrics.horizontalAdvance(prefix) - 4;
+    return prefix + metrics.elidedText(path, Qt::ElideMiddle, std::max(room, 40));
+}
+
+void MainWindow::showByteCount() {
+    const QString text = content();
+    if (text.isEmpty()) {
+        say(QString(), Tone::Plain);
+        return;
+    }
+    const std::string gb = text::toGb(text);
+    QString line;
+    bool over = false;
+    if (engine1_->isChecked()) {
+        const auto [count, capacity] = textAndCapacity(gb, kLevel);
+        over = count > capacity;
+        line = QStringLiteral("%1 / %2 字节").arg(grouped(count), grouped(capacity));
+        if (over) line = QStringLiteral("内容过长：") + line + QStringLiteral("（生成引擎1 Q 级）");
+    } else {
+        over = gb.size() > kVendorMaxBytes;
+        line = QStringLiteral("%1 / %2 字节").arg(grouped(gb.size()), grouped(kVendorMaxBytes));
+        if (over) line += QStringLiteral("：引擎2只编码前 %1 字节").arg(kVendorMaxBytes);
+    }
+    say(line, over ? Tone::Warning : Tone::Plain);
+    countShown_ = true;
+}
+
+void MainWindow::autoSaveCanvas() {
+    if (!canvasHoldsSymbol()) {
+        say(QStringLiteral("画板上没有二维码，没有自动保存。"), Tone::Warning);
+        return;
+    }
+    QByteArray written;
+    const QString path = autoSave(canvas(), *dialogs_, [&](const QByteArray& bytes) { written = bytes; });
+    if (!path.isEmpty()) checkSaved(written, path);
 }
 
 void MainWindow::generateAndMaybeSave() {
-    if (generateSymbol() && autoSaveCheck_->isChecked())
-        autoSave(canvas(), *dialogs_, [this](const QByteArray& bytes) { checkSaved(bytes); });
+    if (generateSymbol() && autoSaveCheck_->isChecked()) autoSaveCanvas();
 }
 
 void MainWindow::saveWithDialog() {
-    ::saveWithDialog(canvas(), *dialogs_, [this](const QByteArray& bytes) { checkSaved(bytes); });
+    // A canvas without a symbol (the grey start, a logo preview) is nothing to save.
+    if (!canvasHoldsSymbol()) {
+        say(QStringLiteral("画板上还没有二维码：请先输入内容并生成，再保存。"), Tone::Warning);
+        return;
+    }
+    QByteArray written;
+    const QString path = ::saveWithDialog(canvas(), *dialogs_, [&](const QByteArray& bytes) { written = bytes; });
+    if (!path.isEmpty()) checkSaved(written, path);
 }
 
 void MainWindow::showRecognised(const QString& text) {
     setContent(text);
     generateSymbol();
+}
+
+void MainWindow::showRecognitionFailure(const QString& message) {
+    say(message.isEmpty() ? QStringLiteral("未能识别二维码。") : message, Tone::Warning);
+}
+
+bool MainWindow::recognizeAndShow(const QString& path) {
+    std::optional<Recognition> result;
+    guarded([&] {
+        result = recognizeFileDetailed(path);
+        return true;
+    });
+    if (!result) return false;
+    // The code, not the text, tells a symbol's content from the decoder's message.
+    if (result->code < 1) {
+        showRecognitionFailure(result->text);
+        return false;
+    }
+    setContent(result->text);
+    return generateSymbol();
 }
 
 void MainWindow::recognizeFromFile() {
@@ -321,20 +516,11 @@ void MainWindow::recognizeFromFile() {
         dialogs_->information(QStringLiteral("请输入保存名字"));
         return;
     }
-    const bool recognised = guarded([&] {
-        setContent(RecognizeFile(path));
-        return true;
-    });
-    if (recognised) generateSymbol();
+    recognizeAndShow(path);
 }
 
 void MainWindow::recognizeDropped(const QString& dropped) {
-    const bool drawn = guarded([&] {
-        setContent(RecognizeFile(dropped));
-        return true;
-    }) && generateSymbol();
-    if (drawn && autoSaveCheck_->isChecked())
-        autoSave(canvas(), *dialogs_, [this](const QByteArray& bytes) { checkSaved(bytes); });
+    if (recognizeAndShow(dropped) && autoSaveCheck_->isChecked()) autoSaveCanvas();
 }
 
 void MainWindow::chooseLogo() {
@@ -343,26 +529,54 @@ void MainWindow::chooseLogo() {
         dialogs_->information(QStringLiteral("未选择文件"));
         return;
     }
+    useLogo(path);
+}
+
+void MainWindow::useLogo(const QString& path) {
+    const QString problem = logoFileProblem(path);
+    if (!problem.isEmpty()) {
+        // Stored, it would draw no logo from the next generation on, without a word.
+        say({fitted(QStringLiteral("未使用此logo："), path), QStringLiteral("原因：") + problem}, Tone::Warning);
+        statusLine_->setToolTip(path);
+        return;
+    }
     storeSetting(QStringLiteral("logo地址"), path);
+    say(fitted(QStringLiteral("logo：") , path), Tone::Plain);
+    statusLine_->setToolTip(path);
 }
 
 void MainWindow::onLogoSizeChanged(int value) {
     storeSetting(QStringLiteral("logo大小"), QString::number(value));
     choice_.setLogoSize(value);
-    previewLogo(canvas(), logoCheck_->isChecked(), value);
-    canvas_->update();
-    if (logoCheck_->isChecked()) statusLine_->clear(); // the canvas shows the logo alone
+    if (!logoCheck_->isChecked()) return; // the canvas stays as it is
+    if (canvasHoldsSymbol()) {
+        // The symbol drawn again with the logo at its new side: what a save writes.
+        drawResult(canvas(), symbol_, symbolEngine_, true, value);
+        canvas_->update();
+        QStringList lines;
+        if (!symbolNote_.isEmpty()) lines << symbolNote_;
+        if (const QString verdict = canvasVerdict(); !verdict.isEmpty()) lines << verdict;
+        say(lines, lines.isEmpty() ? Tone::Plain : Tone::Warning);
+    } else {
+        previewLogo(canvas(), true, value); // no symbol yet: the logo alone, which is never saved
+        canvas_->update();
+    }
 }
 
 void MainWindow::startCapture() {
     auto* capture = new CaptureWindow(*dialogs_);
     connect(capture, &CaptureWindow::recognised, this, &MainWindow::showRecognised);
+    connect(capture, &CaptureWindow::failed, this, &MainWindow::showRecognitionFailure);
     connect(capture, &CaptureWindow::finished, this, [this] { show(); });
     hide();
     capture->start();
 }
 
 void MainWindow::copySymbol() {
+    if (!canvasHoldsSymbol()) {
+        say(QStringLiteral("画板上还没有二维码，没有复制。"), Tone::Warning);
+        return;
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -371,6 +585,7 @@ void MainWindow::copySymbol() {
     mime->setData(QStringLiteral("image/png"), png);
     mime->setText(content());
     QGuiApplication::clipboard()->setMimeData(mime);
+    say(QStringLiteral("已复制"), Tone::Plain);
 }
 
 void MainWindow::recognizeClipboard() {
@@ -382,7 +597,42 @@ void MainWindow::recognizeClipboard() {
     recognizeDropped(picture.path());
 }
 
+void MainWindow::openMenuBar() {
+    const QList<QAction*> menus = menuBar()->actions();
+    if (menus.isEmpty()) return;
+    activateWindow();
+    menuBar()->setFocus(Qt::MenuBarFocusReason);
+    menuBar()->setActiveAction(menus.first());
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Alt pressed and released with no other key in between, in this window.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && !key->isAutoRepeat()) {
+            const bool alt = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+            if (type != QEvent::KeyRelease) {
+                altAlone_ = alt; // any other key makes it a combination
+            } else if (alt && altAlone_) {
+                altAlone_ = false;
+                // Whatever the style does with Alt (some highlight the menu bar,
+                // some nothing), the first menu opens, as F10 opens it.
+                QTimer::singleShot(0, this, &MainWindow::openMenuBar);
+            }
+        }
+    } else if (type == QEvent::MouseButtonPress || type == QEvent::WindowDeactivate) {
+        altAlone_ = false;
+    }
+    // Ctrl+Tab types the tab character that Tab no longer does.
+    if (watched == contentEdit_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            contentEdit_->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
     // The content box takes Ctrl+C for itself even with nothing selected; then
     // it is the window's: copy the symbol.
     if (watched == contentEdit_ && event->type() == QEvent::ShortcutOverride) {
@@ -417,7 +667,11 @@ void MainWindow::dropFiles(const QStringList& paths, const QPoint& windowPos) {
     const QString dropped = droppedText(paths);
     const QRect logoArea(logoGroup_->mapTo(this, QPoint(0, 0)), logoGroup_->size());
     if (logoArea.contains(windowPos)) {
-        storeSetting(QStringLiteral("logo地址"), dropped);
+        if (paths.size() > 1) {
+            say(QStringLiteral("未使用logo：一次只能拖入一个logo文件。"), Tone::Warning);
+            return;
+        }
+        useLogo(dropped);
         return;
     }
     recognizeDropped(dropped);

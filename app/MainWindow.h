@@ -60,6 +60,9 @@ public:
     void recognizeDropped(const QString& dropped);
     // The text of a recognition lands in the box and is drawn again.
     void showRecognised(const QString& text);
+    // A recognition that read nothing: the box and the canvas stay as they
+    // were, and the message shows in the status line.
+    void showRecognitionFailure(const QString& message);
     void chooseLogo();
     void startCapture();
     // "复制二维码": the canvas as it shows (image/png) and the content text.
@@ -72,8 +75,16 @@ public:
     void openBatchGenerate();
 
     // Files dropped at a window position: on the logo group they become the
-    // logo, elsewhere they are recognised.
+    // logo (a folder or a file that is no picture is refused, with the reason),
+    // elsewhere they are recognised.
     void dropFiles(const QStringList& paths, const QPoint& windowPos);
+
+    // F10 or Alt alone: the first menu opens, for the arrow keys.
+    void openMenuBar();
+    // The text of the status line below the controls.
+    QString statusText() const;
+    // Whether the canvas holds a symbol (a save writes only then).
+    bool canvasHoldsSymbol() const { return symbolEngine_ != 0; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -81,6 +92,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // How a status line reads: a plain report, or a warning in red.
+    enum class Tone { Plain, Warning };
+    void say(const QStringList& lines, Tone tone);
+    void say(const QString& line, Tone tone) { say(QStringList{line}, tone); }
+    // "N / M 字节" for the content box, M for the selected engine (level Q).
+    void showByteCount();
+    // Recognition of a file (a path, or the joined text of a drop): true when
+    // a symbol of its text was drawn.
+    bool recognizeAndShow(const QString& path);
+    // The automatic save of the canvas, when it holds a symbol.
+    void autoSaveCanvas();
+    // The logo setting := path when it names a picture; otherwise the status
+    // line says why it is not used.
+    void useLogo(const QString& path);
+    // A path cut in its middle so that `prefix + path` fits one status line.
+    QString fitted(const QString& prefix, const QString& path) const;
     void buildControls();
     void buildMenus();
     void applySettings(bool stored);
@@ -91,8 +118,8 @@ private:
     void onLogoSizeChanged(int value);
     // Reads back the symbol on the canvas, or a picture file just saved from
     // it, and shows the verdict in the status line ("" when all is well).
-    void checkCanvas();
-    void checkSaved(const QByteArray& bytes);
+    QString canvasVerdict() const;
+    void checkSaved(const QByteArray& bytes, const QString& path);
     // The logo square over a picture of the canvas `side` pixels wide, when a logo is drawn.
     std::optional<QRect> logoOnPicture(int side) const;
     // Runs f; an unavailable library is reported and the action abandoned.
@@ -111,7 +138,16 @@ private:
     QRadioButton* engine1_ = nullptr;
     QRadioButton* engine2_ = nullptr;
     QGroupBox* logoGroup_ = nullptr;
-    QLabel* statusLine_ = nullptr; // warnings on the symbol drawn or saved, below the controls
+    QLabel* statusLine_ = nullptr; // below the controls: what the last action did, and why not
+    bool countShown_ = false;      // the status line shows the byte count
+    bool altAlone_ = false;        // Alt is down and no other key came with it
+    // The symbol the canvas shows: the engine's picture, the engine (0: none
+    // drawn yet) and the text it carries (for engine 2 the first 120 bytes), so
+    // that a move of the logo slider draws it again with the logo's new side.
+    PictureBytes symbol_;
+    int symbolEngine_ = 0;
+    QString encoded_;
+    QString symbolNote_; // what the status line said of it ("引擎2只编码了前 120 字节…"), "" for nothing
     QPointer<QWidget> batchRecognizeWindow_;
     QPointer<QWidget> batchGenerateWindow_;
     bool settingsNotStoredSaid_ = false;

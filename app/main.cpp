@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -64,19 +65,79 @@ std::vector<std::string> searchFolders() {
     return folders;
 }
 
-// The entry of a module; says why and returns null when it does not load.
-Entry* load(const char* file, const char* entry) {
+// Whether this run opens the main window (no command: nothing, a picture to
+// recognise, or the toolkit's own options), as the program module decides.
+bool opensWindow(int argc, char* argv[]) {
+    if (argc < 2) return true;
+    const char* first = argv[1];
+    if (std::strncmp(first, "--", 2) == 0 || std::strcmp(first, "-h") == 0 || std::strcmp(first, "-V") == 0)
+        return false;
+    if (first[0] == '-') return true;
+    return ::access(first, F_OK) == 0 || std::strchr(first, '/') || std::strchr(first, '.');
+}
+
+// Runs a message program and waits for it; false when none could be started.
+bool runMessageProgram(const std::vector<const char*>& argv) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::execvp(argv[0], const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
+// Started from a file manager or a menu, a message on standard error is seen
+// by no one: with a display, the reason also shows in a box. No widget toolkit
+// is loaded yet (its loss may be the reason), so the desktop's own message
+// programs show it; the last, xmessage, has no Chinese glyphs and is English.
+void showInBox(const std::string& chinese, const std::string& englishText) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(display && *display) && !(wayland && *wayland)) return;
+    const std::string& text = english() ? englishText : chinese;
+    const char* title = english() ? "QR Tool" : "二维码工具";
+    if (runMessageProgram({"zenity", "--error", "--no-markup", "--title", title, "--text", text.c_str(), nullptr}))
+        return;
+    if (runMessageProgram({"kdialog", "--title", title, "--error", text.c_str(), nullptr})) return;
+    runMessageProgram({"xmessage", "-center", "-title", "QR Tool", englishText.c_str(), nullptr});
+}
+
+// The entry of a module; says why and returns null when it does not load. With
+// box, the reason also shows in a box where a display exists.
+Entry* load(const char* file, const char* entry, bool box) {
     void* module = nullptr;
+    std::string looked;
+    std::string error;
     for (const std::string& folder : searchFolders()) {
+        if (looked.empty()) looked = folder; // the run path's folder; the system's follow
         const std::string path = folder + "/" + file;
-        if (::access(path.c_str(), F_OK) == 0 && (module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) break;
+        if (::access(path.c_str(), F_OK) != 0) continue;
+        if ((module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) break;
+        if (error.empty()) error = ::dlerror(); // the first copy found that does not load: its reason
     }
     if (!module) module = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (!module && error.empty()) error = ::dlerror();
     auto* function = module ? reinterpret_cast<Entry*>(::dlsym(module, entry)) : nullptr;
-    if (!function)
-        std::fprintf(stderr, english() ? "qrtool: cannot load %s: %s\n" : "qrtool: 无法加载 %s：%s\n", file,
-                     ::dlerror());
-    return function;
+    if (!function && error.empty()) error = ::dlerror();
+    if (function) return function;
+    if (looked.empty()) looked = "-";
+    const std::string chinese = std::string("qrtool: 无法加载 ") + file + "：" + error + "\n（查找的文件夹：" + looked +
+                                "。请把整个程序文件夹一起复制，lib 文件夹要在 qrtool 旁边。）";
+    const std::string englishText = std::string("qrtool: cannot load ") + file + ": " + error +
+                                    "\n(searched in: " + looked +
+                                    ". Copy the whole program folder: lib/ must stay beside qrtool.)";
+    std::fprintf(stderr, "%s\n", english() ? englishText.c_str() : chinese.c_str());
+    // The box has room for short lines only.
+    if (box)
+        showInBox(std::string("无法加载 ") + file + "：\n" + error + "\n\n查找的文件夹：" + looked +
+                      "\n请把整个程序文件夹一起复制，lib 文件夹要在 qrtool 旁边。",
+                  std::string("qrtool cannot load ") + file + ":\n" + error + "\n\nSearched in: " + looked +
+                      "\nCopy the whole program folder: lib/ must stay beside qrtool.");
+    return nullptr;
 }
 
 // What the encode module returns when the picture needs the program module.
@@ -89,11 +150,11 @@ int main(int argc, char* argv[]) {
     if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0))
         return printVersion();
     if (argc >= 2 && std::strcmp(argv[1], "encode") == 0) {
-        Entry* encode = load("libqrtool_encode.so", "qrtoolEncodeMain");
+        Entry* encode = load("libqrtool_encode.so", "qrtoolEncodeMain", false);
         if (!encode) return 1;
         const int status = encode(argc, argv);
         if (status != kNeedsProgram) return status;
     }
-    Entry* program = load("libqrtool_program.so", "qrtoolMain");
+    Entry* program = load("libqrtool_program.so", "qrtoolMain", opensWindow(argc, argv));
     return program ? program(argc, argv) : 1;
 }

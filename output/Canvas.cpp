@@ -7,6 +7,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -77,6 +78,28 @@ QImage loadLogoFile(const QString& path, int s) {
     // picture costs no more than a small one.
     reader.setScaledSize(QSize(s, s));
     return reader.read();
+}
+
+QString logoFileProblem(const QString& path) {
+    const std::string fsPath = path.toStdString();
+    if (path.isEmpty() || !files::exists(fsPath)) return QStringLiteral("文件不存在");
+    if (files::isDirectory(fsPath)) return QStringLiteral("这是文件夹，不是图片文件");
+    int error = 0;
+    const auto bytes = files::readFile(fsPath, kMaxLogoBytes, &error);
+    if (!bytes) {
+        if (error == files::kNotRegularFile) return QStringLiteral("不是普通文件");
+        if (error == EFBIG) return QStringLiteral("文件超过 64 MiB");
+        return QStringLiteral("无法读取：") + QString::fromStdString(files::reasonText(error));
+    }
+    QByteArray data = QByteArray::fromStdString(*bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) return QStringLiteral("不是可读取的图片");
+    reader.setScaledSize(QSize(40, 40));
+    if (reader.read().isNull()) return QStringLiteral("图片无法读取（过大或已损坏）");
+    return {};
 }
 
 void drawResult(QImage& canvas, const PictureBytes& picture, int engine, bool logoOn, int s) {

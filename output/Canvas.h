@@ -29,6 +29,10 @@ QImage loadLogo(int s);
 // A logo file read at side s; null when it does not load.
 QImage loadLogoFile(const QString& path, int s);
 
+// Why a file cannot be the logo ("是文件夹", "文件不存在", "不是图片", ...), in
+// the user's words; "" when it loads as a picture.
+QString logoFileProblem(const QString& path);
+
 // Whitens the canvas, draws the picture (engine 1 at (-5, -5) 410 x 410, engine 2
 // at (15, 15) 370 x 370) and, when logoOn, the logo at (p, p) s x s.
 void drawResult(QImage& canvas, const PictureBytes& picture, int engine, bool logoOn, int s);

@@ -55,7 +55,7 @@ QString autoSave(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& wri
     const QString dir = SettingsStore::read(QStringLiteral("默认保存路径"));
     const QString prefix = SettingsStore::read(QStringLiteral("默认保存文件名"));
     if (dir.isEmpty() || prefix.isEmpty()) {
-        dialogs.information(QStringLiteral("默认文件名或地址不能为空，请先设置"));
+        dialogs.information(QStringLiteral("默认文件名或地址不能为空，请先设置\n（菜单 设置 > 默认保存位置）"));
         return {};
     }
     const QString name = autoSaveName(dir, prefix, QDateTime::currentDateTime(), randomDigit());
@@ -79,11 +79,11 @@ QString autoSave(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& wri
     return {};
 }
 
-void saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written) {
+QString saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written) {
     QString name = dialogs.saveFile(QString());
     if (name.isEmpty()) {
         dialogs.information(QStringLiteral("请输入保存名字"));
-        return;
+        return {};
     }
     if (extensionOf(name).isEmpty()) name += ".jpg";
     const QString ext = extensionOf(name).toLower();
@@ -92,15 +92,16 @@ void saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& 
     const QByteArray bytes = encode(stretched, format);
     if (bytes.isEmpty()) {
         dialogs.information(QStringLiteral("保存失败：") + name);
-        return;
+        return {};
     }
     const files::WriteStatus status =
         files::writeFileAtomic(fsPath(name), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (!status) {
         dialogs.information(saveFailure(name, status.error));
-        return;
+        return {};
     }
     if (written) written(bytes);
+    return name;
 }
 
 QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s) {

@@ -36,8 +36,9 @@ QString autoSave(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& wri
 
 // Asks for a name and saves the canvas stretched to 450 x 450 in the format the
 // extension names (png, bmp, else JPEG; no extension: ".jpg" is added);
-// written (when given) gets the bytes of the file written.
-void saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written = {});
+// written (when given) gets the bytes of the file written. The path written, or
+// "" when nothing was.
+QString saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written = {});
 
 // The picture on a white 500 x 500 square (engine 1: the whole square; engine 2:
 // (15, 15) 470 x 470) with the logo at trunc(250 - s / 2) when logoOn; as JPEG.

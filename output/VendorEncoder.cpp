@@ -58,7 +58,7 @@ PictureBytes vendorEncode(std::string_view gbText, std::optional<int> version, s
     auto* setSize = lib.get<SetSize>("QRSetSize");
     auto* saveAsBmp = lib.get<SetText>("QRSaveAsBMP");
 
-    const std::string text = cutText(gbText, 120);
+    const std::string text = cutText(gbText, kVendorMaxBytes);
     const int v = std::clamp(version.value_or(0), 0, 40);
     const int l = std::clamp(level.value_or(0), 0, 4);
     double r = ratio.value_or(0.15);

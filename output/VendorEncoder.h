@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// The most bytes of a text engine 2 encodes; the rest is cut off.
+inline constexpr size_t kVendorMaxBytes = 120;
+
 // The first bytes of a GB18030 text, at most maxBytes, never splitting a character.
 std::string cutText(std::string_view gbText, size_t maxBytes);
 

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <optional>
 
 namespace {
 const QColor kOutline(255, 80, 128);
@@ -170,16 +171,25 @@ void CaptureWindow::releaseAt(QPoint position) {
         close();
         return;
     }
-    QString text;
-    bool ok = true;
+    if (region.isEmpty()) {
+        // A click without a drag: there is nothing to read.
+        emit failed(QStringLiteral("未选取区域：请按住鼠标左键拖出包含二维码的矩形。"));
+        close();
+        return;
+    }
+    std::optional<Recognition> result;
     try {
-        text = RecognizeFile(temporary);
+        result = recognizeFileDetailed(temporary);
     } catch (const LibraryUnavailable& e) {
         dialogs_.information(QString::fromUtf8(e.what()));
-        ok = false;
     }
     files::removeFile(temporary.toStdString());
-    if (ok) emit recognised(text);
+    if (result) {
+        if (result->code >= 1)
+            emit recognised(result->text);
+        else
+            emit failed(result->text);
+    }
     close();
 }
 

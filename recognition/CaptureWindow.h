@@ -33,8 +33,11 @@ public:
     void showDesktop(DesktopPicture desktop);
 
 signals:
-    // The region's text (decoded content or a message), after finished().
+    // The text of the symbol found in the region, after finished().
     void recognised(const QString& text);
+    // Why nothing was read (no region, no symbol: the decoder's message), after
+    // finished().
+    void failed(const QString& message);
     // The window is done; the main window may show again. Sent exactly once.
     void finished();
 

@@ -163,6 +163,25 @@ TEST_F(ClipboardTest, TextOnlyOrNonPicturesGiveTheMessage) {
     }
 }
 
+// A copied picture without a symbol leaves the box as it was and saves
+// nothing, even with the automatic save on; the status line says why.
+TEST_F(ClipboardTest, APictureWithoutASymbolLeavesTheBox) {
+    const QString out = run.file("auto");
+    QDir().mkpath(out);
+    SettingsStore::write("默认保存路径", out + "/");
+    SettingsStore::write("默认保存文件名", "paste");
+    click("选择框2");
+    QImage blank(120, 120, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    xclipWrite(pictureBytes(blank, "PNG"), "image/png");
+    window->setContent("KEEP THIS");
+    action("识别剪贴板图片")->trigger();
+    EXPECT_EQ(window->content(), "KEEP THIS");
+    EXPECT_EQ(window->statusText(), "未找到 QR 代码符号。");
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
 TEST_F(ClipboardTest, ShortcutsGoToTheBoxOrTheWindow) {
     window->setContent("ABC");
     click("按钮2");

@@ -608,6 +608,7 @@ TEST_F(CommandLine, StartWithoutDisplayOrWithFiles) {
     // of the program, so its first start writes its settings beside the copy.
     QTemporaryDir home;
     ASSERT_TRUE(QFile::copy(kQrtool, home.path() + "/qrtool"));
+    ASSERT_TRUE(QFile::link(QRTOOL_BINARY_DIR "/lib", home.path() + "/lib")); // its modules, beside it
     bare.remove("DISPLAY");
     p.setProcessEnvironment(bare);
     p.setWorkingDirectory(dir());

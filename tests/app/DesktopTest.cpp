@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QThread>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -104,6 +105,23 @@ TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
             << window->metaObject()->className() << " at " << GetParam() << " pt";
         window->hide();
     }
+    // The longest things the status line says fit its two lines.
+    installGuiReportSink(dialogs);
+    auto* line = main.findChild<QLabel*>("状态行");
+    const std::function<void()> sayings[] = {
+        [&] { main.setContent(QString(1126, QChar(0x4E2D))), main.generateSymbol(); },
+        [&] { main.findChild<QRadioButton*>("单选框2")->click(), main.setContent(QString(1126, QChar(0x4E2D))),
+              main.generateSymbol(), main.findChild<QRadioButton*>("单选框1")->click(); },
+        [&] { main.showRecognitionFailure(QStringLiteral("未选取区域：请按住鼠标左键拖出包含二维码的矩形。")); },
+    };
+    for (const auto& say : sayings) {
+        say();
+        const QRect room = line->contentsRect();
+        const QRect needs = QFontMetrics(line->font()).boundingRect(QRect(0, 0, room.width(), 10000),
+                                                                    Qt::TextWordWrap | Qt::AlignLeft, line->text());
+        EXPECT_LE(needs.height(), room.height()) << line->text().toStdString() << " at " << GetParam() << " pt";
+        EXPECT_LE(needs.width(), room.width()) << line->text().toStdString();
+    }
     // With QRTOOL_SCREENSHOTS set (a folder), the main window is also taken from
     // the screen as the user sees it, for the documentation (run under Xvfb).
     if (const QString folder = qEnvironmentVariable("QRTOOL_SCREENSHOTS"); !folder.isEmpty()) {
@@ -116,6 +134,13 @@ TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
         }
         const QPixmap shot = main.screen()->grabWindow(main.winId());
         EXPECT_TRUE(shot.save(QStringLiteral("%1/main-window-%2pt.png").arg(folder).arg(GetParam())));
+        // A recognition that found nothing: the text and its symbol stay, the reason shows below.
+        main.showRecognitionFailure(QStringLiteral("未找到 QR 代码符号。"));
+        QCoreApplication::processEvents();
+        QThread::msleep(200);
+        QCoreApplication::processEvents();
+        const QPixmap failure = main.screen()->grabWindow(main.winId());
+        EXPECT_TRUE(failure.save(QStringLiteral("%1/main-window-failure-%2pt.png").arg(folder).arg(GetParam())));
     }
     // The rule holds whatever the desktop says: one pixel size for the controls.
     EXPECT_LE(QFontInfo(main.findChild<QCheckBox*>("选择框1")->font()).pixelSize(), kInterfacePixelSize);

@@ -126,6 +126,7 @@ TEST(Program, FirstStartInAnEmptyFolderWritesConfigIni) {
     QTemporaryDir dir;
     const QString exe = dir.path() + "/qrtool";
     ASSERT_TRUE(QFile::copy(QRTOOL_BINARY_DIR "/qrtool", exe));
+    ASSERT_TRUE(QFile::link(QRTOOL_BINARY_DIR "/lib", dir.path() + "/lib")); // its modules, beside it
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");

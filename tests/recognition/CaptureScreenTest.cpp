@@ -42,17 +42,21 @@ TEST(CaptureScreen, ADraggedRegionIsRecognisedIntoTheMainWindow) {
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
-TEST(CaptureScreen, AClickWithoutADragFindsNoFile) {
+// A click without a drag reads nothing: it says so, and no text is handed on
+// as if it had been read.
+TEST(CaptureScreen, AClickWithoutADragSaysThatNoRegionWasChosen) {
     if (!onXScreen()) GTEST_SKIP() << "needs an X screen (xvfb-run)";
     ScriptedDialogs dialogs;
-    QString text;
+    QString text, failure;
     auto* capture = new CaptureWindow(dialogs);
     QObject::connect(capture, &CaptureWindow::recognised, [&](const QString& t) { text = t; });
+    QObject::connect(capture, &CaptureWindow::failed, [&](const QString& m) { failure = m; });
     ASSERT_TRUE(capture->freeze());
     capture->pressAt(QPoint(50, 50));
     capture->releaseAt(QPoint(50, 50));
     settle();
-    EXPECT_EQ(text, "文件未找到！");
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(failure.startsWith("未选取区域")) << failure.toStdString();
 }
 
 TEST(CaptureScreen, TheMainWindowHidesAndComesBack) {
@@ -69,6 +73,34 @@ TEST(CaptureScreen, TheMainWindowHidesAndComesBack) {
     capture->releaseAt(QPoint(5, 5));
     settle();
     EXPECT_TRUE(window.isVisible());
+}
+
+// Through the main window: a region without a symbol, or no region at all,
+// leaves the content box and the canvas as they were; the status line says why.
+TEST(CaptureScreen, AFailedCaptureLeavesTheMainWindowsWork) {
+    if (!onXScreen()) GTEST_SKIP() << "needs an X screen (xvfb-run)";
+    ScriptedDialogs dialogs;
+    MainWindow window(&dialogs);
+    window.move(600, 0);
+    window.show();
+    window.setContent("MINE");
+    window.generateSymbol();
+    const QImage canvas = window.canvas().copy();
+    struct Case {
+        QPoint press, release;
+        const char* message;
+    } cases[] = {{{50, 50}, {50, 50}, "未选取区域"}, {{10, 10}, {60, 60}, "未找到 QR 代码符号。"}};
+    for (const Case& c : cases) {
+        window.startCapture();
+        CaptureWindow* capture = openCapture();
+        ASSERT_NE(capture, nullptr);
+        capture->pressAt(c.press);
+        capture->releaseAt(c.release);
+        settle();
+        EXPECT_EQ(window.content(), "MINE") << c.message;
+        EXPECT_TRUE(window.statusText().startsWith(c.message)) << window.statusText().toStdString();
+        EXPECT_EQ(window.canvas(), canvas) << c.message;
+    }
 }
 
 TEST(CaptureScreen, ARunDirectoryNothingCanBeWrittenToDoesNotMatter) {

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A copy of the build's program folder (qrtool and lib/) starts wherever it
+# lands: its run path is relative to the program file. Without its module the
+# program says why on standard error, and names the folder it looked in.
+#   portable_test.sh PATH_TO_BUILT_QRTOOL
+set -euo pipefail
+
+built=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$(mktemp -d /tmp/qrtool-portable-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The run path names no absolute folder, only one beside the program.
+# (CMake pads it with empty entries, room for the path the install writes.)
+runpath=$(readelf -d "$built" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p' | sed 's/:*$//')
+[[ $runpath == '$ORIGIN/lib' ]] || fail "run path is '$runpath', not \$ORIGIN/lib"
+
+copy="$work/拷贝 的 程序"
+mkdir -p "$copy/lib"
+cp "$built" "$copy/"
+cp "$(dirname "$built")"/lib/libqrtool_program.so "$(dirname "$built")"/lib/libqrtool_encode.so "$copy/lib/"
+# The build folder is out of reach by name: nothing may be loaded from it.
+export LD_LIBRARY_PATH=
+export LC_ALL=C.UTF-8
+
+cd "$work"
+[[ $("$copy/qrtool" --version) == qrtool\ * ]] || fail "--version"
+"$copy/qrtool" encode -o "$work/a.png" "PORTABLE" || fail "encode"
+[[ $("$copy/qrtool" decode "$work/a.png") == PORTABLE ]] || fail "decode in the copy"
+
+# Without the program module: the reason and the folder looked in, status 1.
+rm "$copy/lib/libqrtool_program.so"
+status=0
+"$copy/qrtool" decode "$work/a.png" 2>"$work/err" >/dev/null || status=$?
+[[ $status == 1 ]] || fail "status $status without the module"
+grep -q "无法加载 libqrtool_program.so" "$work/err" || fail "no reason: $(cat "$work/err")"
+grep -qF "$copy/lib" "$work/err" || fail "the folder is not named: $(cat "$work/err")"
+# A start of the window with no display: the same, and nothing waits.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$copy/qrtool" 2>"$work/err" >/dev/null || status=$?
+[[ $status == 1 ]] || fail "status $status for the window without the module"
+grep -q "无法加载 libqrtool_program.so" "$work/err" || fail "no reason for the window: $(cat "$work/err")"
+echo "portable folder: ok"
