@@ -6,6 +6,7 @@
 #include "EncoderError.h"
 #include "MainWindow.h"
 #include "Startup.h"
+#include "Text.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ namespace {
 QStringList argumentsOf(int argc, char* argv[]) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << text::fromArgument(argv[i]); // every byte kept (Text.h)
     return args;
 }
 
