@@ -29,8 +29,13 @@ QStringList argumentsOf(int argc, char* argv[]) {
 }
 
 // Headless runs keep standard error for the program's own messages.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtDebugMsg || type == QtInfoMsg || message.startsWith("QStandardPaths:")) return;
+    // The picture readers' own warnings about a damaged file ("Corrupt JPEG
+    // data", libtiff's): the file's row or line already says what failed.
+    if (context.category && (qstrncmp(context.category, "qt.gui.imageio", 14) == 0 ||
+                             qstrncmp(context.category, "qt.imageformats", 15) == 0))
+        return;
     cli::printLine(stderr, message);
 }
 

@@ -5,8 +5,11 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdarg>
+#include <dlfcn.h>
 #include <cstring>
 #include <fcntl.h>
 #include <cstdio>
@@ -397,10 +400,30 @@ int loadJpeg(int fd, QImage& gray, double& scale) {
 
 // ---- Everything else through Qt's readers -------------------------------------
 
+// libtiff, which Qt's TIFF reader loads, prints its warnings and errors about
+// a damaged file on standard error itself: once it is loaded, its handlers
+// are emptied (the file's answer, -3, says what failed).
+void quietLibtiff() {
+    static std::atomic<bool> quiet{false};
+    if (quiet) return;
+    void* tiff = ::dlopen("libtiff.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!tiff) return;
+    using Handler = void (*)(const char*, const char*, va_list);
+    using SetHandler = Handler (*)(Handler);
+    for (const char* name : {"TIFFSetWarningHandler", "TIFFSetErrorHandler"})
+        if (auto* set = reinterpret_cast<SetHandler>(::dlsym(tiff, name))) set(nullptr);
+    ::dlclose(tiff);
+    quiet = true;
+}
+
 int loadWithQt(int fd, Format format, QImage& gray, double& scale) {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return -2;
     QImageReader reader(&file, qtName(format));
+    if (format == Format::Tiff) {
+        (void)reader.canRead(); // loads Qt's TIFF reader, and libtiff with it
+        quietLibtiff();
+    }
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     const QSize size = reader.size();

@@ -166,11 +166,17 @@ TEST(PictureBounds, DamagedOrCutShortIsAFormatError) {
         {"bad-idat.png", badIdat},
         {"signature.gif", QByteArray("GIF89a")},
         {"header.bmp", pictureBytes(engine1Picture("BMP", 600), "bmp").left(30)},
+        {"half.tif", pictureBytes(engine1Picture("TIFF", 600), "tiff").left(4000)},
     };
-    for (const Case& c : cases) {
-        writeAll(scratch(c.name), c.bytes);
-        EXPECT_EQ(RecognizeFile(scratch(c.name)), "无法读取此格式文件。") << c.name;
-    }
+    // Said once, by the answer: the decoders' own warnings (libtiff's "Read
+    // error at scanline ...") never reach standard error.
+    const std::string err = stderrOf([&] {
+        for (const Case& c : cases) {
+            writeAll(scratch(c.name), c.bytes);
+            EXPECT_EQ(RecognizeFile(scratch(c.name)), "无法读取此格式文件。") << c.name;
+        }
+    });
+    EXPECT_EQ(err, "");
 }
 
 // A text chunk that claims 2 GB after the image data costs nothing: the
