@@ -3,6 +3,7 @@
 #include "CommandText.h"
 #include "EncoderError.h"
 #include "Files.h"
+#include "Text.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -28,8 +29,8 @@ void tell(const Io& io, const QString& text) {
 }
 
 void printReport(const Io& io, const std::string& report) {
-    printLine(io.err, QString::fromUtf8(qr::kReportTitle));
-    for (const QString& line : QString::fromStdString(report).split("\r\n"))
+    printLine(io.err, inLanguage(QString::fromUtf8(qr::kReportTitle)));
+    for (const QString& line : inLanguage(QString::fromStdString(report)).split("\r\n"))
         printLine(io.err, line);
 }
 
@@ -128,7 +129,7 @@ ReadOutcome readStream(std::FILE* stream, size_t maxBytes, std::string& bytes) {
 bool writeResult(const Io& io, const QString& path, std::string_view bytes) {
     if (path == "-") return writeOut(io, bytes);
     errno = 0;
-    if (files::writeFileAtomic(QFile::encodeName(path).toStdString(), bytes)) return true;
+    if (files::writeFileAtomic(text::argumentBytes(path), bytes)) return true;
     const int error = errno;
     tell(io, cli::say("无法写入 %1：%2", "cannot write %1: %2").arg(path, writeFailureReason(path, error)));
     return false;

@@ -1,8 +1,13 @@
 #include "CommandText.h"
 
+#include "Files.h"
+#include "Text.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <utility>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +26,18 @@ bool readEnglish() {
     return false;
 }
 
-QString reasonForErrno(int error) {
+} // namespace
+
+QString errorReason(int error) {
     switch (error) {
+    case files::kNotRegularFile:
+        return say("不是普通文件", "it is not a regular file");
+    case EFBIG:
+        return say("文件过大", "the file is too large");
+    case ELOOP:
+        return say("符号链接过多", "too many levels of symbolic links");
+    case ENOMEM:
+        return say("内存不足", "out of memory");
     case ENOSPC:
         return say("磁盘已满", "the disk is full");
     case EDQUOT:
@@ -31,11 +46,11 @@ QString reasonForErrno(int error) {
         return say("只读文件系统", "read-only file system");
     case EACCES:
     case EPERM:
-        return say("没有写入权限", "permission denied");
+        return say("没有权限", "permission denied");
     case ENAMETOOLONG:
         return say("文件名过长", "the file name is too long");
     case ENOENT:
-        return say("文件夹不存在", "the folder does not exist");
+        return say("文件或文件夹不存在", "no such file or folder");
     case ENOTDIR:
         return say("路径中有一段不是文件夹", "a part of the path is not a folder");
     case EISDIR:
@@ -47,7 +62,63 @@ QString reasonForErrno(int error) {
     }
 }
 
+namespace {
+
+// Why a write failed: a missing path is the folder's, permission is to write.
+QString reasonForErrno(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return say("没有写入权限", "permission denied");
+    case ENOENT:
+        return say("文件夹不存在", "the folder does not exist");
+    default:
+        return errorReason(error);
+    }
+}
+
 } // namespace
+
+QString inLanguage(const QString& message) {
+    if (!english()) return message;
+    // Longer phrases first, so that one holding another is replaced whole.
+    static const std::pair<const char*, const char*> kPhrases[] = {
+        {"程序运行异常提示", "Program error"},
+        {"异常来源：", "Source: "},
+        {"方法名称：", "Method: "},
+        {"异常信息：", "Message: "},
+        {"容错等级必须为L、M、Q、H四个之一。", "the level must be L, M, Q or H."},
+        {"没有编码内容", "nothing to encode"},
+        {"要添加信息过多", "too many characters for the count field"},
+        {"生成引擎2未能生成二维码", "engine 2 made no symbol"},
+        {"无法编码图片", "the picture could not be encoded"},
+        {"文件名无效", "the file name is not valid"},
+        {"磁盘已满", "the disk is full"},
+        {"只读文件系统", "read-only file system"},
+        {"没有权限", "permission denied"},
+        {"文件名过长", "the file name is too long"},
+        {"文件或文件夹不存在", "no such file or folder"},
+        {"路径中有一部分不是文件夹", "a part of the path is not a folder"},
+        {"这是一个文件夹", "it is a folder"},
+        {"文件已存在", "the file exists"},
+        {"文件过大", "the file is too large"},
+        {"读写设备出错", "input/output error"},
+        {"符号链接过多", "too many levels of symbolic links"},
+        {"打开的文件过多", "too many open files"},
+        {"内存不足", "out of memory"},
+        {"文件正被使用", "the file is busy"},
+        {"不是普通文件", "not a regular file"},
+        {"：", ": "},
+    };
+    QString out = message;
+    static const QRegularExpression unwritten(QStringLiteral("其余 (\\d+) 个文件未写入："));
+    out.replace(unwritten, QStringLiteral("the other \\1 files were not written: "));
+    // An encoder report's empty message: no version holds the data.
+    if (out.endsWith(QStringLiteral("异常信息：")) && out.contains(QStringLiteral("初始化二维码")))
+        out += QStringLiteral("no version holds the data");
+    for (const auto& [chinese, englishText] : kPhrases) out.replace(QString::fromUtf8(chinese), QString::fromUtf8(englishText));
+    return out;
+}
 
 bool english() {
     static const bool value = readEnglish();
@@ -95,8 +166,8 @@ QString escapeField(const QString& field) {
 }
 
 QString writeFailureReason(const QString& path, int error) {
-    const QByteArray fsPath = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray fsPath = QByteArray::fromStdString(text::argumentBytes(path));
+    const QByteArray folder = QByteArray::fromStdString(text::argumentBytes(QFileInfo(path).absolutePath()));
     struct stat st;
     if (::stat(fsPath.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return reasonForErrno(EISDIR);

@@ -26,6 +26,15 @@ void printLine(std::FILE* stream, const QString& line);
 // "\r" and "\n"; everything else stays as it is.
 QString escapeField(const QString& field);
 
+// A message made in Chinese by the batch core or the encoder (a file's reason,
+// "其余 N 个文件未写入：…", an encoder report's lines) in the program's
+// language: unchanged in Chinese, its known phrases in English otherwise.
+QString inLanguage(const QString& message);
+
+// Why a file operation failed, in the user's words, from its errno value (or
+// files::kNotRegularFile).
+QString errorReason(int error);
+
 // Why a file could not be written, in the user's words, from the errno value of
 // the failed call (0 when unknown) and what the path shows now.
 QString writeFailureReason(const QString& path, int error);

@@ -34,6 +34,7 @@
 #include <set>
 #include <cstring>
 #include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,62 @@ bool sameFileAsAny(const std::string& path, const std::vector<std::string>& othe
     for (const std::string& o : others)
         if (files::fileId(o) == target) return true;
     return false;
+}
+
+// A path argument (any bytes) as code that takes a QString path can open it:
+// the argument itself when its bytes are UTF-8, else the name of an open
+// descriptor of it (/proc/self/fd/N), which reaches the same file or folder.
+class ArgumentPath {
+  public:
+    explicit ArgumentPath(const QString& argument) : name_(argument) {
+        const std::string bytes = text::argumentBytes(argument);
+        if (text::isValidUtf8(bytes)) return;
+        fd_ = ::open(bytes.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd_ >= 0) name_ = QStringLiteral("/proc/self/fd/%1").arg(fd_);
+    }
+    ~ArgumentPath() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ArgumentPath(const ArgumentPath&) = delete;
+    ArgumentPath& operator=(const ArgumentPath&) = delete;
+    const QString& name() const { return name_; }
+
+  private:
+    QString name_;
+    int fd_ = -1;
+};
+
+// Makes the folder path (any bytes) and the folders above it; false with errno
+// set when one cannot be made.
+bool makeFolders(const std::string& path) {
+    for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (at == std::string::npos) break;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+// A field of a tab-separated row as bytes: backslash, TAB, CR and LF escaped,
+// every other byte as it is.
+std::string escapedBytes(const std::string& field) {
+    std::string out;
+    for (char c : field) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
 }
 
 // JPEG through Qt's picture plugins, and engine 2, for `encode`.
@@ -139,9 +196,9 @@ QString decoderMessageInLanguage(int code) {
     case -3:
         return QStringLiteral("cannot read this file format");
     case -4:
-        return QStringLiteral("sharing violation, cannot read the file");
+        return QStringLiteral("it is a folder, not a picture file");
     case -5:
-        return QStringLiteral("out of memory");
+        return tooLargeMessageEnglish();
     default:
         return QStringLiteral("unknown decoder error %1").arg(code);
     }
@@ -197,6 +254,9 @@ FileResult recognizeOne(const std::string& fsPath, std::FILE* in) {
 QJsonObject jsonOf(const FileResult& r) {
     QJsonObject o;
     o["path"] = r.path;
+    // JSON is UTF-8: a path that is not keeps its bytes here.
+    if (!text::isValidUtf8(r.fsPath))
+        o["path_bytes"] = QString::fromLatin1(QByteArray::fromStdString(r.fsPath).toBase64());
     if (r.code < 0) {
         o["error"] = r.message;
         return o;
@@ -284,7 +344,7 @@ int decodeCommand(const QStringList& args, const Io& io) {
     }
     std::vector<FileResult> results;
     for (const QString& path : paths) {
-        results.push_back(recognizeOne(path.toStdString(), io.in));
+        results.push_back(recognizeOne(text::argumentBytes(path), io.in));
         if (clipboard && results.size() == 1) results.back().path = say("剪贴板", "clipboard");
         if (!results.back().libraryError.isEmpty()) {
             tell(io, results.back().libraryError);
@@ -310,6 +370,8 @@ int decodeCommand(const QStringList& args, const Io& io) {
         for (const DecodedSymbol& s : r.symbols) {
             if (parser.isSet("raw"))
                 written = written && writeOut(io, symbols == 1 ? s.text : s.text + "\n");
+            else if (paths.size() > 1 && !clipboard)
+                written = written && writeOut(io, r.fsPath + ": " + s.text.toUtf8().toStdString() + "\n");
             else
                 written =
                     written && writeOut(io, (paths.size() > 1 ? r.path + ": " : QString()) + s.text + "\n");
@@ -408,7 +470,7 @@ std::optional<int> readLogoChoice(const QCommandLineParser& parser, const Comman
     choice.snapshot.logoSize = *logoSize;
     if (parser.isSet("logo")) {
         choice.snapshot.logoOn = true;
-        choice.logo = loadLogoFile(parser.value("logo"), *logoSize);
+        choice.logo = loadLogoFile(ArgumentPath(parser.value("logo")).name(), *logoSize);
         if (choice.logo.isNull())
             return usageError(
                 io, spec,
@@ -462,16 +524,20 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     if (const auto status = readLogoChoice(parser, kBatchRecognize, io, choice)) return *status;
 
     std::vector<std::string> paths;
-    for (const QString& p : parser.positionalArguments()) paths.push_back(p.toStdString());
+    for (const QString& p : parser.positionalArguments()) paths.push_back(text::argumentBytes(p));
     const CollectedPictures collected = collectPicturePaths(paths);
     const std::vector<std::string>& pictures = collected.pictures;
     const int skipped = collected.skipped;
+    // A folder that cannot be listed is a failure of the run, never skipped in silence.
+    for (const UnreadablePath& u : collected.unreadable)
+        tell(io, say("无法读取文件夹 %1：%2", "cannot read the folder %1: %2")
+                     .arg(text::displayPath(u.path), cli::errorReason(u.error)));
     if (skipped > 0)
         tell(io, say("扩展名筛选跳过了 %1 个文件（只读取 jpg、jpeg、png、gif、tif、tiff、bmp、webp）",
                      "the extension filter skipped %1 files (only jpg, jpeg, png, gif, tif, tiff, bmp and "
                      "webp are read)")
                      .arg(skipped));
-    if (!csv.isEmpty() && csv != "-" && sameFileAsAny(csv.toStdString(), pictures)) {
+    if (!csv.isEmpty() && csv != "-" && sameFileAsAny(text::argumentBytes(csv), pictures)) {
         tell(io, say("%1 是要识别的图片之一，不能写成 CSV",
                      "%1 is one of the pictures read; it is not overwritten with the CSV")
                      .arg(csv));
@@ -490,7 +556,7 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
 
     std::vector<RecognitionRow> rows;
     rows.reserve(pictures.size());
-    bool allRead = true;
+    bool allRead = collected.unreadable.empty();
     QString unavailable;
     const Progress progress = terminalProgress(io, say("已识别", "recognised"));
     // Both cores: the recognition library is called from every worker; rows come
@@ -514,9 +580,8 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
             } else if (csv == "-") {
                 send(csvBytes(recognitionCsv(std::vector<RecognitionRow>{rows.back()}).substr(csvHeader.size()), utf8));
             } else if (rowsOnStdout) {
-                const QByteArray line =
-                    (cli::escapeField(r.windowText) + "\t" + cli::escapeField(r.path) + "\n").toUtf8();
-                send(std::string_view(line.constData(), static_cast<size_t>(line.size())));
+                // The path as the file system holds it, whatever its bytes.
+                send(cli::escapeField(r.windowText).toUtf8().toStdString() + "\t" + escapedBytes(r.fsPath) + "\n");
             }
             if (progress) progress(i + 1, static_cast<int>(pictures.size()));
             return true;
@@ -533,7 +598,7 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
         if (!writeResult(io, csv, bytes)) status = kExitFailure;
     }
     if (!saveFolder.isEmpty()) {
-        if (!QDir().mkpath(saveFolder)) {
+        if (!makeFolders(text::argumentBytes(saveFolder))) {
             tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
                          .arg(saveFolder, cli::writeFailureReason(saveFolder, errno)));
             return kExitFailure;
@@ -544,11 +609,11 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
         recognised.appendPaths(rowPaths);
         for (int i = 0; i < static_cast<int>(rows.size()); ++i) recognised.setText(i, rows[static_cast<size_t>(i)].text);
         const BatchOutcome outcome = saveRecognisedSymbols(
-            recognised, saveFolder.toStdString(), [&choice] { return choice.snapshot; },
+            recognised, text::argumentBytes(saveFolder), [&choice] { return choice.snapshot; },
             terminalProgress(io, say("已生成", "saved")), [&choice](int) { return choice.logo; },
             !parser.isSet("no-verify"));
-        for (const QString& f : outcome.failures) printLine(io.err, f);
-        if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);
+        for (const QString& f : outcome.failures) printLine(io.err, cli::inLanguage(f));
+        if (!outcome.stopped.isEmpty()) printLine(io.err, cli::inLanguage(outcome.stopped));
         if (outcome.report) printReport(io, *outcome.report);
         const int failed = outcome.failed() + (outcome.report ? 1 : 0);
         printSummary(io, outcome.written, static_cast<int>(rows.size()) - outcome.written - failed, failed);
@@ -619,22 +684,23 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
                                              : CsvEncoding::Detect;
     // Rows are read one at a time from the mapped file: a CSV of any length
     // costs the same memory.
-    const std::string csvFs = QFile::encodeName(csvPath).toStdString();
+    const std::string csvFs = text::argumentBytes(csvPath);
     int error = 0;
     const auto import = CsvImport::open(csvFs, options, std::numeric_limits<std::size_t>::max(), &error);
     if (!import) {
-        tell(io, say("无法读取 %1：%2", "cannot read %1: %2").arg(csvPath, QString::fromStdString(files::reasonText(error))));
+        tell(io, say("无法读取 %1：%2", "cannot read %1: %2").arg(csvPath, cli::errorReason(error)));
         return kExitFailure;
     }
     if (options.encoding == CsvEncoding::Utf8 && !import->validUtf8()) {
         tell(io, say("%1 不是有效的 UTF-8 文本", "%1 is not valid UTF-8 text").arg(csvPath));
         return kExitFailure;
     }
-    if (!QDir().mkpath(folder)) {
+    if (!makeFolders(text::argumentBytes(folder))) {
         tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
                      .arg(folder, cli::writeFailureReason(folder, errno)));
         return kExitFailure;
     }
+    const ArgumentPath outFolder(folder);
     int unnamed = 0;
     const RowSource rows = [&]() -> std::optional<GenerationRow> {
         auto row = import->next();
@@ -644,15 +710,15 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     };
     std::set<files::FileId> inputs;
     if (auto id = files::fileId(csvFs)) inputs.insert(*id);
-    const BatchOutcome outcome = generateBatch(rows, -1, folder, choice.snapshot, choice.logo,
+    const BatchOutcome outcome = generateBatch(rows, -1, outFolder.name(), choice.snapshot, choice.logo,
                                                terminalProgress(io, say("已生成", "generated")), inputs,
                                                !parser.isSet("no-verify"));
     if (import->unclosedQuotes() > 0)
         tell(io, say("有 %1 行的引号没有配对，这些行的字段已在行尾结束", "%1 lines had a quote that was never closed; "
                                                                    "their field ended with the line")
                      .arg(import->unclosedQuotes()));
-    for (const QString& f : outcome.failures) printLine(io.err, f);
-    if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);
+    for (const QString& f : outcome.failures) printLine(io.err, cli::inLanguage(f));
+    if (!outcome.stopped.isEmpty()) printLine(io.err, cli::inLanguage(outcome.stopped));
     if (outcome.report) printReport(io, *outcome.report);
     const int failed = outcome.failed() + (outcome.report ? 1 : 0);
     printSummary(io, outcome.written, unnamed, failed);

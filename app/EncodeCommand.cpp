@@ -201,6 +201,11 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     } else {
         text = words.first();
+        // A text given as an argument is UTF-8 too (its bytes are kept, Text.h).
+        if (!text::isValidUtf8(text::argumentBytes(text))) {
+            tell(io, say("文本参数不是 UTF-8 文本", "the text argument is not UTF-8 text"));
+            return kExitUsage;
+        }
     }
     const std::string gb = text::toGb(text);
     const QString target = output.isEmpty() ? QStringLiteral("-") : output;

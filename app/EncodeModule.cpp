@@ -3,6 +3,7 @@
 // encoding starts as fast as the encoder itself.
 
 #include "EncodeCommand.h"
+#include "Text.h"
 
 #include <csignal>
 #include <cstdio>
@@ -11,7 +12,7 @@ extern "C" __attribute__((visibility("default"))) int qrtoolEncodeMain(int argc,
     std::signal(SIGPIPE, SIG_DFL); // a reader that went away ends the run quietly
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << text::fromArgument(argv[i]); // every byte kept (Text.h)
     const int status = encodeCommand(args, {stdin, stdout, stderr}, nullptr);
     return status == kNeedsProgram ? status : cli::finishOutput(status);
 }

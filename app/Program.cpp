@@ -6,6 +6,7 @@
 #include "EncoderError.h"
 #include "MainWindow.h"
 #include "Startup.h"
+#include "Text.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,13 +24,18 @@ namespace {
 QStringList argumentsOf(int argc, char* argv[]) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << text::fromArgument(argv[i]); // every byte kept (Text.h)
     return args;
 }
 
 // Headless runs keep standard error for the program's own messages.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtDebugMsg || type == QtInfoMsg || message.startsWith("QStandardPaths:")) return;
+    // The picture readers' own warnings about a damaged file ("Corrupt JPEG
+    // data", libtiff's): the file's row or line already says what failed.
+    if (context.category && (qstrncmp(context.category, "qt.gui.imageio", 14) == 0 ||
+                             qstrncmp(context.category, "qt.imageformats", 15) == 0))
+        return;
     cli::printLine(stderr, message);
 }
 

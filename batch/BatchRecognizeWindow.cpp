@@ -65,9 +65,11 @@ void BatchRecognizeWindow::addDropped(const QString& dropped) { addDropped(dropp
 void BatchRecognizeWindow::addDropped(const std::string& dropped) {
     hint_->hide();
     hint_->repaint();
-    rows_.appendPaths(collectPicturePaths(splitDropped(dropped)).pictures);
+    const CollectedPictures collected = collectPicturePaths(splitDropped(dropped));
+    rows_.appendPaths(collected.pictures);
     model_->refresh();
     FitColumnWidths(list_);
+    if (!collected.unreadable.empty()) dialogs_.information(unreadableMessage(collected.unreadable));
 }
 
 void BatchRecognizeWindow::recognizeAll() {

@@ -199,8 +199,19 @@ bool CsvImport::nextRecord(std::vector<std::string>& fields) {
     bool quoted = false, fieldStarted = false;
     size_t quoteLineEnd = std::string::npos; // where the line of an open quote ends
     std::vector<std::string> fieldsAtQuote;
+    // Bounded: a field keeps kMaxFieldBytes, a record its first three fields.
+    auto append = [&field](char c) {
+        if (field.size() < kMaxFieldBytes) field += c;
+    };
+    auto endField = [&fields, &field] {
+        if (fields.size() < 3) fields.push_back(std::move(field));
+        field.clear();
+    };
     size_t i = pos_;
     while (true) {
+        // A long record lets go of the mapped pages it has read (read again
+        // from the file should an unclosed quote send the scan back).
+        if ((i & (kSlice - 1)) == 0) releaseBehind(i);
         if (i >= size_) {
             if (quoted) {
                 // The quote never closes: the field ends with its line, and
@@ -215,7 +226,7 @@ bool CsvImport::nextRecord(std::vector<std::string>& fields) {
                 pos_ = lineStart == std::string::npos ? size_ : lineStart;
                 return true;
             }
-            if (fieldStarted || !fields.empty() || !field.empty()) fields.push_back(std::move(field));
+            if (fieldStarted || !fields.empty() || !field.empty()) endField();
             pos_ = size_;
             return !fields.empty();
         }
@@ -223,14 +234,14 @@ bool CsvImport::nextRecord(std::vector<std::string>& fields) {
         if (quoted) {
             if (c == '"') {
                 if (i + 1 < size_ && data_[i + 1] == '"') {
-                    field += '"';
+                    append('"');
                     ++i;
                 } else {
                     quoted = false;
                 }
             } else {
                 if (c == '\n' && quoteLineEnd == std::string::npos) quoteLineEnd = i + 1;
-                field += c;
+                append(c);
             }
             ++i;
             continue;
@@ -240,17 +251,16 @@ bool CsvImport::nextRecord(std::vector<std::string>& fields) {
             quoteLineEnd = std::string::npos;
             fieldsAtQuote = fields;
         } else if (c == ',') {
-            fields.push_back(std::move(field));
-            field.clear();
+            endField();
             fieldStarted = false;
         } else if (c == '\n') {
-            fields.push_back(std::move(field));
+            endField();
             pos_ = i + 1;
             return true;
         } else if (c == '\r' && (i + 1 == size_ || data_[i + 1] == '\n')) {
             // the CR of a CR LF line end
         } else {
-            field += c;
+            append(c);
             fieldStarted = true;
         }
         ++i;

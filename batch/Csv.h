@@ -42,6 +42,12 @@ void exportCsvFile(Dialogs& dialogs, const std::string& bytes);
 
 enum class CsvEncoding { Detect, Utf8, Gb18030 };
 
+// The most bytes of a field an import keeps. A longer field cannot fit any
+// symbol (even as GB18030 converted from UTF-8 it is over the encoder's
+// qr::kMaxContentBytes), so the rest of it is passed over, never held, and the
+// encoder refuses the row as too long; a line of any length costs no more.
+inline constexpr std::size_t kMaxFieldBytes = 16 * 1024;
+
 struct ImportOptions {
     bool header = true; // the first line is a header and is skipped
     CsvEncoding encoding = CsvEncoding::Detect;
@@ -49,7 +55,8 @@ struct ImportOptions {
 
 // Rows (file name, content) of an import, read one at a time from bytes in
 // memory or from a file (mapped, never held whole). Lines with fewer than two
-// fields are skipped; further fields are ignored; quoted fields may hold
+// fields are skipped; further fields are ignored (and not held); a field keeps
+// at most kMaxFieldBytes; quoted fields may hold
 // commas, quotes and line breaks. A field whose opening quote is never closed
 // ends at the end of its line, and the lines after it are read as usual.
 // Detected, a file that is valid UTF-8 and not plain ASCII (with or without a

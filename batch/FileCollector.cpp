@@ -1,5 +1,9 @@
 #include "FileCollector.h"
 
+#include "Files.h"
+#include "Text.h"
+
+#include <cerrno>
 #include <dirent.h>
 #include <set>
 #include <string>
@@ -42,13 +46,23 @@ namespace {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-void walk(const std::string& folder, std::set<FolderId>& seen, std::vector<std::string>& out) {
+void walk(const std::string& folder, std::set<FolderId>& seen, std::vector<std::string>& out,
+          std::vector<UnreadablePath>& unreadable) {
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) return;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+    if (!dir) {
+        unreadable.push_back({folder, errno});
+        return;
+    }
     std::vector<std::string> names;
-    while (dirent* e = ::readdir(dir)) {
+    while (true) {
+        errno = 0;
+        dirent* e = ::readdir(dir);
+        if (!e) {
+            if (errno != 0) unreadable.push_back({folder, errno});
+            break;
+        }
         const std::string name = e->d_name;
         if (name != "." && name != "..") names.push_back(name);
     }
@@ -59,7 +73,7 @@ void walk(const std::string& folder, std::set<FolderId>& seen, std::vector<std::
         const std::string path = base + name;
         struct stat entry;
         if (::stat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode))
-            walk(path, seen, out);
+            walk(path, seen, out, unreadable);
         else
             out.push_back(path);
     }
@@ -70,14 +84,14 @@ void walk(const std::string& folder, std::set<FolderId>& seen, std::vector<std::
 CollectedPictures collectPicturePaths(const std::vector<std::string>& paths) {
     std::vector<std::string> candidates;
     std::set<FolderId> seen;
+    CollectedPictures out;
     for (const std::string& path : paths) {
         struct stat st;
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            walk(path, seen, candidates);
+            walk(path, seen, candidates, out.unreadable);
         else
             candidates.push_back(path);
     }
-    CollectedPictures out;
     for (std::string& c : candidates) {
         if (acceptedByFilter(c))
             out.pictures.push_back(std::move(c));
@@ -85,6 +99,13 @@ CollectedPictures collectPicturePaths(const std::vector<std::string>& paths) {
             ++out.skipped;
     }
     return out;
+}
+
+QString unreadableMessage(const std::vector<UnreadablePath>& unreadable) {
+    QString message = QStringLiteral("无法读取 %1 个文件夹：").arg(unreadable.size());
+    for (const UnreadablePath& u : unreadable)
+        message += QStringLiteral("\n%1（%2）").arg(text::displayPath(u.path), QString::fromStdString(files::reasonText(u.error)));
+    return message;
 }
 
 QStringList collectPictures(const QStringList& paths) {

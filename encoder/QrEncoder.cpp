@@ -63,6 +63,7 @@ void QrEncoder::appendBytes(std::string_view text, const Mode& mode, BitVector& 
 
 void QrEncoder::appendAlphanumericBytes(std::string_view text, BitVector& bits) const {
     const char* method = "追加字母数字字节";
+    if (text.size() > kMaxContentBytes) fail(className_, "初始化二维码", "");
     size_t i = 0;
     while (i < text.size()) {
         const int c1 = alphanumericCode(static_cast<unsigned char>(text[i]));
@@ -80,7 +81,11 @@ void QrEncoder::appendAlphanumericBytes(std::string_view text, BitVector& bits) 
 }
 
 void QrEncoder::appendByteModeBytes(std::string_view text, BitVector& bits) const {
+    // Bounded before it is converted: no version holds more, and the bit count
+    // stays far from overflowing.
+    if (text.size() > kMaxContentBytes) fail(className_, "初始化二维码", "");
     const std::string utf8 = gb18030::toUtf8(text).value_or(std::string());
+    if (utf8.size() > kMaxDataBytes) fail(className_, "初始化二维码", "");
     for (char b : utf8) bits.appendBits(static_cast<unsigned char>(b), 8);
 }
 
@@ -176,6 +181,8 @@ void QrEncoder::interleaveWithEcBytes(const BitVector& bits, int total, int data
 }
 
 void QrEncoder::encode(std::string_view content, const EcLevel& level, QrCode& code) const {
+    // Longer content fits no version whatever its mode: refused before any bit.
+    if (content.size() > kMaxContentBytes) fail(className_, "初始化二维码", "");
     const Mode& mode = chooseMode(content);
     BitVector dataBits;
     appendBytes(content, mode, dataBits);

@@ -7,6 +7,7 @@
 #include "ByteMatrix.h"
 #include "Version.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,15 @@
 #include <vector>
 
 namespace qr {
+
+// The most data bytes any symbol holds besides its mode, count and terminator
+// (version 40 at level L: 2956 data codewords, 3 of them taken by those).
+inline constexpr std::size_t kMaxDataBytes = 2953;
+// The longest content (GB18030 bytes) that may fit a symbol at all: an
+// alphanumeric character takes 5.5 bits, and byte mode's UTF-8 is at least half
+// as long as the GB18030 it comes from. Longer content is reported as no version
+// holding it before any bit is made.
+inline constexpr std::size_t kMaxContentBytes = 2 * kMaxDataBytes;
 
 // The record of one encoding.
 class QrCode {
@@ -62,7 +72,9 @@ public:
     std::pair<int, int> blockSizesForId(int total, int data, int blocks, int b) const;
     void interleaveWithEcBytes(const BitVector& bits, int total, int data, int blocks, BitVector& result) const;
 
-    // The whole pipeline into code.
+    // The whole pipeline into code. Content over kMaxContentBytes, or whose
+    // byte-mode UTF-8 is over kMaxDataBytes, is reported ("初始化二维码", as when
+    // no version holds it) before any bit is appended.
     void encode(std::string_view content, const EcLevel& level, QrCode& code) const;
     int maskPenalty(const ByteMatrix& matrix) const;
     // The mask 0..7 with the lowest penalty (ties to the lowest number); the

@@ -32,6 +32,13 @@ std::string toGb(const QString& s);
 // are shown as U+FFFD.
 inline QString displayPath(std::string_view fsPath) { return fromUtf8(fsPath); }
 
+// A command-line argument (any bytes) as a QString that keeps every byte:
+// valid UTF-8 as its characters, each other byte b as the lone surrogate
+// U+DC00 + b (never found in text made from UTF-8), so argumentBytes gives the
+// argument's bytes back exactly.
+QString fromArgument(std::string_view bytes);
+std::string argumentBytes(const QString& argument);
+
 // A GB18030 path as the file system wants it (UTF-8), and back.
 inline std::string gbPathToFs(std::string_view gb) { return gbToUtf8(gb); }
 inline std::string fsPathToGb(std::string_view fs) { return utf8ToGb(fs); }

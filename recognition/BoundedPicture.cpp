@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -31,7 +32,35 @@ QString openPictureFile(const QString& path, QFile& file) {
     return {};
 }
 
+// The frame size of a progressive JPEG from its header (the SOF2, SOF6, SOF10
+// or SOF14 marker), or nothing for any other picture.
+std::optional<QSize> progressiveJpegSize(const QByteArray& head) {
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(head[i]); };
+    if (head.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return std::nullopt;
+    qsizetype i = 2;
+    while (i + 9 <= head.size() && at(i) == 0xFF) {
+        const unsigned marker = at(i + 1);
+        if (marker == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) break; // end of picture, start of scan
+        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
+            return QSize((at(i + 7) << 8) | at(i + 8), (at(i + 5) << 8) | at(i + 6));
+        i += 2 + ((at(i + 2) << 8) | at(i + 3));
+    }
+    return std::nullopt;
+}
+
 PictureRead readFrom(QIODevice* device) {
+    // Qt's JPEG reader holds a progressive picture's coefficients whole,
+    // whatever size it is asked for: refuse a large one before it starts.
+    if (const auto frame = progressiveJpegSize(device->peek(256 * 1024));
+        frame && qint64(frame->width()) * frame->height() > decoder::kFullDecodePixels)
+        return {{}, QStringLiteral("图片太大（渐进式 JPEG %1 × %2 像素，最多 %3 万像素）")
+                        .arg(frame->width())
+                        .arg(frame->height())
+                        .arg(decoder::kFullDecodePixels / 10000)};
     QImageReader reader(device);
     reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
     if (!reader.canRead()) return {{}, QStringLiteral("不是可以读取的图片")};

@@ -1,14 +1,18 @@
 #pragma once
-// Pictures that the clipboard or another program hands in, read within stated
-// bounds: a file of at most kMaxPictureBytes, a picture of at most
-// kMaxPicturePixels (four 4K screens fit; 64 million pixels take 256 MB as RGB32).
+// Pictures that the clipboard or another program hands in, read within the
+// bounds of PictureBounds.h: a file of at most kMaxPictureBytes, a picture of at
+// most kMaxPicturePixels (four 4K screens fit; 64 million pixels take 256 MB as
+// RGB32), a progressive JPEG of at most decoder::kFullDecodePixels (its decoder
+// keeps every coefficient of the whole picture).
+
+#include "PictureBounds.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
-constexpr qint64 kMaxPictureBytes = 256LL * 1024 * 1024;
-constexpr qint64 kMaxPicturePixels = 64'000'000;
+constexpr qint64 kMaxPictureBytes = decoder::kMaxFileBytes;
+constexpr qint64 kMaxPicturePixels = decoder::kMaxHandedPixels;
 
 struct PictureRead {
     QImage image;  // null when the picture could not be had

@@ -1,5 +1,6 @@
 #include "Recognizer.h"
 
+#include "PictureBounds.h"
 #include "Text.h"
 #include "VendorLibrary.h"
 
@@ -80,14 +81,32 @@ int openErrorCode(int err) {
 
 } // namespace
 
+QString tooLargeMessage() {
+    return QStringLiteral("图片太大，无法识别（文件最多 %1 MB；GIF、TIFF、BMP、WebP、隔行 PNG 和渐进式 JPEG 最多 %2 万像素，"
+                          "其他最多 %3 亿像素）。")
+        .arg(decoder::kMaxFileBytes >> 20)
+        .arg(decoder::kFullDecodePixels / 10000)
+        .arg(decoder::kMaxClaimedPixels / 100000000);
+}
+
+QString tooLargeMessageEnglish() {
+    return QStringLiteral("the picture is too large to read (at most %1 MB per file; %2 million pixels for GIF, TIFF, "
+                          "BMP, WebP, interlaced PNG and progressive JPEG, %3 million for the others)")
+        .arg(decoder::kMaxFileBytes >> 20)
+        .arg(decoder::kFullDecodePixels / 1000000)
+        .arg(decoder::kMaxClaimedPixels / 1000000);
+}
+
 QString decoderMessage(int code) {
     switch (code) {
     case 0: return QStringLiteral("未找到 QR 代码符号。");
     case -1: return QStringLiteral("文件未找到！");
     case -2: return QStringLiteral("读取文件时发生错误。");
     case -3: return QStringLiteral("无法读取此格式文件。");
-    case -4: return QStringLiteral("共享冲突，无法读取文件。");
-    case -5: return QStringLiteral("内存不足。");
+    // The library answers -4 for a folder and -5 for a picture beyond its
+    // bounds (PictureBounds.h): say so, with the bounds.
+    case -4: return QStringLiteral("这是一个文件夹，不是图片文件。");
+    case -5: return tooLargeMessage();
     default: return {};
     }
 }

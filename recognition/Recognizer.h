@@ -35,5 +35,10 @@ Recognition recognizeFileDetailed(const QString& path);
 // and anything that is not a regular file (pipe, device, socket) -2.
 Recognition recognizeFileAt(const std::string& fsPath);
 
-// The message for a decoder result code below 1 ("" for unknown codes).
+// The message for a decoder result code below 1 ("" for unknown codes). The
+// library's -4 is a folder and -5 a picture beyond its bounds: their messages
+// say so (the second with the bounds) rather than "共享冲突" and "内存不足".
 QString decoderMessage(int code);
+// The message for -5 in Chinese and in English, with the bounds in numbers.
+QString tooLargeMessage();
+QString tooLargeMessageEnglish();

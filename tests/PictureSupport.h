@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 
 // Engine 1's picture of text at level Q, side x side pixels.
@@ -22,5 +23,24 @@ inline QByteArray pictureBytes(const QImage& picture, const char* format, int qu
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, format, quality);
+    return bytes;
+}
+
+// A progressive JPEG of text's symbol whose frame header (SOF2) claims
+// width x height (0: the picture's own size): a real small progressive picture,
+// so a decoder gets as far as the claim takes it.
+inline QByteArray progressiveJpeg(const QString& text, int width = 0, int height = 0) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(engine1Picture(text, 300));
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC2", 2));
+    if (sof < 0) return {};
+    if (width > 0) {
+        bytes[sof + 5] = char(height >> 8), bytes[sof + 6] = char(height & 255);
+        bytes[sof + 7] = char(width >> 8), bytes[sof + 8] = char(width & 255);
+    }
     return bytes;
 }

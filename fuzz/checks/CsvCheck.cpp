@@ -53,7 +53,11 @@ std::string csv(std::string_view data) {
 
     const std::vector<QStringList> rows = rowsFrom(rest);
     std::vector<CsvRow> expected;
-    for (const QStringList& r : rows) expected.emplace_back(r[0], r[1]);
+    for (const QStringList& r : rows) {
+        // A field over the import's bound comes back cut (Csv.h): no round trip.
+        if (text::toGb(r[0]).size() >= kMaxFieldBytes / 4 || text::toGb(r[1]).size() >= kMaxFieldBytes / 4) return {};
+        expected.emplace_back(r[0], r[1]);
+    }
 
     std::string file;
     const char* form;

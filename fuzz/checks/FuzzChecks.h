@@ -24,6 +24,17 @@ std::string csv(std::string_view data);
 // picture or one of its error codes; decoder::decodePicture runs on what loads.
 std::string decoder(std::string_view data);
 
+// Input: a kind byte (PNG, JPEG, progressive JPEG, GIF, TIFF, WebP, BMP), a
+// claimed width and height (32 bits each), then bytes that end the file. A small
+// real picture of that kind with its header's size replaced: decoder::loadPicture
+// and readPicture answer within their bounds (PictureBounds.h).
+std::string pictureHeaders(std::string_view data);
+
+// Input: an argument vector, its strings ending at NUL bytes. Every argument
+// keeps its bytes through QString (text::fromArgument) and a command's parser,
+// shows as valid text, and round-trips through JSON's "path_bytes".
+std::string arguments(std::string_view data);
+
 // Input: size, level and colour bytes, then the text. Engine 1 either reports
 // through the sink and throws qr::EncoderAbort, or returns a valid symbol that
 // an independent decoder reads back to the text, and a BMP of the asked size.

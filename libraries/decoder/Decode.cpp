@@ -160,6 +160,9 @@ std::vector<Found> readBentSymbols(const QImage& gray) {
 std::vector<Found> scanZbar(const std::vector<uint8_t>& packed, int width, int height, bool binary) {
     std::vector<Found> out;
     zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+    // zbar built with D-Bus support sends every symbol it reads over the system
+    // bus, and says "Connection Error (...)" on standard error when there is none.
+    zbar_image_scanner_request_dbus(scanner, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, binary ? 1 : 0);

@@ -2,12 +2,18 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdarg>
+#include <dlfcn.h>
 #include <cstring>
 #include <fcntl.h>
+#include <cstdio>
+#include <jpeglib.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,26 +251,186 @@ int loadPng(int fd, QImage& gray, double& scale) {
     return job.code;
 }
 
+// ---- JPEG through libjpeg, within its memory bound ----------------------------
+
+struct JpegErrors {
+    jpeg_error_mgr manager; // first: libjpeg hands back a pointer to it
+    std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
+// Warnings ("Corrupt JPEG data: ...") and traces are dropped, never printed.
+void jpegMessage(j_common_ptr, int) {}
+void jpegOutput(j_common_ptr) {}
+
+struct JpegJob {
+    std::FILE* file = nullptr;
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    bool created = false;
+    std::vector<uint8_t> row; // one CMYK row
+    QImage out;
+    int orientation = 1; // EXIF, 1..8
+    int code = -3;
+    ~JpegJob() {
+        if (created) jpeg_destroy_decompress(&info);
+        if (file) std::fclose(file);
+    }
+};
+
+uint16_t exifWord(const uint8_t* p, bool big) { return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]); }
+uint32_t exifLong(const uint8_t* p, bool big) {
+    return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+               : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// The orientation tag (0x0112) of an APP1 "Exif" marker's first directory; 1
+// when there is none or it makes no sense.
+int exifOrientation(const jpeg_saved_marker_ptr markers) {
+    for (jpeg_saved_marker_ptr m = markers; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 14 || std::memcmp(m->data, "Exif\0\0", 6) != 0) continue;
+        const uint8_t* tiff = m->data + 6;
+        const size_t size = m->data_length - 6;
+        const bool big = tiff[0] == 'M';
+        if ((tiff[0] != 'M' && tiff[0] != 'I') || tiff[1] != tiff[0]) return 1;
+        const uint32_t ifd = exifLong(tiff + 4, big);
+        if (ifd > size || size - ifd < 2) return 1;
+        const unsigned count = exifWord(tiff + ifd, big);
+        for (unsigned e = 0; e < count; ++e) {
+            const size_t at = ifd + 2 + size_t{12} * e;
+            if (at + 12 > size) return 1;
+            if (exifWord(tiff + at, big) == 0x0112) {
+                const int value = exifWord(tiff + at + 8, big);
+                return value >= 1 && value <= 8 ? value : 1;
+            }
+        }
+        return 1;
+    }
+    return 1;
+}
+
+// The gray picture turned upright as the EXIF orientation says (mirrored
+// first, then turned a quarter clockwise, as Qt's readers do).
+QImage upright(QImage gray, int orientation) {
+    if (orientation <= 1 || gray.isNull()) return gray;
+    if (orientation == 8) return gray.transformed(QTransform().rotate(270)).convertToFormat(QImage::Format_Grayscale8);
+    if (orientation == 2 || orientation == 5) gray = gray.mirrored(true, false);
+    if (orientation == 3) gray = gray.mirrored(true, true);
+    if (orientation == 4 || orientation == 7) gray = gray.mirrored(false, true);
+    if (orientation >= 5) gray = gray.transformed(QTransform().rotate(90)).convertToFormat(QImage::Format_Grayscale8);
+    return gray;
+}
+
+// Runs under libjpeg's error jump: nothing here owns memory; JpegJob does.
+void decodeJpeg(JpegJob& job) {
+    jpeg_decompress_struct& info = job.info;
+    info.err = jpeg_std_error(&job.errors.manager);
+    job.errors.manager.error_exit = jpegFail;
+    job.errors.manager.emit_message = jpegMessage;
+    job.errors.manager.output_message = jpegOutput;
+    if (setjmp(job.errors.jump)) return; // job.code says how far it got
+    jpeg_create_decompress(&info);
+    job.created = true;
+    info.mem->max_memory_to_use = kJpegMemoryBytes;
+    jpeg_stdio_src(&info, job.file);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return;
+    job.orientation = exifOrientation(info.marker_list);
+    const long long w = info.image_width, h = info.image_height;
+    if (w < 1 || h < 1) return;
+    if (w * h > kMaxClaimedPixels) {
+        job.code = -5;
+        return;
+    }
+    // A progressive JPEG, or one in several scans, keeps every coefficient of
+    // the whole picture (whatever the output scale) until the last scan.
+    if ((info.progressive_mode || jpeg_has_multiple_scans(&info)) && w * h > kFullDecodePixels) {
+        job.code = -5;
+        return;
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_GRAYSCALE;
+    int k = 1; // libjpeg scales by 1/2, 1/4 or 1/8 itself
+    while (k < 8 && ((w + k - 1) / k) * ((h + k - 1) / k) > kWorkingPixels) k *= 2;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(k);
+    info.dct_method = JDCT_ISLOW;
+    job.code = -5; // from here on a failure is libjpeg running out of its memory
+    jpeg_start_decompress(&info);
+    job.code = -3; // or the data being damaged
+    job.out = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                     QImage::Format_Grayscale8);
+    if (job.out.isNull()) {
+        job.code = -5;
+        return;
+    }
+    if (cmyk) job.row.resize(size_t{4} * info.output_width);
+    while (info.output_scanline < info.output_height) {
+        uchar* line = job.out.scanLine(static_cast<int>(info.output_scanline));
+        JSAMPROW rows[1] = {cmyk ? job.row.data() : line};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) return;
+        if (!cmyk) continue;
+        // Adobe's inverted CMYK, as Qt reads it.
+        for (JDIMENSION x = 0; x < info.output_width; ++x) {
+            const uint8_t* p = job.row.data() + 4 * x;
+            const int key = p[3];
+            line[x] = static_cast<uchar>(qGray(p[0] * key / 255, p[1] * key / 255, p[2] * key / 255));
+        }
+    }
+    job.code = 0; // whatever follows the last row is not read at all
+}
+
+int loadJpeg(int fd, QImage& gray, double& scale) {
+    JpegJob job;
+    const int copy = ::dup(fd);
+    if (copy < 0 || !(job.file = ::fdopen(copy, "rb"))) {
+        if (copy >= 0) ::close(copy);
+        return -2;
+    }
+    decodeJpeg(job);
+    if (job.code != 0) return job.code;
+    const long long w = job.info.image_width, h = job.info.image_height;
+    gray = upright(std::move(job.out), job.orientation);
+    if (gray.isNull()) return -5;
+    gray = averagedDown(gray, shrinkFactor(gray.width(), gray.height(), kWorkingPixels));
+    if (gray.isNull()) return -5;
+    scale = double(std::max(w, h)) / std::max(gray.width(), gray.height());
+    return 0;
+}
+
 // ---- Everything else through Qt's readers -------------------------------------
+
+// libtiff, which Qt's TIFF reader loads, prints its warnings and errors about
+// a damaged file on standard error itself: once it is loaded, its handlers
+// are emptied (the file's answer, -3, says what failed).
+void quietLibtiff() {
+    static std::atomic<bool> quiet{false};
+    if (quiet) return;
+    void* tiff = ::dlopen("libtiff.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!tiff) return;
+    using Handler = void (*)(const char*, const char*, va_list);
+    using SetHandler = Handler (*)(Handler);
+    for (const char* name : {"TIFFSetWarningHandler", "TIFFSetErrorHandler"})
+        if (auto* set = reinterpret_cast<SetHandler>(::dlsym(tiff, name))) set(nullptr);
+    ::dlclose(tiff);
+    quiet = true;
+}
 
 int loadWithQt(int fd, Format format, QImage& gray, double& scale) {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return -2;
     QImageReader reader(&file, qtName(format));
+    if (format == Format::Tiff) {
+        (void)reader.canRead(); // loads Qt's TIFF reader, and libtiff with it
+        quietLibtiff();
+    }
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return -3;
     const long long pixels = static_cast<long long>(size.width()) * size.height();
     if (pixels > kMaxClaimedPixels) return -5;
-    int k = 1;
-    if (format == Format::Jpeg) {
-        // The JPEG decoder itself scales by 1/2, 1/4 or 1/8, so keep to those.
-        while ((static_cast<long long>(size.width()) / k) * (size.height() / k) > kWorkingPixels) k *= 2;
-        if (k > 1) reader.setScaledSize(QSize(size.width() / k, size.height() / k));
-    } else if (pixels > kFullDecodePixels) {
-        return -5;
-    }
+    if (pixels > kFullDecodePixels) return -5;
     QImage picture = reader.read();
     if (picture.isNull()) return -3; // damaged or cut short
     gray = grayOf(std::move(picture));
@@ -313,7 +479,11 @@ int loadPicture(const std::string& path, QImage& gray, double& scale) {
     const Format format = sniff(head, static_cast<size_t>(n));
     if (format == Format::Unknown) return -3;
     try {
-        return format == Format::Png ? loadPng(file.fd, gray, scale) : loadWithQt(file.fd, format, gray, scale);
+        switch (format) {
+        case Format::Png: return loadPng(file.fd, gray, scale);
+        case Format::Jpeg: return loadJpeg(file.fd, gray, scale);
+        default: return loadWithQt(file.fd, format, gray, scale);
+        }
     } catch (const std::bad_alloc&) {
         return -5;
     }

@@ -5,32 +5,30 @@
 // bytes of the file, never by its name. Anything else (MNG, SVG, ICO, PPM, ...)
 // is refused before a decoder sees it.
 //
-// Bounds, so that no file costs more than about 300 MB of memory:
-//  - kMaxClaimedPixels: a picture whose header claims more pixels is refused (-5)
+// The bounds (PictureBounds.h), so that no file costs more than about 300 MB:
+//  - a picture whose header claims more than kMaxClaimedPixels is refused (-5)
 //    before anything is decoded; so is a file over kMaxFileBytes, whose reading
 //    alone would take seconds.
-//  - kWorkingPixels: the gray picture handed on is at most this large. PNG is read
-//    row by row through libpng and averaged down on the fly; JPEG is decoded at
-//    1/2, 1/4 or 1/8 of its size by the JPEG decoder itself. Either way only the
+//  - the gray picture handed on is at most kWorkingPixels large. PNG is read
+//    row by row through libpng and averaged down on the fly; JPEG is read
+//    through libjpeg at 1/2, 1/4 or 1/8 of its size. Either way only the
 //    smaller picture is ever held.
-//  - kFullDecodePixels: GIF, TIFF, BMP, WebP and interlaced PNG can only be decoded
-//    whole; they are decoded up to this size (then averaged down) and refused (-5)
-//    above it.
+//  - GIF, TIFF, BMP, WebP and interlaced PNG can only be decoded whole, and a
+//    progressive JPEG (or one in several scans) keeps every coefficient of the
+//    whole picture: they are decoded up to kFullDecodePixels and refused (-5)
+//    above it, the JPEG before libjpeg allocates anything, with libjpeg's own
+//    memory bounded by kJpegMemoryBytes besides.
 //  - PNG ancillary chunks are skipped without being held, a chunk may claim at most
-//    kPngChunkBytes, and libpng's warnings are dropped, never printed.
+//    kPngChunkBytes; libpng's and libjpeg's warnings are dropped, never printed.
 // Only regular files are opened, and without blocking: a pipe, a device or a
 // socket is refused (-2) and nothing ever waits on it.
+
+#include "PictureBounds.h"
 
 #include <QImage>
 #include <string>
 
 namespace decoder {
-
-inline constexpr long long kMaxClaimedPixels = 1'000'000'000;
-inline constexpr long long kMaxFileBytes = 256LL << 20;
-inline constexpr long long kWorkingPixels = 25'000'000;
-inline constexpr long long kFullDecodePixels = 32'000'000;
-inline constexpr long long kPngChunkBytes = 1'000'000;
 
 // Loads the picture at a file-system path into `gray` (Format_Grayscale8,
 // transparent areas light as on a white page). Returns 0, or the code of

@@ -6,6 +6,8 @@
 #include "Text.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -13,6 +15,7 @@
 #include <QThread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -305,6 +308,14 @@ std::vector<Case> cases() {
          contains({"无法读取 missing.csv"})},
         {"GenerateNulShownWhole", {"batch-generate", "nul.csv", "out-nul"}, {}, 1, nothing(),
          contains({"a\\0b", "失败 1 个"})},
+        // Messages say what happened, in the user's language.
+        {"DecodeFolderIsAFolder", {"decode", "pics"}, {}, 1, nothing(), exactly("pics: 这是一个文件夹，不是图片文件。\n")},
+        {"DecodeFolderEnglish", {"decode", "pics"}, {}, 1, nothing(),
+         exactly("pics: it is a folder, not a picture file\n"), "en_US.UTF-8"},
+        {"GenerateEncoderReportEnglish", {"batch-generate", "blankrow.csv", "out-blank-en"}, {}, 2, nothing(),
+         contains({"Program error\n", "Message: nothing to encode\n", "written 1"}), "en_US.UTF-8"},
+        {"GenerateMissingCsvEnglish", {"batch-generate", "missing.csv", "out-missing"}, {}, 1, nothing(),
+         exactly("qrtool: cannot read missing.csv: no such file or folder\n"), "en_US.UTF-8"},
     };
 }
 // clang-format on
@@ -327,6 +338,107 @@ TEST_P(Commands, StatusOutputAndErrors) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Commands, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The peak resident memory of the script's one /usr/bin/time -v run, in KB.
+long peakKb(const QByteArray& err) {
+    const QRegularExpressionMatch m = QRegularExpression("Maximum resident set size \\(kbytes\\): (\\d+)").match(QString::fromUtf8(err));
+    return m.hasMatch() ? m.captured(1).toLong() : -1;
+}
+
+constexpr long kMaxPeakKb = 300 * 1024;
+
+// Files a user or another program can hand in, made to exhaust memory: each
+// run stays within the bound, says what it refused and fails.
+TEST_F(CommandLine, HostileInputsStayBounded) {
+    QTemporaryDir d;
+    // A progressive JPEG whose header claims 31,600 x 31,600 pixels: libjpeg
+    // would keep about 3 GB of coefficients for it.
+    QDir(d.path()).mkpath("bombs");
+    writeAll(d.path() + "/bomb.jpg", progressiveJpeg("BOMB", 31600, 31600));
+    writeAll(d.path() + "/bombs/a.jpg", progressiveJpeg("BOMB", 31600, 31600));
+    writeAll(d.path() + "/bombs/b.jpg", progressiveJpeg("BOMB", 31600, 31600));
+    Outcome r = runShell(d.path(), "/usr/bin/time -v \"$QRTOOL\" decode bomb.jpg");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith("bomb.jpg: 图片太大，无法识别")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Corrupt JPEG data")) << "libjpeg spoke: " << r.err.toStdString();
+    EXPECT_GT(peakKb(r.err), 0);
+    EXPECT_LE(peakKb(r.err), kMaxPeakKb);
+    r = runShell(d.path(), "/usr/bin/time -v \"$QRTOOL\" batch-recognize bombs");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.contains("图片太大")) << r.out.toStdString();
+    EXPECT_LE(peakKb(r.err), kMaxPeakKb);
+
+    // A CSV row whose content field is 280 MB long (a sparse file: NUL bytes
+    // on no disk): refused as too long for any symbol, never held whole.
+    r = runShell(d.path(), "printf 'name,content\\nbig,' > big.csv && truncate -s 280M big.csv && "
+                           "/usr/bin/time -v \"$QRTOOL\" batch-generate big.csv out");
+    EXPECT_FALSE(r.crashed);
+    // The encoder's report: the row fails (1), or the run stops there (2).
+    EXPECT_TRUE(r.status == 1 || r.status == 2) << r.status << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("初始化二维码")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(d.path() + "/out/big.jpg"));
+    EXPECT_GT(peakKb(r.err), 0);
+    EXPECT_LE(peakKb(r.err), kMaxPeakKb);
+}
+
+// Paths on the command line are the file system's bytes, also when they are
+// not UTF-8: read, written and printed as they are (JSON adds them in base64).
+TEST_F(CommandLine, PathBytesAreKept) {
+    QTemporaryDir d;
+    const QByteArray gbk("gbk\xD6\xD0\xCE\xC4.png");
+    ASSERT_TRUE(QFile::copy(file("hello.png"), d.path() + "/hello.png"));
+    const QByteArray folder = QFile::encodeName(d.path());
+    ASSERT_EQ(::rename((folder + "/hello.png").constData(), (folder + "/" + gbk).constData()), 0);
+    const QString name = "\"$(printf 'gbk\\xd6\\xd0\\xce\\xc4.png')\"";
+    Outcome r = runShell(d.path(), "\"$QRTOOL\" decode " + name);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "HELLO WORLD\n");
+    r = runShell(d.path(), "\"$QRTOOL\" decode " + name + " " + name);
+    EXPECT_EQ(r.out, gbk + ": HELLO WORLD\n" + gbk + ": HELLO WORLD\n");
+    r = runShell(d.path(), "\"$QRTOOL\" batch-recognize " + name + " .");
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "HELLO WORLD\t" + gbk + "\nHELLO WORLD\t./" + gbk + "\n");
+    r = runShell(d.path(), "\"$QRTOOL\" decode --json " + name);
+    EXPECT_TRUE(r.out.contains("\"path_bytes\":\"" + gbk.toBase64() + "\"")) << r.out.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(r.out).isObject()) << "JSON is UTF-8";
+    r = runShell(d.path(), "\"$QRTOOL\" encode -o \"$(printf 'out\\xff.png')\" x && "
+                           "\"$QRTOOL\" batch-recognize " + name + " --save-symbols \"$(printf 'dir\\xfe')\"");
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(::access((folder + "/out\xFF.png").constData(), F_OK), 0);
+    EXPECT_EQ(::access((folder + "/dir\xFE/gbk\xD6\xD0\xCE\xC4.jpg").constData(), F_OK), 0);
+    // A text to encode is UTF-8, as on standard input.
+    r = runShell(d.path(), "\"$QRTOOL\" encode -o t.png \"$(printf 'a\\xff')\"");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "qrtool: 文本参数不是 UTF-8 文本\n");
+    runShell(d.path(), "rm -rf ./*"); // names Qt cannot spell
+}
+
+// A folder the user may not list is a failure of the run, named on standard
+// error, whether given or met inside a tree. Run as an unprivileged user:
+// root would list it anyway.
+TEST_F(CommandLine, UnreadableFoldersFail) {
+    QTemporaryDir d;
+    const QString root = d.path();
+    QDir(root).mkpath("tree/locked");
+    ASSERT_TRUE(QFile::copy(file("hello.png"), root + "/tree/open.png"));
+    ASSERT_TRUE(QFile::copy(file("hello.png"), root + "/tree/locked/hidden.png"));
+    QDir(root).mkpath("home");
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    ::chmod(QFile::encodeName(root + "/tree").constData(), 0755);
+    ::chmod(QFile::encodeName(root + "/tree/open.png").constData(), 0644);
+    ::chmod(QFile::encodeName(root + "/home").constData(), 0777);
+    ::chmod(QFile::encodeName(root + "/tree/locked").constData(), 0);
+    const QString asUser = runningAsRoot() ? "setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=\"$PWD/home\" " : "";
+    Outcome r = runShell(root, asUser + "\"$QRTOOL\" batch-recognize tree/locked");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "qrtool: 无法读取文件夹 tree/locked：没有权限\n");
+    r = runShell(root, asUser + "\"$QRTOOL\" batch-recognize tree", "en_US.UTF-8");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "HELLO WORLD\ttree/open.png\n");
+    EXPECT_EQ(r.err, "qrtool: cannot read the folder tree/locked: permission denied\n");
+    ::chmod(QFile::encodeName(root + "/tree/locked").constData(), 0755);
+}
 
 // Nothing but the pictures it wrote: no temporary file is left behind.
 QStringList namesIn(const QString& folder) {

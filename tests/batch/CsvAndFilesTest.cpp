@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(FileFilter, WholePictureExtensionsInAnyCase) {
     struct { const char* path; bool accepted; } cases[] = {
@@ -67,15 +70,56 @@ TEST(FileCollector, LinkLoopsAreVisitedOnce) {
     EXPECT_EQ(collectPictures({root}), QStringList{root + "/a/b/pic.png"});
 }
 
-TEST(FileCollector, UnreadableFoldersAddNothing) {
-    if (runningAsRoot()) GTEST_SKIP() << "root reads every folder";
+// What f returns, run in a child process as an unprivileged user when the
+// test runs as root (root lists every folder).
+std::string asUnprivilegedUser(const std::function<std::string()>& f) {
+    if (!runningAsRoot()) return f();
+    int fds[2];
+    if (::pipe(fds) != 0) return "<no pipe>";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(1);
+        const std::string out = f();
+        if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "<child failed>";
+}
+
+// A folder that cannot be listed adds nothing and is named with its reason,
+// given or met in a tree; the folders beside it are walked as usual.
+TEST(FileCollector, UnreadableFoldersAreNamed) {
     QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
     QDir().mkpath(dir.path() + "/closed");
     writeAll(dir.path() + "/closed/in.png", "x");
     writeAll(dir.path() + "/open.png", "x");
-    ::chmod((dir.path() + "/closed").toUtf8().constData(), 0);
-    EXPECT_EQ(collectPictures({dir.path()}), QStringList{dir.path() + "/open.png"});
-    ::chmod((dir.path() + "/closed").toUtf8().constData(), 0755);
+    ::chmod(root.c_str(), 0755);
+    ::chmod((root + "/open.png").c_str(), 0644);
+    ::chmod((root + "/closed").c_str(), 0);
+    const std::string seen = asUnprivilegedUser([&] {
+        std::string out;
+        for (const auto& paths : {std::vector<std::string>{root}, std::vector<std::string>{root + "/closed"}}) {
+            const CollectedPictures c = collectPicturePaths(paths);
+            for (const std::string& p : c.pictures) out += "picture " + p + "\n";
+            for (const UnreadablePath& u : c.unreadable) out += "unreadable " + u.path + " " + std::to_string(u.error) + "\n";
+            out += unreadableMessage(c.unreadable).toStdString() + "\n";
+        }
+        return out;
+    });
+    ::chmod((root + "/closed").c_str(), 0755);
+    const std::string closed = root + "/closed";
+    EXPECT_EQ(seen, "picture " + root + "/open.png\nunreadable " + closed + " " + std::to_string(EACCES) +
+                        "\n无法读取 1 个文件夹：\n" + closed + "（没有权限）\n" + "unreadable " + closed + " " +
+                        std::to_string(EACCES) + "\n无法读取 1 个文件夹：\n" + closed + "（没有权限）\n");
 }
 
 TEST(Csv, ExportQuotesOnlyWhatNeedsIt) {
@@ -180,8 +224,39 @@ TEST(Csv, LargeImports) {
     const auto rows = parseImport(many);
     ASSERT_EQ(rows.size(), 100000u);
     EXPECT_EQ(rows.back(), CsvRow("n99999", "c99999"));
-    const std::string longLine = "h\r\nname," + std::string(1 << 20, 'x') + "\r\n";
-    const auto one = parseImport(longLine);
-    ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0].second.size(), 1 << 20);
+}
+
+// A field keeps at most kMaxFieldBytes (more fits no symbol: the encoder then
+// refuses the row as too long) and a line its first fields, so a line of any
+// length costs no more memory; the rows after it read as usual.
+TEST(Csv, FieldsAndLinesAreBounded) {
+    const std::string x(1 << 20, 'x');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<CsvRow> rows;
+    } cases[] = {
+        {"a 1 MiB content", "h\nname," + x + "\nnext,ok\n",
+         {{"name", QString(kMaxFieldBytes, 'x')}, {"next", "ok"}}},
+        {"a 1 MiB quoted name", "h\n\"" + x + "\",c\n", {{QString(kMaxFieldBytes, 'x'), "c"}}},
+        {"a million fields", "h\na,b" + std::string(1000000, ',') + "\nnext,ok\n", {{"a", "b"}, {"next", "ok"}}},
+        {"an unclosed quote over 1 MiB", "h\nname,\"" + x + "\nnext,ok\n",
+         {{"name", QString(kMaxFieldBytes, 'x')}, {"next", "ok"}}},
+        {"a NUL is kept", std::string("h\nname,ab\0cd\n", 14), {{"name", QString::fromUtf8("ab\0cd", 5)}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseImport(c.bytes), c.rows) << c.what;
+
+    // A 280 MB field in a file (sparse: NUL bytes on no disk), read without
+    // holding it: the row comes back cut at the bound.
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/big.csv";
+    writeAll(dir.path() + "/big.csv", "name,content\nbig,");
+    ASSERT_EQ(::truncate(path.c_str(), 280LL << 20), 0);
+    auto import = CsvImport::open(path, {}, std::size_t{1} << 30);
+    ASSERT_TRUE(import);
+    const auto row = import->next();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->first, "big");
+    EXPECT_EQ(row->second.size(), static_cast<qsizetype>(kMaxFieldBytes));
+    EXPECT_FALSE(import->next());
 }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <stdexcept>
 #include <thread>
+#include <sys/mman.h>
 
 #include "MatrixBuilder.h"
 #include "ReedSolomon.h"
@@ -135,6 +136,46 @@ TEST(DataEncoding, Reports) {
     BitVector result;
     EXPECT_EQ(catcher.reportOf([&] { e.interleaveWithEcBytes(short1, 26, 13, 1, result); }),
               report("编码类", "交错容错字节", "位数和数据字节数不匹配"));
+}
+
+// The bound the encoder checks first is the version table's own largest
+// capacity, and content beyond it (of any length a size_t can give) is reported
+// as no version holding it before a bit is made or a byte converted.
+TEST(DataEncoding, ContentBeyondEveryVersionIsRefusedFirst) {
+    const Version& v40 = versions().back();
+    EXPECT_EQ(static_cast<size_t>(v40.totalCodewords() - v40.ecBlocksFor(level("L")).totalEc() - 3), kMaxDataBytes);
+
+    ReportCatcher catcher;
+    const std::string tooLong = report("编码类", "初始化二维码", "");
+    // A view of 1 GiB that is never read past its first byte: only its length
+    // is looked at (the pages are mapped but never touched).
+    const size_t huge = size_t{1} << 30;
+    void* pages = ::mmap(nullptr, huge, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    const std::string_view gigabyte(static_cast<const char*>(pages), huge);
+    const std::string overAlnum(kMaxContentBytes + 1, 'A');
+    struct Case {
+        std::string_view content;
+        const char* what;
+    } cases[] = {
+        {gigabyte, "1 GiB of NUL bytes (byte mode)"},
+        {overAlnum, "alphanumeric, one byte over"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(catcher.reportOf([&] { encodeSymbol(c.content, "L"); }), tooLong) << c.what;
+    QrEncoder e;
+    BitVector bits;
+    EXPECT_EQ(catcher.reportOf([&] { e.appendByteModeBytes(gigabyte, bits); }), tooLong);
+    EXPECT_EQ(catcher.reportOf([&] { e.appendAlphanumericBytes(gigabyte, bits); }), tooLong);
+    EXPECT_EQ(bits.size(), 0);
+    // 2,954 UTF-8 bytes from fewer GB18030 bytes: refused after the conversion.
+    std::string chinese;
+    for (int i = 0; i < 985; ++i) chinese += "\xD6\xD0"; // 中: 2 bytes here, 3 in UTF-8
+    EXPECT_EQ(catcher.reportOf([&] { e.appendByteModeBytes(chinese, bits); }), tooLong);
+    EXPECT_EQ(bits.size(), 0);
+    ::munmap(pages, huge);
+    // The longest that fit still do.
+    EXPECT_EQ(encodeSymbol(std::string(4295, 'A'), "L").version, 40);
+    EXPECT_EQ(encodeSymbol(std::string(kMaxDataBytes, 'a'), "L").version, 40);
 }
 
 TEST(Interleaving, Version5QColumnOrder) {

@@ -50,6 +50,7 @@ std::vector<Case> cases() {
         {"mixed", "Label 标签 #42: 库存/Inventory"},
         {"url", "https://example.com/path?query=1&lang=zh-CN#section"},
         {"outside_gb2312", "𠀀 and 鿏"},
+        {"nul_inside", std::string("ab\0cd", 5)}, // byte mode carries the whole text, NUL and all
         {"near_v1", repeat("A", 13)},       // 1-Q: 13 data codewords
         {"near_v10", repeat("a", 151)},     // 10-Q: 154 data codewords
         {"near_v27", repeat("a", 805)},     // 27-Q: 808

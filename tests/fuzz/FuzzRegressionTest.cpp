@@ -30,6 +30,7 @@ const std::map<std::string, Check>& checks() {
     static const std::map<std::string, Check> all = {
         {"ini", fuzzcheck::ini},         {"csv", fuzzcheck::csv},   {"decoder", fuzzcheck::decoder},
         {"encoder", fuzzcheck::encoder}, {"text", fuzzcheck::text}, {"capture", fuzzcheck::captureRegion},
+        {"arguments", fuzzcheck::arguments}, {"headers", fuzzcheck::pictureHeaders},
     };
     return all;
 }
@@ -114,7 +115,7 @@ TEST_P(Corpus, EveryInputKeepsItsProperties) {
     for (const auto& entry : fs::directory_iterator(dir)) expectSound(GetParam(), entry.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuzz, Corpus, ::testing::Values("ini", "csv", "decoder", "encoder", "text", "capture"),
+INSTANTIATE_TEST_SUITE_P(Fuzz, Corpus, ::testing::Values("ini", "csv", "decoder", "encoder", "text", "capture", "arguments", "headers"),
                          [](const auto& info) { return info.param; });
 
 

@@ -56,6 +56,32 @@ TEST(Text, StrictFailsAndLosslessReplaces) {
     EXPECT_FALSE(text::isValidUtf8(kGbChinese));
 }
 
+// Command-line arguments keep every byte through QString: UTF-8 reads as its
+// characters, every other byte comes back as it was.
+TEST(Text, ArgumentsKeepTheirBytes) {
+    const std::string cases[] = {
+        "plain.png",
+        "中文.png",
+        "gbk\xD6\xD0\xCE\xC4.png",            // GBK from an old archive
+        "\xFF\xFE",                              // bytes that start nothing
+        "cut \xE4\xB8",                          // a sequence cut short
+        "\xED\xA0\x80 surrogate",               // an encoded surrogate is not UTF-8
+        "\xF0\x90\x80\x80\xDC after a pair", // a character beyond U+FFFF, then a lone byte
+        "\xC0\xAF overlong",
+        std::string("nul \0 inside", 13),
+        "",
+    };
+    for (const std::string& bytes : cases) {
+        const QString argument = text::fromArgument(bytes);
+        EXPECT_EQ(text::argumentBytes(argument), bytes) << bytes;
+        if (text::isValidUtf8(bytes)) {
+            EXPECT_EQ(argument, QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        }
+    }
+    EXPECT_EQ(text::fromArgument("a\xFF").size(), 2);
+    EXPECT_EQ(text::fromArgument("a\xFF").at(1).unicode(), 0xDCFF);
+}
+
 TEST(Files, JoinAndRunDirectory) {
     EXPECT_EQ(files::joinPath("/a/b", "c.ini"), "/a/b/c.ini");
     EXPECT_EQ(files::joinPath("/a/b/", "c.ini"), "/a/b/c.ini");

@@ -1,12 +1,15 @@
 // Hostile and broken picture files: each gets its message at once and at a
 // bounded cost, and a symbol in an oddly made but readable file still reads.
 
+#include "BoundedPicture.h"
 #include "PictureSupport.h"
 #include "Recognizer.h"
 #include "RecognitionFixture.h"
 #include "Text.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <cerrno>
 #include <cstring>
@@ -163,11 +166,17 @@ TEST(PictureBounds, DamagedOrCutShortIsAFormatError) {
         {"bad-idat.png", badIdat},
         {"signature.gif", QByteArray("GIF89a")},
         {"header.bmp", pictureBytes(engine1Picture("BMP", 600), "bmp").left(30)},
+        {"half.tif", pictureBytes(engine1Picture("TIFF", 600), "tiff").left(4000)},
     };
-    for (const Case& c : cases) {
-        writeAll(scratch(c.name), c.bytes);
-        EXPECT_EQ(RecognizeFile(scratch(c.name)), "无法读取此格式文件。") << c.name;
-    }
+    // Said once, by the answer: the decoders' own warnings (libtiff's "Read
+    // error at scanline ...") never reach standard error.
+    const std::string err = stderrOf([&] {
+        for (const Case& c : cases) {
+            writeAll(scratch(c.name), c.bytes);
+            EXPECT_EQ(RecognizeFile(scratch(c.name)), "无法读取此格式文件。") << c.name;
+        }
+    });
+    EXPECT_EQ(err, "");
 }
 
 // A text chunk that claims 2 GB after the image data costs nothing: the
@@ -209,8 +218,9 @@ TEST(PictureBounds, LargePicturesAreReadSmaller) {
 }
 
 // Headers that claim more pixels than the bounds allow are refused before
-// anything is decoded.
-TEST(PictureBounds, ClaimsBeyondTheBoundsAreOutOfMemory) {
+// anything is decoded, with a message that says the picture is too large and
+// gives the bounds (not "内存不足。": nothing ran out).
+TEST(PictureBounds, ClaimsBeyondTheBoundsAreTooLarge) {
     QByteArray gif("GIF89a");
     auto put16 = [&](int v) { gif.append(char(v & 255)).append(char(v >> 8)); };
     put16(65535);
@@ -232,7 +242,36 @@ TEST(PictureBounds, ClaimsBeyondTheBoundsAreOutOfMemory) {
     // A JPEG header, then zeros up to 300 MB (a sparse file): too large to read.
     writeAll(scratch("huge.jpg"), pictureBytes(engine1Picture("HUGE", 600), "jpg").left(600));
     ASSERT_EQ(::truncate(scratch("huge.jpg").toUtf8().constData(), 300LL << 20), 0);
-    EXPECT_EQ(RecognizeFile(scratch("screen.gif")), "内存不足。");
-    EXPECT_EQ(RecognizeFile(scratch("huge.jpg")), "内存不足。");
-    EXPECT_EQ(RecognizeFile(scratch("claim.png")), "内存不足。");
+    EXPECT_EQ(RecognizeFile(scratch("screen.gif")), tooLargeMessage());
+    EXPECT_EQ(RecognizeFile(scratch("huge.jpg")), tooLargeMessage());
+    EXPECT_EQ(RecognizeFile(scratch("claim.png")), tooLargeMessage());
+    EXPECT_TRUE(tooLargeMessage().startsWith("图片太大"));
+    EXPECT_TRUE(tooLargeMessage().contains("256 MB")) << tooLargeMessage().toStdString();
+    EXPECT_TRUE(tooLargeMessage().contains("3200 万像素")) << tooLargeMessage().toStdString();
+}
+
+// libjpeg keeps a progressive picture's coefficients whole, whatever the output
+// scale: a header that claims 31,600 x 31,600 (about 3 GB of them) is refused
+// before libjpeg allocates anything; a real progressive picture still reads,
+// and a damaged one says nothing on standard error ("Corrupt JPEG data").
+TEST(PictureBounds, ProgressiveJpegIsBoundedBeforeDecoding) {
+    ASSERT_FALSE(progressiveJpeg("PROGRESSIVE").isEmpty()) << "Qt wrote no progressive frame";
+    writeAll(scratch("progressive.jpg"), progressiveJpeg("PROGRESSIVE"));
+    writeAll(scratch("bomb.jpg"), progressiveJpeg("BOMB", 31600, 31600));
+    writeAll(scratch("cut.jpg"), progressiveJpeg("CUT SHORT").left(2000));
+    QString real, bomb, cut;
+    const std::string err = stderrOf([&] {
+        real = RecognizeFile(scratch("progressive.jpg"));
+        bomb = RecognizeFile(scratch("bomb.jpg"));
+        cut = RecognizeFile(scratch("cut.jpg"));
+    });
+    EXPECT_EQ(real, "PROGRESSIVE");
+    EXPECT_EQ(bomb, tooLargeMessage());
+    EXPECT_FALSE(cut.isEmpty()); // read from what is there, or a message: never a word from libjpeg
+    EXPECT_EQ(err, "");
+    // Pictures handed in whole (clipboard, portal) are held to the same bound.
+    const PictureRead handed = readPicture(progressiveJpeg("BOMB", 31600, 31600));
+    EXPECT_TRUE(handed.image.isNull());
+    EXPECT_TRUE(handed.error.startsWith("图片太大")) << handed.error.toStdString();
+    EXPECT_FALSE(readPicture(progressiveJpeg("SMALL")).image.isNull());
 }

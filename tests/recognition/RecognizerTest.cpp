@@ -187,8 +187,8 @@ TEST(RecognizeFile, MessagesForFilesWithoutASymbol) {
         {dir + "/empty.png", "无法读取此格式文件。"},
         {dir + "/random.jpg", "无法读取此格式文件。"},
         {dir + "/blank.png", "未找到 QR 代码符号。"},
-        {dir + "/huge.png", "内存不足。"},
-        {dir + "/folder.png", "共享冲突，无法读取文件。"},
+        {dir + "/huge.png", tooLargeMessage()},
+        {dir + "/folder.png", "这是一个文件夹，不是图片文件。"},
         {dir + "/a.png\r\n" + dir + "/b.png\r\n", "文件未找到！"}, // two dropped files as one path
         {dir + "/truncated.png", "无法读取此格式文件。"}, // damaged: a format error, not a sharing violation
     };

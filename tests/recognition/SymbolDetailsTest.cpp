@@ -135,7 +135,7 @@ TEST(RecognizeFileAt, AnyBytesAsAName) {
         {dir + "/caf\xE9 \xFF\xFE.png/inside.png", -1, "文件未找到！"},
         {dir + "/pipe\xFF.png", -2, "读取文件时发生错误。"},
         {"/dev/zero", -2, "读取文件时发生错误。"},
-        {dir + "/folder\xFF.png", -4, "共享冲突，无法读取文件。"},
+        {dir + "/folder\xFF.png", -4, "这是一个文件夹，不是图片文件。"},
     };
     for (const auto& c : cases) {
         const Recognition e = recognizeFileAt(c.path);
