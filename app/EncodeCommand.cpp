@@ -1,5 +1,6 @@
 #include "EncodeCommand.h"
 
+#include "Capacity.h"
 #include "CommandText.h"
 #include "EncoderError.h"
 #include "PngWriter.h"
@@ -47,25 +48,6 @@ OutputType typeByOutputName(const QString& path) {
     if (suffix == "jpg" || suffix == "jpeg") return OutputType::Jpg;
     if (suffix == "svg") return OutputType::Svg;
     return OutputType::Bmp;
-}
-
-// The most a symbol of this level holds for a text of this kind (byte mode:
-// UTF-8 bytes; alphanumeric mode: characters, a byte each), and the text's
-// count in the same unit, by the encoder's own rule for choosing the version.
-std::pair<size_t, size_t> textAndCapacity(const std::string& gb, const QString& level) {
-    const qr::QrEncoder encoder;
-    const qr::Mode& mode = encoder.chooseMode(gb);
-    const qr::Version& largest = qr::versions().back();
-    int data = 0;
-    for (const qr::EcLevel& l : qr::ecLevels())
-        if (QString::fromStdString(l.name()) == level)
-            data = largest.totalCodewords() - largest.ecBlocksFor(l).totalEc();
-    const size_t bytes = static_cast<size_t>(data - 3); // data codewords >= packed bytes + 3
-    if (mode.name() == qr::byteMode().name()) return {text::gbToUtf8(gb).size(), bytes};
-    size_t characters = 0; // 11 bits a pair, 6 for an odd last one
-    while ((11 * ((characters + 1) / 2) + 6 * ((characters + 1) % 2) + 7) / 8 <= bytes)
-        ++characters;
-    return {gb.size(), characters};
 }
 
 std::string_view view(const std::vector<uint8_t>& bytes) {
@@ -259,7 +241,7 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         return verdict(io, type == OutputType::Jpg ? program->check(bytes, gb) : checkCells(*cells, gb));
     } catch (const qr::EncoderAbort& e) {
         cli::printReport(io, e.report());
-        const auto [count, capacity] = textAndCapacity(gb, level);
+        const auto [count, capacity] = qr::textSize(gb, level.toStdString());
         if (count > capacity)
             tell(io, say("文本有 %1 字节；纠错等级 %2 最多容纳 %3 字节",
                          "text is %1 bytes; level %2 holds at most %3 bytes")
