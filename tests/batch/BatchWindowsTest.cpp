@@ -285,3 +285,43 @@ TEST(SaveRecognisedSymbols, CancelStopsAfterTheCurrentRowAndMappingNeverReplaces
     EXPECT_EQ(outcome.mapping, out.path() + "/映射_2.csv");
     EXPECT_EQ(parseImport(readAll(outcome.mapping).toStdString()).size(), 2u);
 }
+
+// Not a check: with QRTOOL_SCREENSHOTS=folder (and a real X screen, under
+// xvfb-run with QT_QPA_PLATFORM=xcb) it writes the pictures of docs/: both
+// batch windows after a run with failures.
+TEST_F(BatchWindowsKeyboard, Screenshots) {
+    const QString folder = qEnvironmentVariable("QRTOOL_SCREENSHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "QRTOOL_SCREENSHOTS not set";
+    QTemporaryDir dir;
+    const QString photos = dir.path() + "/照片/2026-12 展会名片";
+    QDir().mkpath(photos + "/第二批");
+    const QStringList texts{"https://www.example.com/card/zhangsan", "李四 13800000000", "WIFI:S:会议室;T:WPA;P:12345678;;",
+                            "https://www.example.org/product?id=1001", "王五 销售部"};
+    for (int i = 0; i < texts.size(); ++i) symbolFile(photos, QString("名片%1.png").arg(i + 1, 2, 10, QChar('0')), texts[i]);
+    symbolFile(photos + "/第二批", "名片01.png", "赵六 技术支持");
+    writeAll(photos + "/第二批/模糊的照片.jpg", QByteArray(2000, 'x'));
+    QImage blank(300, 300, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    blank.save(photos + "/第二批/没有二维码.png");
+
+    BatchRecognizeWindow recognize(dialogs, main.renderChoice());
+    recognize.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&recognize));
+    recognize.addDropped(photos);
+    recognize.recognizeAll();
+    QTest::qWait(200);
+    recognize.grab().save(folder + "/batch-recognize.png");
+
+    BatchGenerateWindow generate(dialogs, main.renderChoice());
+    generate.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&generate));
+    const QByteArray csv = "文件名,生成内容\r\n张三,https://www.example.com/card/zhangsan\r\n李四,李四 13800000000\r\n"
+                           "产品说明," + QByteArray(2100, 'a') + "\r\n王五,王五 销售部\r\n空白,\r\n赵六,\"赵六, 技术支持\"\r\n";
+    writeAll(dir.path() + "/名片.csv", csv);
+    generate.importFile(dir.path() + "/名片.csv");
+    QDir().mkpath(dir.path() + "/out");
+    dialogs.answer(dir.path() + "/out");
+    generate.generateAll();
+    QTest::qWait(200);
+    generate.grab().save(folder + "/batch-generate.png");
+}
