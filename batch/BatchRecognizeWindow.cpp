@@ -276,10 +276,10 @@ void BatchRecognizeWindow::onSaveFinished(const BatchOutcome& outcome) {
     const QString head = outcome.cancelled ? QStringLiteral("另存已取消：已写入 %1 个文件").arg(outcome.written)
                                            : QStringLiteral("另存完成：已写入 %1 个文件").arg(outcome.written);
     QStringList lines{outcome.failed() > 0 ? head + QStringLiteral("，%1 个未写入：").arg(outcome.failed()) : head};
-    if (outcome.failed() > 0) {
-        lines << outcome.summary();
-        if (outcome.failures.size() > 10) lines << QStringLiteral("……");
-    }
+    // The rows not written, the first ten by name, then why the rest stopped.
+    lines << outcome.failures.mid(0, 10);
+    if (outcome.failures.size() > 10) lines << QStringLiteral("……（共 %1 个）").arg(outcome.failures.size());
+    if (!outcome.stopped.isEmpty()) lines << outcome.stopped;
     if (!outcome.mapping.isEmpty()) lines << QStringLiteral("源文件与生成文件的对应：%1").arg(outcome.mapping);
     lines << outcome.unverifiedSummary();
     status_->message->setText(lines.front());

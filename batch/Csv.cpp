@@ -220,20 +220,22 @@ bool CsvImport::convertUtf16() {
         const auto hi = static_cast<unsigned char>(data_[2 + 2 * k + (little ? 1 : 0)]);
         units[k] = static_cast<char16_t>(lo | hi << 8);
     }
-    // A surrogate without its partner (or an odd last byte) makes its line undecodable.
-    bool bad = size_ % 2 != 0;
+    // A surrogate without its partner makes its line undecodable, so does an
+    // odd last byte the last line.
+    bool bad = false;
     for (size_t k = 0; k < units.size(); ++k) {
         const char16_t u = units[k];
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 && units[k + 1] <= 0xDFFF)
             ++k;
         else if (u >= 0xD800 && u <= 0xDFFF)
             bad = true;
+        if (k + 1 >= units.size()) bad = bad || size_ % 2 != 0;
         if (u == u'\n' || k + 1 >= units.size()) {
             if (bad) ++undecodable_;
             bad = false;
         }
     }
-    if (bad) ++undecodable_; // the odd byte of an empty text
+    if (units.empty() && size_ % 2 != 0) ++undecodable_;
     const QByteArray utf8 = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toUtf8();
     if (mapping_) ::munmap(mapping_, size_);
     mapping_ = nullptr;

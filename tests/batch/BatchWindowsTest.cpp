@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -259,6 +260,9 @@ TEST_F(BatchWindowsKeyboard, SavingSymbolsShowsProgressAndEndsWithCounts) {
     QObject::connect(&window, &BatchRecognizeWindow::saveFinished, [&] { finished = true; });
     dialogs.answer(out.path());
     window.saveSymbols();
+    auto* progress = window.findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), "批量识别"); // not the program file's name
     for (int i = 0; i < 3000 && !finished; ++i) QTest::qWait(10);
     ASSERT_TRUE(finished);
     ASSERT_FALSE(reports.empty());
