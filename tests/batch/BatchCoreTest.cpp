@@ -255,7 +255,7 @@ TEST_F(BatchWindows, SavingWhileTheUserChangesTheEngineAndClearsTheList) {
     window.waitForSave();
     processEventsFor(50);
     EXPECT_FALSE(window.saving());
-    EXPECT_LE(filesIn(out.path()).size(), 40);
+    EXPECT_LE(QDir(out.path()).entryList({"*.jpg"}, QDir::Files).size(), 40);
 }
 
 TEST_F(BatchWindows, GenerateWindowFlow) {
