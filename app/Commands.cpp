@@ -651,11 +651,11 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
                                                terminalProgress(io, say("已生成", "generated")), inputs,
                                                !parser.isSet("no-verify"));
     // The lines the import could not take as they stand, by number.
-    for (const QString& note : importNotes(*import)) tell(io, note);
+    for (const QString& note : importNotes(*import, cli::english())) tell(io, note);
     if (unnamed > 0)
         tell(io, say("有 %1 行没有文件名，已跳过（%2）", "%1 rows have no file name and were skipped (%2)")
                      .arg(unnamed)
-                     .arg(lineNumbers(unnamedLines, unnamed)));
+                     .arg(lineNumbers(unnamedLines, unnamed, 10, cli::english())));
     // Every failure is named by its line; rows the encoder refused among them.
     for (const QString& f : outcome.failures) printLine(io.err, f);
     if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);

@@ -381,25 +381,32 @@ std::optional<CsvRow> CsvImport::next() {
     return std::nullopt;
 }
 
-QString lineNumbers(const std::vector<int>& lines, int count, std::size_t shown) {
+QString lineNumbers(const std::vector<int>& lines, int count, std::size_t shown, bool english) {
     QStringList numbers;
     for (size_t k = 0; k < lines.size() && k < shown; ++k) numbers << QString::number(lines[k]);
-    return QStringLiteral("第 %1 行").arg(numbers.join("、")) +
-           (count > numbers.size() ? QStringLiteral("等") : QString());
+    const bool more = count > numbers.size();
+    if (english) return (count == 1 ? "line " : "lines ") + numbers.join(", ") + (more ? ", ..." : "");
+    return QStringLiteral("第 %1 行").arg(numbers.join("、")) + (more ? QStringLiteral("等") : QString());
 }
 
-QStringList importNotes(const CsvImport& import) {
+QStringList importNotes(const CsvImport& import, bool english) {
     QStringList notes;
     if (import.unclosedQuotes() > 0)
-        notes << QStringLiteral("有 %1 行的引号没有配对（%2），这些行的字段已在行尾结束，请检查表格")
+        notes << (english ? QStringLiteral("%1 lines had a quote that was never closed (%2); their field ended with "
+                                           "the line")
+                          : QStringLiteral("有 %1 行的引号没有配对（%2），这些行的字段已在行尾结束，请检查表格"))
                      .arg(import.unclosedQuotes())
-                     .arg(lineNumbers(import.unclosedQuoteLines(), import.unclosedQuotes()));
+                     .arg(lineNumbers(import.unclosedQuoteLines(), import.unclosedQuotes(), 10, english));
     if (import.shortLines() > 0)
-        notes << QStringLiteral("有 %1 行少于两个字段，已跳过（%2）")
+        notes << (english ? QStringLiteral("%1 lines with fewer than two fields were skipped (%2)")
+                          : QStringLiteral("有 %1 行少于两个字段，已跳过（%2）"))
                      .arg(import.shortLines())
-                     .arg(lineNumbers(import.shortLineNumbers(), import.shortLines()));
+                     .arg(lineNumbers(import.shortLineNumbers(), import.shortLines(), 10, english));
     if (import.undecodableLines() > 0)
-        notes << QStringLiteral("%1 行含有无法识别的字符，可能不是 UTF-8 或 GB18030").arg(import.undecodableLines());
+        notes << (english ? QStringLiteral("%1 lines hold characters that cannot be read; the file may not be UTF-8 "
+                                           "or GB18030")
+                          : QStringLiteral("%1 行含有无法识别的字符，可能不是 UTF-8 或 GB18030"))
+                     .arg(import.undecodableLines());
     return notes;
 }
 

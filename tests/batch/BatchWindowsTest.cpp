@@ -274,6 +274,25 @@ TEST_F(BatchWindowsKeyboard, SavingSymbolsShowsProgressAndEndsWithCounts) {
                                    {pictures.path() + "/sub/01.png", out.path() + "/01_qr.jpg"}}));
 }
 
+TEST_F(BatchWindowsKeyboard, SavingSymbolsCanBeCancelled) {
+    QTemporaryDir out;
+    BatchRecognizeWindow window(dialogs, main.renderChoice());
+    for (int i = 0; i < 400; ++i) window.rows().append({QString("/virtual/p%1.png").arg(i)});
+    for (int i = 0; i < 400; ++i) window.rows().setText(i, QString("row %1").arg(i));
+    bool finished = false;
+    QObject::connect(&window, &BatchRecognizeWindow::saveFinished, [&] { finished = true; });
+    dialogs.answer(out.path());
+    window.saveSymbols();
+    auto* progress = window.findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    progress->findChild<QPushButton*>()->click(); // 取消
+    for (int i = 0; i < 3000 && !finished; ++i) QTest::qWait(10);
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith("另存已取消：已写入 ")) << dialogs.messages()[0].toStdString();
+    EXPECT_LT(QDir(out.path()).entryList({"*.jpg"}, QDir::Files).size(), 400);
+}
+
 TEST(SaveRecognisedSymbols, CancelStopsAfterTheCurrentRowAndMappingNeverReplaces) {
     QTemporaryDir out;
     writeAll(out.path() + "/映射.csv", "the user's own file");
