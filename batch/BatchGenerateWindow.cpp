@@ -93,7 +93,7 @@ BatchGenerateWindow::BatchGenerateWindow(Dialogs& dialogs, const RenderChoice& c
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
     list_->addActions(QWidget::actions());
     setAcceptDrops(true);
-    rowsChanged();
+    status_->count->setText(QStringLiteral("共 0 行")); // the columns stay 50 pixels wide until rows come
 }
 
 BatchGenerateWindow::~BatchGenerateWindow() = default;

@@ -103,7 +103,7 @@ BatchRecognizeWindow::BatchRecognizeWindow(Dialogs& dialogs, const RenderChoice&
     connect(this, &BatchRecognizeWindow::saveProgress, this, &BatchRecognizeWindow::showSaveProgress,
             Qt::QueuedConnection);
     setAcceptDrops(true);
-    rowsChanged();
+    status_->count->setText(QStringLiteral("共 0 行")); // the columns stay 50 pixels wide until rows come
 }
 
 BatchRecognizeWindow::~BatchRecognizeWindow() {

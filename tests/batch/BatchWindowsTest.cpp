@@ -206,6 +206,8 @@ TEST_F(BatchWindowsKeyboard, WindowsGrowAndLongPathsAreElided) {
     showActive(window);
     EXPECT_EQ(window.size(), QSize(602, 403));
     EXPECT_EQ(window.minimumSize(), QSize(602, 403));
+    EXPECT_EQ(window.list()->columnWidth(0), 50); // until the first rows come
+    EXPECT_EQ(window.countText(), "共 0 行");
     const QString longPath = "/virtual/" + QString(300, 'x') + "/中文名字.png";
     window.addDropped(longPath);
     window.rows().setText(0, "短");
