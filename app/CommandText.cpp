@@ -92,6 +92,12 @@ QString inLanguage(const QString& message) {
         {"要添加信息过多", "too many characters for the count field"},
         {"生成引擎2未能生成二维码", "engine 2 made no symbol"},
         {"无法编码图片", "the picture could not be encoded"},
+        {"无法编码", "cannot be encoded"},
+        {"内容过长", "content too long"},
+        {"内容为空", "empty content"},
+        {"内容只有空格", "content of blanks only"},
+        {" 字节，最多 ", " bytes, at most "},
+        {" 字节", " bytes"},
         {"文件名无效", "the file name is not valid"},
         {"磁盘已满", "the disk is full"},
         {"只读文件系统", "read-only file system"},
@@ -108,11 +114,15 @@ QString inLanguage(const QString& message) {
         {"内存不足", "out of memory"},
         {"文件正被使用", "the file is busy"},
         {"不是普通文件", "not a regular file"},
+        {"（", " ("},
+        {"）", ")"},
         {"：", ": "},
     };
     QString out = message;
     static const QRegularExpression unwritten(QStringLiteral("其余 (\\d+) 个文件未写入："));
     out.replace(unwritten, QStringLiteral("the other \\1 files were not written: "));
+    static const QRegularExpression row(QStringLiteral("第 (\\d+) 行（"));
+    out.replace(row, QStringLiteral("line \\1 ("));
     // An encoder report's empty message: no version holds the data.
     if (out.endsWith(QStringLiteral("异常信息：")) && out.contains(QStringLiteral("初始化二维码")))
         out += QStringLiteral("no version holds the data");

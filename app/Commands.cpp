@@ -430,11 +430,11 @@ const CommandSpec kBatchRecognize{
     },
     1,
     -1,
-    "退出状态：0 全部识别（并写出）；1 有文件无法读取、没有二维码、图片无法写出或写出的二维码读不回；2 "
-    "用法错误或编码器报告。",
+    "退出状态：0 全部识别（并写出）；1 有文件无法读取、没有二维码、文本无法编码、图片无法写出或写出的二维码读不回；2 "
+    "用法错误。",
     "Exit status: 0 everything recognised (and written); 1 some file could not be read or held no symbol, or "
-    "some "
-    "picture could not be written or does not read back; 2 usage error or encoder report.",
+    "some text could not be encoded, or some "
+    "picture could not be written or does not read back; 2 usage error.",
 };
 
 
@@ -612,13 +612,14 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
             recognised, text::argumentBytes(saveFolder), [&choice] { return choice.snapshot; },
             terminalProgress(io, say("已生成", "saved")), [&choice](int) { return choice.logo; },
             !parser.isSet("no-verify"));
+        // Rows the encoder refused are among the failures, each named by its row.
         for (const QString& f : outcome.failures) printLine(io.err, cli::inLanguage(f));
         if (!outcome.stopped.isEmpty()) printLine(io.err, cli::inLanguage(outcome.stopped));
-        if (outcome.report) printReport(io, *outcome.report);
-        const int failed = outcome.failed() + (outcome.report ? 1 : 0);
+        const int failed = outcome.failed();
         printSummary(io, outcome.written, static_cast<int>(rows.size()) - outcome.written - failed, failed);
+        if (!outcome.mapping.isEmpty())
+            tell(io, say("源文件与生成文件的对应：%1", "sources and files written: %1").arg(outcome.mapping));
         printUnverified(io, outcome);
-        if (outcome.report) return kExitUsage;
         if (failed > 0 || !outcome.unverified.isEmpty()) status = kExitFailure;
     }
     return status;
@@ -659,9 +660,9 @@ const CommandSpec kBatchGenerate{
     },
     2,
     2,
-    "退出状态：0 全部写出；1 有行无法写出、写出的二维码读不回或 CSV 无法读取；2 用法错误或编码器报告。",
-    "Exit status: 0 every row written; 1 some row not written or not reading back, or the CSV could not be "
-    "read; 2 usage error or encoder report.",
+    "退出状态：0 全部写出；1 有行无法编码或写出、写出的二维码读不回或 CSV 无法读取；2 用法错误。",
+    "Exit status: 0 every row written; 1 some row not encoded, not written or not reading back, or the CSV "
+    "could not be read; 2 usage error.",
 };
 
 int batchGenerateCommand(const QStringList& args, const Io& io) {
@@ -702,28 +703,30 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     }
     const ArgumentPath outFolder(folder);
     int unnamed = 0;
+    std::vector<int> unnamedLines;
     const RowSource rows = [&]() -> std::optional<GenerationRow> {
         auto row = import->next();
         if (!row) return std::nullopt;
-        if (row->first.isEmpty()) ++unnamed;
-        return GenerationRow{row->first, row->second};
+        if (row->first.isEmpty() && ++unnamed <= static_cast<int>(CsvImport::kNamedLines))
+            unnamedLines.push_back(import->line());
+        return GenerationRow{row->first, row->second, import->line()};
     };
     std::set<files::FileId> inputs;
     if (auto id = files::fileId(csvFs)) inputs.insert(*id);
     const BatchOutcome outcome = generateBatch(rows, -1, outFolder.name(), choice.snapshot, choice.logo,
                                                terminalProgress(io, say("已生成", "generated")), inputs,
                                                !parser.isSet("no-verify"));
-    if (import->unclosedQuotes() > 0)
-        tell(io, say("有 %1 行的引号没有配对，这些行的字段已在行尾结束", "%1 lines had a quote that was never closed; "
-                                                                   "their field ended with the line")
-                     .arg(import->unclosedQuotes()));
+    // The lines the import could not take as they stand, by number.
+    for (const QString& note : importNotes(*import, cli::english())) tell(io, note);
+    if (unnamed > 0)
+        tell(io, say("有 %1 行没有文件名，已跳过（%2）", "%1 rows have no file name and were skipped (%2)")
+                     .arg(unnamed)
+                     .arg(lineNumbers(unnamedLines, unnamed, 10, cli::english())));
+    // Every failure is named by its line; rows the encoder refused among them.
     for (const QString& f : outcome.failures) printLine(io.err, cli::inLanguage(f));
     if (!outcome.stopped.isEmpty()) printLine(io.err, cli::inLanguage(outcome.stopped));
-    if (outcome.report) printReport(io, *outcome.report);
-    const int failed = outcome.failed() + (outcome.report ? 1 : 0);
-    printSummary(io, outcome.written, unnamed, failed);
+    printSummary(io, outcome.written, unnamed, outcome.failed());
     printUnverified(io, outcome);
-    if (outcome.report) return kExitUsage;
     return outcome.failed() == 0 && outcome.unverified.isEmpty() ? kExitSuccess : kExitFailure;
 }
 

@@ -1,5 +1,6 @@
 #include "EncodeCommand.h"
 
+#include "Capacity.h"
 #include "CommandText.h"
 #include "EncoderError.h"
 #include "PngWriter.h"
@@ -48,7 +49,6 @@ OutputType typeByOutputName(const QString& path) {
     if (suffix == "svg") return OutputType::Svg;
     return OutputType::Bmp;
 }
-
 
 std::string_view view(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -265,7 +265,7 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         return verdict(io, type == OutputType::Jpg ? program->check(bytes, gb) : checkCells(*cells, gb));
     } catch (const qr::EncoderAbort& e) {
         cli::printReport(io, e.report());
-        const auto [count, capacity] = textAndCapacity(gb, level);
+        const auto [count, capacity] = qr::textSize(gb, level.toStdString());
         if (count > capacity)
             tell(io, say("文本有 %1 字节；纠错等级 %2 最多容纳 %3 字节",
                          "text is %1 bytes; level %2 holds at most %3 bytes")

@@ -1,6 +1,7 @@
 #include "BatchCore.h"
 
 #include "BatchPicture.h"
+#include "Capacity.h"
 #include "EncoderError.h"
 #include "Files.h"
 #include "ImageFiles.h"
@@ -50,6 +51,19 @@ void RecognitionRows::setText(int index, const QString& text) {
     if (index >= 0 && index < static_cast<int>(rows_.size())) rows_[static_cast<size_t>(index)].text = text;
 }
 
+void RecognitionRows::setResult(int index, const QString& text, bool failed) {
+    std::lock_guard lock(mutex_);
+    if (index >= 0 && index < static_cast<int>(rows_.size())) rows_[static_cast<size_t>(index)] = {text, rows_[static_cast<size_t>(index)].path, failed};
+}
+
+void RecognitionRows::remove(std::vector<int> indexes) {
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    std::lock_guard lock(mutex_);
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+        if (*it >= 0 && *it < static_cast<int>(rows_.size())) rows_.erase(rows_.begin() + *it);
+}
+
 std::vector<RecognitionRow> RecognitionRows::all() const {
     std::lock_guard lock(mutex_);
     return rows_;
@@ -61,6 +75,32 @@ int fittedColumnWidth(const QString& title, const std::function<QString(int)>& t
     size_t longest = text::toGb(title).size();
     for (int i = 0; i < count; ++i) longest = std::max(longest, text::toGb(text(i)).size());
     return static_cast<int>(6 * longest + 12);
+}
+
+namespace {
+
+// 3378 as "3,378".
+QString grouped(std::size_t n) {
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, ',');
+    return digits;
+}
+
+} // namespace
+
+QString rowLabel(int line, const QString& name) { return QStringLiteral("第 %1 行（%2）").arg(line).arg(name); }
+
+QString encoderRefusal(const QString& content, const std::string& report) {
+    if (content.isEmpty()) return QStringLiteral("内容为空");
+    const std::string gb = text::toGb(content);
+    if (gb.find_first_not_of(' ') == std::string::npos) return QStringLiteral("内容只有空格");
+    const qr::TextSize size = qr::textSize(gb, "Q");
+    if (size.count > size.capacity)
+        return QStringLiteral("内容过长（%1 字节，最多 %2 字节）").arg(grouped(size.count), grouped(size.capacity));
+    // Another report: its last line says what went wrong.
+    const size_t at = report.rfind("异常信息：");
+    const QString message = QString::fromStdString(at == std::string::npos ? report : report.substr(at + 15));
+    return QStringLiteral("无法编码（%1）").arg(message.isEmpty() ? QStringLiteral("无") : message);
 }
 
 namespace {
@@ -148,6 +188,31 @@ bool savedAsSymbol(const RecognitionRow& row) {
 
 } // namespace
 
+namespace {
+
+// The table that traces each written picture back to its source: "源文件,生成文件"
+// in the folder, under the first free name of 映射.csv, 映射_2.csv, ... (never
+// replacing a file).
+void writeMapping(const OutputFolder& out, const std::vector<std::pair<std::string, std::string>>& mapping,
+                  BatchOutcome& outcome) {
+    const std::string bytes = mappingCsv(mapping);
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name =
+            (n == 1 ? QStringLiteral("映射.csv") : QStringLiteral("映射_%1.csv").arg(n)).toStdString();
+        const std::string target = out.target(name);
+        if (target.empty() || out.isInput(target)) continue;
+        const files::WriteStatus status = files::writeFileNew(target, bytes);
+        if (status == files::WriteResult::Exists) continue;
+        if (status)
+            outcome.mapping = text::displayPath(target);
+        else
+            outcome.failures << text::displayPath(target) + "：" + reason(status.error);
+        return;
+    }
+}
+
+} // namespace
+
 BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::string& folder,
                                    const std::function<RenderSnapshot()>& choice, const Progress& progress,
                                    const std::function<QImage(int)>& logo, bool verify) {
@@ -160,6 +225,7 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
         if (auto id = files::fileId(row.path)) pictures.insert(*id);
     const OutputFolder out(folder, pictures);
     std::set<std::string> taken; // names this run wrote
+    std::vector<std::pair<std::string, std::string>> mapping; // (source picture, file written) in row order
     for (int i = 0; i < count; ++i) {
         if (progress && !progress(i, count)) {
             outcome.cancelled = true;
@@ -209,6 +275,7 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
             if (status) {
                 ++outcome.written;
                 taken.insert(target);
+                mapping.push_back({row->path, target});
                 if (!warning.isEmpty()) outcome.unverified << text::displayPath(target) + "：" + warning;
                 continue;
             }
@@ -222,14 +289,17 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
                 break;
             }
         } catch (const qr::EncoderAbort& e) {
-            outcome.report = e.report();
-            break;
+            // The row fails alone; the run goes on.
+            outcome.failures << rowLabel(i + 1, text::displayPath(row->path.substr(row->path.rfind('/') + 1))) + "：" +
+                                    encoderRefusal(row->text, e.report());
+            ++outcome.refused;
         } catch (const LibraryUnavailable& e) {
             outcome.failures << shown + "：" + QString::fromUtf8(e.what());
             break;
         }
     }
     if (progress && !outcome.cancelled) progress(count, count);
+    if (!mapping.empty()) writeMapping(out, mapping, outcome);
     return outcome;
 }
 
@@ -239,12 +309,13 @@ struct Rendered {
     bool used = false;                 // holds a row taken from the source
     bool ready = false;                // done: rendered and flushed, or failed
     bool skipped = false;              // a row without a name
+    bool refused = false;              // the encoder refused the content
     std::string target;
+    QString label;                     // "第 N 行（name）"
     QByteArray jpeg;                   // rendered, waiting to be flushed
     std::optional<files::PendingFile> file;
     QString failure;                   // why the row cannot be written
     int error = 0;                     // errno of a failed write
-    std::optional<std::string> report;
     QString unverified;                // the check's warning when it does not read back
 };
 
@@ -283,12 +354,13 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
     int rendering = workers; // worker threads still running; guarded by mutex
     bool stop = false;       // guarded by mutex
 
-    auto render = [&](const GenerationRow& row) {
+    auto render = [&](const GenerationRow& row, int index) {
         Rendered r;
         if (row.name.isEmpty()) {
             r.skipped = true;
             return r;
         }
+        r.label = rowLabel(row.line > 0 ? row.line : index + 1, row.name);
         r.target = out.target((row.name + ".jpg").toStdString());
         if (!out.usable()) {
             r.failure = folder + "：" + reason(out.error());
@@ -296,14 +368,14 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             return r;
         }
         if (r.target.empty()) {
-            r.failure = row.name + "：文件名无效";
+            r.failure = r.label + "：文件名无效";
             return r;
         }
         try {
             QString why;
             const QByteArray jpeg = batchJpeg(qr::encodeSymbol(text::toGb(row.content), "Q"), choice.engine,
                                               choice.logoOn ? logo : QImage(), choice.logoSize, &why);
-            if (jpeg.isEmpty()) r.failure = text::displayPath(r.target) + "：无法编码图片（" + why + "）";
+            if (jpeg.isEmpty()) r.failure = r.label + "：无法编码图片（" + why + "）";
             if (verify && !jpeg.isEmpty()) {
                 const bool withLogo = choice.logoOn && !logo.isNull();
                 const SymbolCheck check =
@@ -313,7 +385,9 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             }
             r.jpeg = jpeg;
         } catch (const qr::EncoderAbort& e) {
-            r.report = e.report();
+            // This row fails alone: no box, the run goes on.
+            r.failure = r.label + "：" + encoderRefusal(row.content, e.report());
+            r.refused = true;
         }
         return r;
     };
@@ -339,7 +413,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                 }
                 i = nextToRender++;
             }
-            Rendered r = render(*row);
+            Rendered r = render(*row, i);
             r.used = true;
             const bool flush = r.failure.isEmpty() && !r.jpeg.isEmpty();
             r.ready = !flush;
@@ -357,6 +431,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
         while (true) {
             int i;
             std::string target;
+            QString label;
             QByteArray jpeg;
             {
                 std::unique_lock lock(mutex);
@@ -366,6 +441,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                 toFlush.pop_front();
                 Rendered& slot = pending[static_cast<size_t>(i % window)];
                 target = slot.target;
+                label = slot.label;
                 jpeg = std::move(slot.jpeg);
             }
             files::PendingFile file(target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
@@ -376,7 +452,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                     slot.file.emplace(std::move(file));
                 } else {
                     slot.error = file.status().error;
-                    slot.failure = text::displayPath(target) + "：" + reason(slot.error);
+                    slot.failure = label + "：" + reason(slot.error);
                 }
                 slot.ready = true;
             }
@@ -404,14 +480,11 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             named = i + 1;
         }
         spaceChanged.notify_one(); // room for one more row
-        if (r.report) {
-            outcome.report = r.report;
-            break;
-        }
         if (r.skipped) continue;
+        if (r.refused) ++outcome.refused;
         int error = r.error;
         if (r.failure.isEmpty() && out.isInput(r.target)) {
-            r.failure = text::displayPath(r.target) + "：不能替换正在读取的文件";
+            r.failure = r.label + "：不能替换正在读取的文件";
         } else if (r.failure.isEmpty()) {
             const files::WriteStatus status = r.file->publish(true);
             if (status) {
@@ -420,9 +493,10 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                 continue;
             }
             error = status.error;
-            r.failure = text::displayPath(r.target) + "：" + reason(error);
+            r.failure = r.label + "：" + reason(error);
         }
         outcome.failures << r.failure;
+        outcome.failedRows.push_back(i);
         if (error != 0 && out.failedForGood(error)) {
             folderError = error; // render nothing more; the rest is counted as not written
             break;
@@ -448,6 +522,6 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
     // The last report has done == total; for a source of unknown length, both
     // are the rows read.
     const int read = total < 0 ? named : total;
-    if (progress && !outcome.cancelled && !outcome.report) progress(read, read);
+    if (progress && !outcome.cancelled) progress(read, read);
     return outcome;
 }

@@ -28,6 +28,10 @@ public:
     int size() const;
     std::optional<RecognitionRow> at(int index) const;
     void setText(int index, const QString& text);
+    // The text and whether it is a failure's message.
+    void setResult(int index, const QString& text, bool failed);
+    // Removes the rows at these indexes (any order, repeats allowed).
+    void remove(std::vector<int> indexes);
     std::vector<RecognitionRow> all() const;
 
 private:
@@ -48,11 +52,18 @@ using Progress = std::function<bool(int done, int total)>;
 
 struct BatchOutcome {
     int written = 0;
-    QStringList failures;              // "path：reason", one per row not written
+    // One per row not written: "第 N 行（name）：reason" (a row the encoder
+    // refused, any row of generateBatch) or "path：reason" (a picture that
+    // could not be written).
+    QStringList failures;
+    int refused = 0;                   // of them, rows whose content the encoder refused
+    std::vector<int> failedRows;       // generateBatch: the failed rows' places (0 and up), in order
     int unwritten = 0;                 // rows not tried at all because the folder failed
     QString stopped;                   // the folder failed for good: "其余 N 个文件未写入：reason"
-    std::optional<std::string> report; // an encoder report that stopped the run
     bool cancelled = false;
+    // saveRecognisedSymbols: the table "源文件,生成文件" written beside the
+    // pictures (映射.csv, or 映射_2.csv, ... when taken); "" when none.
+    QString mapping;
     // Rows written whose picture does not read back as its text with a plain
     // reader (SymbolCheck.h): "path：warning", in row order. They stay written.
     QStringList unverified;
@@ -74,6 +85,14 @@ struct BatchOutcome {
         return lines;
     }
 };
+
+// How a row is named in messages: "第 N 行（name）", N its line, 1 and up.
+QString rowLabel(int line, const QString& name);
+
+// Why the encoder refused a content, in words and numbers: "内容为空",
+// "内容只有空格", "内容过长（3,378 字节，最多 1,663 字节）" (level Q, the
+// largest symbol), else the message of its report.
+QString encoderRefusal(const QString& content, const std::string& report);
 
 // Where a picture named `name` goes in folder: folder + "/" + name, or "" when
 // the name is absolute or holds a ".." part (it would leave the folder) or a NUL.
@@ -113,8 +132,11 @@ private:
 // with ".jpg" in place of its extension. A name that is a picture of the list
 // (by identity), or that an earlier row of this run took, gets the first free
 // "_qr", "_qr_2", "_qr_3", ... before ".jpg"; other files of that name are
-// replaced. An encoder report stops the run, so does a folder that can no
-// longer be written. With verify, every JPEG is read back before it is
+// replaced. After the run, the first free of 映射.csv, 映射_2.csv, ... in the
+// folder gets one line "source,written" per picture written (never replacing
+// a file). A row whose text the encoder refuses fails alone, named by its
+// row number and file name (no report box), and the run goes on; a folder
+// that can no longer be written stops it. With verify, every JPEG is read back before it is
 // written; rows that do not read back are written and listed as unverified.
 BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::string& folder,
                                    const std::function<RenderSnapshot()>& choice, const Progress& progress,
@@ -123,15 +145,17 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
 struct GenerationRow {
     QString name;
     QString content;
+    int line = 0; // the row's line in its file; 0: its place in the list (1 and up)
 };
 
 // "Generate and save": every row with a name becomes name + ".jpg" in folder,
 // an engine-1 symbol placed and with the logo as `choice` says. Rows are encoded
 // and flushed on every core and named in row order (a later row of the same
 // name replaces an earlier one); a row whose file would replace one of the
-// inputs (the CSV it came from) fails. An encoder report stops the run at its
-// row, rows before it stay written; so does a folder that can no longer be
-// written. Progress is reported every 16 rows. With verify, each JPEG is read
+// inputs (the CSV it came from) fails. A row the encoder refuses (too long,
+// empty) fails alone, without a report box, and the run goes on; a folder that
+// can no longer be written stops the run, rows before it stay written. Every
+// failure is named by the row's line and name. Progress is reported every 16 rows. With verify, each JPEG is read
 // back on the worker that made it; rows that do not read back are written and
 // listed as unverified.
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,

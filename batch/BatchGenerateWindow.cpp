@@ -3,32 +3,53 @@
 #include "BatchTable.h"
 #include "Canvas.h"
 #include "Dialogs.h"
-#include "EncoderError.h"
 #include "Files.h"
 #include "RenderChoice.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
+
+// The window's size as first shown, and the least it can be made.
+constexpr QSize kSize(558, 379);
+
 } // namespace
 
-std::optional<std::vector<GenerationRow>> readGenerationCsv(const QString& path, int* unclosedQuotes) {
-    auto import = CsvImport::open(path.toStdString(), {}, kMaxImportBytes);
+std::optional<ImportedCsv> readGenerationCsv(const QString& path) {
+    auto import = CsvImport::open(QFile::encodeName(path).toStdString(), {}, kMaxImportBytes);
     if (!import) return std::nullopt;
-    std::vector<GenerationRow> rows;
-    while (auto row = import->next()) rows.push_back({row->first, row->second});
-    if (unclosedQuotes) *unclosedQuotes = import->unclosedQuotes();
-    return rows;
+    ImportedCsv csv;
+    std::vector<int> unnamed;
+    int unnamedCount = 0;
+    while (auto row = import->next()) {
+        csv.rows.push_back({row->first, row->second, import->line()});
+        if (row->first.isEmpty() && ++unnamedCount <= static_cast<int>(CsvImport::kNamedLines))
+            unnamed.push_back(import->line());
+    }
+    csv.unclosedQuotes = import->unclosedQuotes();
+    csv.notes = importNotes(*import);
+    if (unnamedCount > 0)
+        csv.notes << QStringLiteral("有 %1 行没有文件名，生成时跳过（%2）")
+                         .arg(unnamedCount)
+                         .arg(lineNumbers(unnamed, unnamedCount));
+    return csv;
 }
 
 BatchGenerateWindow::BatchGenerateWindow(Dialogs& dialogs, const RenderChoice& choice, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), choice_(choice) {
+    : QWidget(parent, Qt::Window), dialogs_(dialogs.forWindow(this)), choice_(choice) {
     setWindowTitle(QStringLiteral("批量生成"));
-    setFixedSize(558, 379);
+    setMinimumSize(kSize);
+    resize(kSize);
     model_ = new TwoColumnModel(
         {QStringLiteral("文件名"), QStringLiteral("生成内容")}, [this] { return static_cast<int>(rows_.size()); },
         [this](int row, int column) {
@@ -36,8 +57,16 @@ BatchGenerateWindow::BatchGenerateWindow(Dialogs& dialogs, const RenderChoice& c
             return column == 0 ? r.name : r.content;
         },
         this);
+    model_->setFailure([this](int row) {
+        return static_cast<size_t>(row) < failed_.size() ? failed_[static_cast<size_t>(row)] : QString();
+    });
     list_ = makeBatchList(this, "超级列表框4", model_);
-    list_->setGeometry(15, 12, 528, 280);
+    status_ = std::make_unique<StatusLine>(makeStatusLine(this));
+    connect(status_->onlyFailed, &QCheckBox::toggled, this, [this](bool on) {
+        static_cast<FailedRowsFilter*>(list_->model())->setOnlyFailed(on);
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(16);
     const QStringList captions{QStringLiteral("导入文件"), QStringLiteral("生成另存"), QStringLiteral("导出模板"),
                                QStringLiteral("清空")};
     const std::function<void()> actions[] = {[this] { chooseAndImport(); }, [this] { generateAll(); },
@@ -45,45 +74,76 @@ BatchGenerateWindow::BatchGenerateWindow(Dialogs& dialogs, const RenderChoice& c
     for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(captions[i], this);
         b->setObjectName(captions[i]);
-        b->setGeometry(15 + i * 136, 316, 120, 32);
+        b->setFixedSize(120, 32);
+        buttons->addWidget(b);
         connect(b, &QPushButton::clicked, this, actions[i]);
     }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 12, 15, 11);
+    layout->setSpacing(6);
+    layout->addWidget(list_, 1);
+    layout->addWidget(status_->widget);
+    layout->addLayout(buttons);
+    layout->activate(); // the list has its size before the window is shown: columns are capped to it
+    // The same from the keyboard and from the list's context menu.
+    connect(addWindowAction(this, QStringLiteral("导入文件…"), QKeySequence::Open), &QAction::triggered, this,
+            &BatchGenerateWindow::chooseAndImport);
+    connect(addWindowAction(this, QStringLiteral("关闭"), QKeySequence(Qt::CTRL | Qt::Key_W)), &QAction::triggered,
+            this, &QWidget::close);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    list_->addActions(QWidget::actions());
     setAcceptDrops(true);
+    status_->count->setText(QStringLiteral("共 0 行")); // the columns stay 50 pixels wide until rows come
+}
+
+BatchGenerateWindow::~BatchGenerateWindow() = default;
+
+QString BatchGenerateWindow::statusText() const { return status_->message->text(); }
+QString BatchGenerateWindow::countText() const { return status_->count->text(); }
+
+void BatchGenerateWindow::rowsChanged() {
+    failed_.resize(rows_.size());
+    model_->refresh();
+    FitColumnWidths(list_);
+    status_->count->setText(QStringLiteral("共 %1 行").arg(rows_.size()));
 }
 
 void BatchGenerateWindow::chooseAndImport() {
-    const QString path = dialogs_.openFile(desktopFolder());
+    const QString path = dialogs_->openFile(desktopFolder(), csvFilter());
     if (path.isEmpty()) {
-        dialogs_.information(QStringLiteral("请选择文件"));
+        dialogs_->information(QStringLiteral("请选择文件"));
         return;
     }
     importFile(path);
 }
 
 void BatchGenerateWindow::importFile(const QString& path) {
-    int unclosed = 0;
-    const auto rows = readGenerationCsv(path, &unclosed);
-    dialogs_.information(QStringLiteral("默认跳过第一行，请注意数据不要从第一行开始"));
-    if (unclosed > 0)
-        dialogs_.information(QStringLiteral("有 %1 行的引号没有配对，这些行的字段已在行尾结束，请检查表格").arg(unclosed));
-    if (rows) {
-        rows_.insert(rows_.end(), rows->begin(), rows->end());
-        if (auto id = files::fileId(path.toStdString())) inputs_.insert(*id);
+    const auto csv = readGenerationCsv(path);
+    dialogs_->information(QStringLiteral("默认跳过第一行，请注意数据不要从第一行开始"));
+    if (!csv) {
+        status_->message->setText(QStringLiteral("无法读取 %1").arg(path));
+        return;
     }
-    model_->refresh();
-    FitColumnWidths(list_);
+    // What could not be taken as it stands, by line, in one box.
+    if (!csv->notes.isEmpty()) dialogs_->information(csv->notes.join("\n"));
+    rows_.insert(rows_.end(), csv->rows.begin(), csv->rows.end());
+    if (auto id = files::fileId(QFile::encodeName(path).toStdString())) inputs_.insert(*id);
+    rowsChanged();
+    status_->message->setText(QStringLiteral("已导入 %1 行").arg(csv->rows.size()));
+    status_->message->setToolTip(csv->notes.join("\n"));
 }
 
 void BatchGenerateWindow::generateAll() {
-    const QString folder = dialogs_.chooseFolder(QStringLiteral("选择另存的目录"), false);
+    const QString folder = dialogs_->chooseFolder(QStringLiteral("选择另存的目录"), false);
     if (folder.isEmpty()) {
-        dialogs_.information(QStringLiteral("请选择保存路径"));
+        dialogs_->information(QStringLiteral("请选择保存路径"));
         return;
     }
     const RenderSnapshot choice = choice_.snapshot();
     const QImage logo = choice.logoOn ? loadLogo(choice.logoSize) : QImage();
     const int total = static_cast<int>(rows_.size());
     QProgressDialog progress(QStringLiteral("正在生成…"), QStringLiteral("取消"), 0, total, this);
+    progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     const BatchOutcome outcome = generateBatch(
@@ -95,29 +155,39 @@ void BatchGenerateWindow::generateAll() {
         },
         inputs_);
     progress.close();
-    if (outcome.report) {
-        dialogs_.error(qr::kReportTitle, QString::fromStdString(*outcome.report));
-    } else if (outcome.cancelled) {
-        dialogs_.information(QStringLiteral("已取消：已生成 %1 个文件").arg(outcome.written));
-    } else {
-        // Pictures that do not read back are named in the closing message.
-        const QStringList unverified = outcome.unverifiedSummary();
-        dialogs_.information(unverified.isEmpty() ? QStringLiteral("生成完成")
-                                                  : QStringLiteral("生成完成\n") + unverified.join("\n"));
-    }
-    if (outcome.failed() > 0)
-        dialogs_.information(QStringLiteral("%1 个文件未能保存：\n").arg(outcome.failed()) +
-                             outcome.summary().join("\n"));
+    failed_.assign(rows_.size(), QString());
+    for (size_t k = 0; k < outcome.failedRows.size() && k < static_cast<size_t>(outcome.failures.size()); ++k)
+        if (static_cast<size_t>(outcome.failedRows[k]) < failed_.size())
+            failed_[static_cast<size_t>(outcome.failedRows[k])] = outcome.failures[static_cast<qsizetype>(k)];
+    model_->refresh();
+    int unnamed = 0;
+    for (const GenerationRow& r : rows_) unnamed += r.name.isEmpty() ? 1 : 0;
+    QString head = outcome.cancelled ? QStringLiteral("已取消：已生成 %1 个文件").arg(outcome.written)
+                                     : QStringLiteral("生成完成：已生成 %1 个文件").arg(outcome.written);
+    if (outcome.failed() > 0) head += QStringLiteral("，%1 个失败").arg(outcome.failed());
+    if (unnamed > 0 && !outcome.cancelled) head += QStringLiteral("，%1 个没有文件名而跳过").arg(unnamed);
+    QStringList lines{head};
+    // The failed rows by line, then those that may not scan.
+    lines << outcome.failures.mid(0, 10);
+    if (outcome.failures.size() > 10) lines << QStringLiteral("……（共 %1 行，勾选“只显示失败的行”可查看）").arg(outcome.failures.size());
+    if (!outcome.stopped.isEmpty()) lines << outcome.stopped;
+    lines << outcome.unverifiedSummary();
+    status_->message->setText(head);
+    status_->message->setToolTip(lines.join("\n"));
+    dialogs_->information(lines.join("\n"));
 }
 
 void BatchGenerateWindow::exportTemplate() {
-    exportCsvFile(dialogs_, templateCsv());
+    const QString written = exportCsvFile(*dialogs_, templateCsv());
+    if (!written.isEmpty()) status_->message->setText(QStringLiteral("已导出：%1").arg(written));
 }
 
 void BatchGenerateWindow::clearList() {
     rows_.clear();
+    failed_.clear();
     inputs_.clear();
-    model_->refresh();
+    rowsChanged();
+    status_->message->clear();
 }
 
 void BatchGenerateWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -129,4 +199,9 @@ void BatchGenerateWindow::dropEvent(QDropEvent* event) {
     const QString dropped = droppedText(droppedPaths(event->mimeData()));
     event->acceptProposedAction();
     importFile(dropped);
+}
+
+void BatchGenerateWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    CapColumnWidths(list_);
 }

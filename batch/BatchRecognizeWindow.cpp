@@ -3,35 +3,44 @@
 #include "BatchTable.h"
 #include "Canvas.h"
 #include "Dialogs.h"
-#include "EncoderError.h"
 #include "FileCollector.h"
 #include "Files.h"
 #include "Recognizer.h"
-#include "Text.h"
 #include "RenderChoice.h"
+#include "Text.h"
 #include "VendorLibrary.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
-QPushButton* button(QWidget* parent, const QString& caption, const QRect& place) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(caption);
-    b->setGeometry(place);
-    return b;
+// The window's size as first shown, and the least it can be made.
+constexpr QSize kSize(602, 403);
+
+QString pictureFilter() {
+    return QStringLiteral("图片 (*.jpg *.jpeg *.png *.gif *.tif *.tiff *.bmp *.webp *.JPG *.JPEG *.PNG *.GIF *.TIF "
+                          "*.TIFF *.BMP *.WEBP);;所有文件 (*)");
 }
+
 } // namespace
 
 BatchRecognizeWindow::BatchRecognizeWindow(Dialogs& dialogs, const RenderChoice& choice, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), choice_(choice) {
+    : QWidget(parent, Qt::Window), dialogs_(dialogs.forWindow(this)), choice_(choice) {
     setWindowTitle(QStringLiteral("批量识别"));
-    setFixedSize(602, 403);
+    setMinimumSize(kSize);
+    resize(kSize);
     model_ = new TwoColumnModel(
         {QStringLiteral("识别文本"), QStringLiteral("文件路径")}, [this] { return rows_.size(); },
         [this](int row, int column) {
@@ -39,98 +48,244 @@ BatchRecognizeWindow::BatchRecognizeWindow(Dialogs& dialogs, const RenderChoice&
             return r ? (column == 0 ? r->text : text::displayPath(r->path)) : QString();
         },
         this);
+    model_->setFailure([this](int row) {
+        const auto r = rows_.at(row);
+        return r && r->failed ? r->text : QString();
+    });
     list_ = makeBatchList(this, "超级列表框1", model_);
-    list_->setGeometry(21, 12, 560, 312);
-    hint_ = new QLabel(QStringLiteral("请拖入文件"), this);
+    // The hint lies over the middle of the list, whatever its size.
+    hint_ = new QLabel(QStringLiteral("请拖入文件"), list_->viewport());
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint_->setAlignment(Qt::AlignCenter);
-    hint_->setGeometry(21 + 230, 12 + 144, 100, 24);
-    connect(button(this, QStringLiteral("识别"), {21, 344, 120, 32}), &QPushButton::clicked, this,
-            &BatchRecognizeWindow::recognizeAll);
-    connect(button(this, QStringLiteral("另存识别内容"), {167, 344, 120, 32}), &QPushButton::clicked, this,
-            &BatchRecognizeWindow::saveSymbols);
-    connect(button(this, QStringLiteral("清空列表"), {313, 344, 120, 32}), &QPushButton::clicked, this,
-            &BatchRecognizeWindow::clearList);
-    connect(button(this, QStringLiteral("导出表格"), {459, 344, 120, 32}), &QPushButton::clicked, this,
-            &BatchRecognizeWindow::exportCsv);
+    auto* hintLayout = new QVBoxLayout(list_->viewport());
+    hintLayout->addWidget(hint_, 0, Qt::AlignCenter);
+
+    status_ = std::make_unique<StatusLine>(makeStatusLine(this));
+    connect(status_->onlyFailed, &QCheckBox::toggled, this, [this](bool on) {
+        static_cast<FailedRowsFilter*>(list_->model())->setOnlyFailed(on);
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(26);
+    const QStringList captions{QStringLiteral("识别"), QStringLiteral("另存识别内容"), QStringLiteral("清空列表"),
+                               QStringLiteral("导出表格")};
+    const std::function<void()> actions[] = {[this] { recognizeAll(); }, [this] { saveSymbols(); },
+                                             [this] { clearList(); }, [this] { exportCsv(); }};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(captions[i], this);
+        b->setObjectName(captions[i]);
+        b->setFixedSize(120, 32);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, actions[i]);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(21, 12, 21, 11);
+    layout->setSpacing(6);
+    layout->addWidget(list_, 1);
+    layout->addWidget(status_->widget);
+    layout->addLayout(buttons);
+    layout->activate(); // the list has its size before the window is shown: columns are capped to it
+
+    // The same from the keyboard and from the list's context menu.
+    connect(addWindowAction(this, QStringLiteral("添加文件…"), QKeySequence::Open), &QAction::triggered, this,
+            &BatchRecognizeWindow::addFiles);
+    connect(addWindowAction(this, QStringLiteral("添加文件夹…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
+            &QAction::triggered, this, &BatchRecognizeWindow::addFolder);
+    connect(addWindowAction(this, QStringLiteral("粘贴"), QKeySequence::Paste), &QAction::triggered, this,
+            &BatchRecognizeWindow::paste);
+    connect(addWindowAction(this, QStringLiteral("删除"), QKeySequence::Delete), &QAction::triggered, this,
+            &BatchRecognizeWindow::removeSelected);
+    connect(addWindowAction(this, QStringLiteral("关闭"), QKeySequence(Qt::CTRL | Qt::Key_W)), &QAction::triggered,
+            this, &QWidget::close);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    list_->addActions(QWidget::actions());
+
+    connect(this, &BatchRecognizeWindow::saveProgress, this, &BatchRecognizeWindow::showSaveProgress,
+            Qt::QueuedConnection);
     setAcceptDrops(true);
+    status_->count->setText(QStringLiteral("共 0 行")); // the columns stay 50 pixels wide until rows come
 }
 
-BatchRecognizeWindow::~BatchRecognizeWindow() { waitForSave(); }
+BatchRecognizeWindow::~BatchRecognizeWindow() {
+    cancelSave_ = true;
+    waitForSave();
+}
 
 bool BatchRecognizeWindow::hintVisible() const { return !hint_->isHidden(); }
 
-void BatchRecognizeWindow::addDropped(const QString& dropped) { addDropped(dropped.toStdString()); }
+QString BatchRecognizeWindow::statusText() const { return status_->message->text(); }
+QString BatchRecognizeWindow::countText() const { return status_->count->text(); }
 
-void BatchRecognizeWindow::addDropped(const std::string& dropped) {
-    hint_->hide();
-    hint_->repaint();
-    const CollectedPictures collected = collectPicturePaths(splitDropped(dropped));
-    rows_.appendPaths(collected.pictures);
+void BatchRecognizeWindow::rowsChanged() {
     model_->refresh();
     FitColumnWidths(list_);
-    if (!collected.unreadable.empty()) dialogs_.information(unreadableMessage(collected.unreadable));
+    status_->count->setText(QStringLiteral("共 %1 行").arg(rows_.size()));
+}
+
+void BatchRecognizeWindow::addDropped(const QString& dropped) { addDropped(dropped.toStdString()); }
+
+void BatchRecognizeWindow::addDropped(const std::string& dropped) { addPaths(splitDropped(dropped)); }
+
+void BatchRecognizeWindow::addPaths(const std::vector<std::string>& paths) {
+    hint_->hide();
+    hint_->repaint();
+    const CollectedPictures collected = collectPicturePaths(paths);
+    rows_.appendPaths(collected.pictures);
+    rowsChanged();
+    if (!collected.unreadable.empty()) dialogs_->information(unreadableMessage(collected.unreadable));
+    QString said = QStringLiteral("已添加 %1 个文件").arg(collected.pictures.size());
+    if (collected.skipped > 0) said += QStringLiteral("（%1 个不是图片，未添加）").arg(collected.skipped);
+    status_->message->setText(said);
+}
+
+void BatchRecognizeWindow::addFiles() {
+    const QStringList chosen = dialogs_->openFiles(desktopFolder(), pictureFilter());
+    if (chosen.isEmpty()) return;
+    std::vector<std::string> paths;
+    for (const QString& p : chosen) paths.push_back(QFile::encodeName(p).toStdString());
+    addPaths(paths);
+}
+
+void BatchRecognizeWindow::addFolder() {
+    const QString folder = dialogs_->chooseFolder(QStringLiteral("添加文件夹"), false);
+    if (!folder.isEmpty()) addPaths({QFile::encodeName(folder).toStdString()});
+}
+
+void BatchRecognizeWindow::paste() {
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    const std::vector<std::string> paths = mime ? droppedFsPaths(mime) : std::vector<std::string>();
+    if (paths.empty()) {
+        status_->message->setText(QStringLiteral("剪贴板里没有文件或文件夹"));
+        return;
+    }
+    addPaths(paths);
+}
+
+void BatchRecognizeWindow::removeSelected() {
+    const std::vector<int> selected = selectedSourceRows(list_);
+    if (selected.empty()) return;
+    rows_.remove(selected);
+    rowsChanged();
+    status_->message->setText(QStringLiteral("已删除 %1 行").arg(selected.size()));
 }
 
 void BatchRecognizeWindow::recognizeAll() {
     const int count = rows_.size();
     QProgressDialog progress(QStringLiteral("正在识别…"), QStringLiteral("取消"), 0, count, this);
+    progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    bool cancelled = false;
     try {
         for (int i = 0; i < count; ++i) {
             progress.setValue(i);
             progress.setLabelText(QStringLiteral("正在识别 %1 / %2").arg(i + 1).arg(count));
-            if (progress.wasCanceled()) break;
+            if (progress.wasCanceled()) {
+                cancelled = true;
+                break;
+            }
             const auto row = rows_.at(i);
-            if (row && row->text.isEmpty()) rows_.setText(i, recognizePath(row->path));
+            if (row && row->text.isEmpty()) {
+                const Recognition r = recognizeFileAt(row->path);
+                rows_.setResult(i, r.text, r.code < 1);
+            }
         }
     } catch (const LibraryUnavailable& e) {
-        dialogs_.information(QString::fromUtf8(e.what()));
+        dialogs_->information(QString::fromUtf8(e.what()));
     }
     progress.setValue(count);
-    model_->refresh();
-    FitColumnWidths(list_);
+    rowsChanged();
+    int read = 0, failed = 0;
+    for (const RecognitionRow& r : rows_.all()) {
+        if (r.failed)
+            ++failed;
+        else if (!r.text.isEmpty())
+            ++read;
+    }
+    status_->message->setText(
+        (cancelled ? QStringLiteral("识别已取消：%1 个成功，%2 个失败") : QStringLiteral("识别完成：%1 个成功，%2 个失败"))
+            .arg(read)
+            .arg(failed));
 }
 
 void BatchRecognizeWindow::clearList() {
     rows_.clear();
-    model_->refresh();
+    rowsChanged();
+    status_->message->clear();
     hint_->show();
 }
 
 void BatchRecognizeWindow::exportCsv() {
-    exportCsvFile(dialogs_, recognitionCsv(rows_.all()));
+    const QString written = exportCsvFile(*dialogs_, recognitionCsv(rows_.all()));
+    if (!written.isEmpty()) status_->message->setText(QStringLiteral("已导出：%1").arg(written));
 }
 
 void BatchRecognizeWindow::saveSymbols() {
     if (saving_) {
-        dialogs_.information(QStringLiteral("正在另存识别内容，请等完成后再试"));
+        dialogs_->information(QStringLiteral("正在另存识别内容，请等完成后再试"));
         return;
     }
-    const QString folder = dialogs_.chooseFolder(QStringLiteral("选择另存的目录"), false);
+    bool anyText = false;
+    for (const RecognitionRow& r : rows_.all()) anyText = anyText || !r.text.isEmpty();
+    if (!anyText) {
+        dialogs_->information(QStringLiteral("还没有识别内容，请先按“识别”"));
+        return;
+    }
+    const QString folder = dialogs_->chooseFolder(QStringLiteral("选择另存的目录"), false);
     if (folder.isEmpty()) {
-        dialogs_.information(QStringLiteral("请选择保存路径"));
+        dialogs_->information(QStringLiteral("请选择保存路径"));
         return;
     }
     if (worker_.joinable()) worker_.join();
     saving_ = true;
+    cancelSave_ = false;
+    saveProgress_ = new QProgressDialog(QStringLiteral("正在另存识别内容…"), QStringLiteral("取消"), 0, rows_.size(), this);
+    saveProgress_->setWindowTitle(windowTitle());
+    saveProgress_->setMinimumDuration(500);
+    saveProgress_->setAutoClose(false);
+    saveProgress_->setAutoReset(false);
+    // Cancel stops the worker after the row it is on.
+    connect(saveProgress_, &QProgressDialog::canceled, this, [this] { cancelSave_ = true; });
+    status_->message->setText(QStringLiteral("正在另存识别内容…"));
     worker_ = std::thread([this, folder] {
         const BatchOutcome outcome = saveRecognisedSymbols(
-            rows_, folder.toStdString(), [this] { return choice_.snapshot(); }, nullptr,
+            rows_, QFile::encodeName(folder).toStdString(), [this] { return choice_.snapshot(); },
+            [this](int done, int total) {
+                emit saveProgress(done, total);
+                return !cancelSave_.load();
+            },
             [](int s) { return loadLogo(s); });
         QMetaObject::invokeMethod(this, [this, outcome] { onSaveFinished(outcome); }, Qt::QueuedConnection);
     });
 }
 
+void BatchRecognizeWindow::showSaveProgress(int done, int total) {
+    if (!saveProgress_ || saveProgress_->wasCanceled()) return;
+    saveProgress_->setMaximum(total);
+    saveProgress_->setValue(done);
+    saveProgress_->setLabelText(QStringLiteral("正在另存识别内容 %1 / %2").arg(done).arg(total));
+}
+
 void BatchRecognizeWindow::onSaveFinished(const BatchOutcome& outcome) {
     if (worker_.joinable()) worker_.join();
     saving_ = false;
-    if (outcome.report) dialogs_.error(qr::kReportTitle, QString::fromStdString(*outcome.report));
-    if (outcome.failed() > 0)
-        dialogs_.information(QStringLiteral("%1 个文件未能保存：\n").arg(outcome.failed()) +
-                             outcome.summary().join("\n"));
-    if (!outcome.unverified.isEmpty()) dialogs_.information(outcome.unverifiedSummary().join("\n"));
+    if (saveProgress_) {
+        saveProgress_->close();
+        saveProgress_->deleteLater();
+        saveProgress_ = nullptr;
+    }
+    const QString head = outcome.cancelled ? QStringLiteral("另存已取消：已写入 %1 个文件").arg(outcome.written)
+                                           : QStringLiteral("另存完成：已写入 %1 个文件").arg(outcome.written);
+    QStringList lines{outcome.failed() > 0 ? head + QStringLiteral("，%1 个未写入：").arg(outcome.failed()) : head};
+    // The rows not written, the first ten by name, then why the rest stopped.
+    lines << outcome.failures.mid(0, 10);
+    if (outcome.failures.size() > 10) lines << QStringLiteral("……（共 %1 个）").arg(outcome.failures.size());
+    if (!outcome.stopped.isEmpty()) lines << outcome.stopped;
+    if (!outcome.mapping.isEmpty()) lines << QStringLiteral("源文件与生成文件的对应：%1").arg(outcome.mapping);
+    lines << outcome.unverifiedSummary();
+    status_->message->setText(lines.front());
+    status_->message->setToolTip(lines.join("\n"));
+    dialogs_->information(lines.join("\n"));
     emit saveFinished();
 }
 
@@ -146,4 +301,9 @@ void BatchRecognizeWindow::dropEvent(QDropEvent* event) {
     const std::string dropped = droppedText(droppedFsPaths(event->mimeData()));
     event->acceptProposedAction();
     addDropped(dropped);
+}
+
+void BatchRecognizeWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    CapColumnWidths(list_);
 }

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -45,21 +46,36 @@ std::string recognitionCsv(const std::vector<RecognitionRow>& rows) {
     return out;
 }
 
+std::string mappingCsv(const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::string out = text::toGb(QStringLiteral("源文件,生成文件\r\n"));
+    for (const auto& [source, written] : rows)
+        out += csvFieldBytes(csvPathBytes(source)) + "," + csvFieldBytes(csvPathBytes(written)) + "\r\n";
+    return out;
+}
+
 std::string recognitionCsv(const std::vector<CsvRow>& rows) {
     std::vector<RecognitionRow> converted;
     for (const CsvRow& r : rows) converted.push_back({r.first, r.second.toStdString()});
     return recognitionCsv(converted);
 }
 
-void exportCsvFile(Dialogs& dialogs, const std::string& bytes) {
-    const QString name = dialogs.saveFile(desktopFolder());
+QString exportCsvFile(Dialogs& dialogs, const std::string& bytes) {
+    const QString name = dialogs.saveFile(desktopFolder(), csvFilter());
     if (name.isEmpty()) {
         dialogs.information(QStringLiteral("请输入文件名"));
-        return;
+        return {};
     }
-    const QString target = name + ".csv";
+    const QString target = csvTarget(name);
     const files::WriteStatus status = files::writeFileAtomic(target.toStdString(), bytes);
-    if (!status) dialogs.information(saveFailure(target, status.error));
+    if (!status) {
+        dialogs.information(saveFailure(target, status.error));
+        return {};
+    }
+    return target;
+}
+
+QString csvTarget(const QString& name) {
+    return name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? name : name + ".csv";
 }
 
 std::string templateCsv() {
@@ -169,7 +185,92 @@ void CsvImport::releaseBehind(std::size_t position) {
     }
 }
 
+namespace {
+
+// True when the bytes are whole GB18030 characters: ASCII, two bytes
+// 81..FE 40..7E|80..FE, or four bytes 81..FE 30..39 81..FE 30..39.
+bool validGb18030(std::string_view bytes) {
+    auto in = [](unsigned char c, int lo, int hi) { return c >= lo && c <= hi; };
+    for (size_t i = 0; i < bytes.size();) {
+        const auto b = [&](size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+        if (b(0) < 0x80) {
+            ++i;
+        } else if (!in(b(0), 0x81, 0xFE) || i + 1 >= bytes.size()) {
+            return false;
+        } else if (in(b(1), 0x40, 0x7E) || in(b(1), 0x80, 0xFE)) {
+            i += 2;
+        } else if (in(b(1), 0x30, 0x39) && i + 3 < bytes.size() && in(b(2), 0x81, 0xFE) && in(b(3), 0x30, 0x39)) {
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CsvImport::convertUtf16() {
+    const bool little = size_ >= 2 && data_[0] == '\xFF' && data_[1] == '\xFE';
+    const bool big = size_ >= 2 && data_[0] == '\xFE' && data_[1] == '\xFF';
+    if (!little && !big) return false;
+    std::u16string units((size_ - 2) / 2, u'\0');
+    for (size_t k = 0; k < units.size(); ++k) {
+        const auto lo = static_cast<unsigned char>(data_[2 + 2 * k + (little ? 0 : 1)]);
+        const auto hi = static_cast<unsigned char>(data_[2 + 2 * k + (little ? 1 : 0)]);
+        units[k] = static_cast<char16_t>(lo | hi << 8);
+    }
+    // A surrogate without its partner makes its line undecodable, so does an
+    // odd last byte the last line.
+    bool bad = false;
+    for (size_t k = 0; k < units.size(); ++k) {
+        const char16_t u = units[k];
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 && units[k + 1] <= 0xDFFF)
+            ++k;
+        else if (u >= 0xD800 && u <= 0xDFFF)
+            bad = true;
+        if (k + 1 >= units.size()) bad = bad || size_ % 2 != 0;
+        if (u == u'\n' || k + 1 >= units.size()) {
+            if (bad) ++undecodable_;
+            bad = false;
+        }
+    }
+    if (units.empty() && size_ % 2 != 0) ++undecodable_;
+    const QByteArray utf8 = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toUtf8();
+    if (mapping_) ::munmap(mapping_, size_);
+    mapping_ = nullptr;
+    owned_.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+    data_ = owned_.data();
+    size_ = owned_.size();
+    utf8_ = true;
+    return true;
+}
+
+void CsvImport::countUndecodable(std::size_t from) {
+    std::string_view all(data_, size_);
+    for (size_t at = from; at < size_;) {
+        const size_t end = std::min(all.find('\n', at), size_);
+        const std::string_view line = all.substr(at, end - at);
+        if (!(utf8_ ? text::isValidUtf8(line) : validGb18030(line))) ++undecodable_;
+        at = end + 1;
+        releaseBehind(at);
+    }
+    released_ = 0;
+    if (mapping_) ::madvise(mapping_, size_, MADV_DONTNEED);
+}
+
+int CsvImport::lineOf(std::size_t position) {
+    if (position > linePos_) {
+        for (const char* p = data_ + linePos_, *end = data_ + position;
+             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p)
+            ++lineAt_;
+        linePos_ = position;
+    }
+    return lineAt_;
+}
+
 void CsvImport::start() {
+    if (options_.encoding == CsvEncoding::Detect && convertUtf16()) return;
     std::string_view all(data_, size_);
     const bool bom = all.substr(0, 3) == "\xEF\xBB\xBF";
     if (options_.encoding != CsvEncoding::Gb18030) {
@@ -185,6 +286,7 @@ void CsvImport::start() {
         if (mapping_) ::madvise(mapping_, size_, MADV_DONTNEED);
     }
     if (utf8_ && bom) pos_ = 3;
+    countUndecodable(pos_);
 }
 
 QString CsvImport::decode(std::string_view field) const {
@@ -207,6 +309,8 @@ bool CsvImport::nextRecord(std::vector<std::string>& fields) {
         if (fields.size() < 3) fields.push_back(std::move(field));
         field.clear();
     };
+    size_t quoteStart = pos_;
+    recordLine_ = lineOf(pos_);
     size_t i = pos_;
     while (true) {
         // A long record lets go of the mapped pages it has read (read again
@@ -217,6 +321,7 @@ bool CsvImport::nextRecord(std::vector<std::string>& fields) {
                 // The quote never closes: the field ends with its line, and
                 // the lines after it are read again as lines of their own.
                 ++unclosed_;
+                if (unclosedLines_.size() < kNamedLines) unclosedLines_.push_back(lineOf(quoteStart));
                 const size_t lineStart = quoteLineEnd;
                 fields = std::move(fieldsAtQuote);
                 // The field holds the text from the quote on: keep its line.
@@ -248,6 +353,7 @@ bool CsvImport::nextRecord(std::vector<std::string>& fields) {
         }
         if (c == '"' && !fieldStarted) {
             quoted = fieldStarted = true;
+            quoteStart = i;
             quoteLineEnd = std::string::npos;
             fieldsAtQuote = fields;
         } else if (c == ',') {
@@ -276,8 +382,42 @@ std::optional<CsvRow> CsvImport::next() {
             continue;
         }
         if (fields.size() >= 2) return CsvRow(decode(fields[0]), decode(fields[1]));
+        // A line with one field is named; a blank line is passed over.
+        if (fields.size() == 1 && fields[0].find_first_not_of(" \t\r") != std::string::npos) {
+            ++shortCount_;
+            if (shortLines_.size() < kNamedLines) shortLines_.push_back(recordLine_);
+        }
     }
     return std::nullopt;
+}
+
+QString lineNumbers(const std::vector<int>& lines, int count, std::size_t shown, bool english) {
+    QStringList numbers;
+    for (size_t k = 0; k < lines.size() && k < shown; ++k) numbers << QString::number(lines[k]);
+    const bool more = count > numbers.size();
+    if (english) return (count == 1 ? "line " : "lines ") + numbers.join(", ") + (more ? ", ..." : "");
+    return QStringLiteral("第 %1 行").arg(numbers.join("、")) + (more ? QStringLiteral("等") : QString());
+}
+
+QStringList importNotes(const CsvImport& import, bool english) {
+    QStringList notes;
+    if (import.unclosedQuotes() > 0)
+        notes << (english ? QStringLiteral("%1 lines had a quote that was never closed (%2); their field ended with "
+                                           "the line")
+                          : QStringLiteral("有 %1 行的引号没有配对（%2），这些行的字段已在行尾结束，请检查表格"))
+                     .arg(import.unclosedQuotes())
+                     .arg(lineNumbers(import.unclosedQuoteLines(), import.unclosedQuotes(), 10, english));
+    if (import.shortLines() > 0)
+        notes << (english ? QStringLiteral("%1 lines with fewer than two fields were skipped (%2)")
+                          : QStringLiteral("有 %1 行少于两个字段，已跳过（%2）"))
+                     .arg(import.shortLines())
+                     .arg(lineNumbers(import.shortLineNumbers(), import.shortLines(), 10, english));
+    if (import.undecodableLines() > 0)
+        notes << (english ? QStringLiteral("%1 lines hold characters that cannot be read; the file may not be UTF-8 "
+                                           "or GB18030")
+                          : QStringLiteral("%1 行含有无法识别的字符，可能不是 UTF-8 或 GB18030"))
+                     .arg(import.undecodableLines());
+    return notes;
 }
 
 std::vector<CsvRow> parseImport(const std::string& bytes, ImportOptions options, int* unclosedQuotes) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,12 +19,18 @@ public:
     virtual void information(const QString& text) = 0;
     // A modal error box with a stop icon and one OK button.
     virtual void error(const QString& title, const QString& text) = 0;
-    // A file chosen to open; "" when cancelled.
-    virtual QString openFile(const QString& startDir) = 0;
+    // A file chosen to open; "" when cancelled. filter: Qt's form,
+    // "CSV 文件 (*.csv);;所有文件 (*)"; none shows every file.
+    virtual QString openFile(const QString& startDir, const QString& filter = QString()) = 0;
+    // Files chosen to open, one or more; none when cancelled.
+    virtual QStringList openFiles(const QString& startDir, const QString& filter = QString()) = 0;
     // A file name chosen to save under; "" when cancelled.
-    virtual QString saveFile(const QString& startDir) = 0;
+    virtual QString saveFile(const QString& startDir, const QString& filter = QString()) = 0;
     // A folder (or, with showFiles, a file or folder); "" when cancelled.
     virtual QString chooseFolder(const QString& title, bool showFiles) = 0;
+    // The same boxes and dialogs, owned by window and opened over it (window
+    // must outlive the result).
+    virtual std::unique_ptr<Dialogs> forWindow(QWidget* window) = 0;
 };
 
 // Real boxes and dialogs, owned by the given window (or the active one).
@@ -32,9 +39,11 @@ public:
     explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
     void information(const QString& text) override;
     void error(const QString& title, const QString& text) override;
-    QString openFile(const QString& startDir) override;
-    QString saveFile(const QString& startDir) override;
+    QString openFile(const QString& startDir, const QString& filter = QString()) override;
+    QStringList openFiles(const QString& startDir, const QString& filter = QString()) override;
+    QString saveFile(const QString& startDir, const QString& filter = QString()) override;
     QString chooseFolder(const QString& title, bool showFiles) override;
+    std::unique_ptr<Dialogs> forWindow(QWidget* window) override;
 
 private:
     QWidget* owner() const;
@@ -42,30 +51,45 @@ private:
 };
 
 // Test stand-in: records every box and every dialog asked for, and answers the
-// dialogs from a queue (an empty queue answers "", that is, cancel).
+// dialogs from a queue (an empty queue answers "", that is, cancel; openFiles
+// takes one answer and splits it at each line break).
+// The stand-ins that forWindow returns record into the same log, with the
+// title of the window that owns each box and dialog.
 class ScriptedDialogs : public Dialogs {
 public:
     void information(const QString& text) override;
     void error(const QString& title, const QString& text) override;
-    QString openFile(const QString& startDir) override;
-    QString saveFile(const QString& startDir) override;
+    QString openFile(const QString& startDir, const QString& filter = QString()) override;
+    QStringList openFiles(const QString& startDir, const QString& filter = QString()) override;
+    QString saveFile(const QString& startDir, const QString& filter = QString()) override;
     QString chooseFolder(const QString& title, bool showFiles) override;
+    std::unique_ptr<Dialogs> forWindow(QWidget* window) override;
 
     void answer(const QString& reply);
     QStringList messages() const;       // information and error texts, in order
     QStringList errorTitles() const;
-    QStringList dialogsShown() const;   // "open:<dir>", "save:<dir>", "folder:<title>"
+    QStringList dialogsShown() const;   // "open:<dir>", "open-files:<dir>", "save:<dir>", "folder:<title>"
+    QStringList filters() const;        // the filter of every open and save dialog, in order
+    // The owner's window title of every box and dialog, in order ("" when none
+    // was given).
+    QStringList owners() const;
     void clear();
 
 private:
-    QString next(const QString& what);
+    friend class OwnedScriptedDialogs;
+    void information(const QString& text, QWidget* owner);
+    void error(const QString& title, const QString& text, QWidget* owner);
+    QString next(const QString& what, QWidget* owner, const QString* filter = nullptr);
     mutable std::mutex mutex_;
     std::deque<QString> answers_;
-    QStringList messages_, errorTitles_, dialogs_;
+    QStringList messages_, errorTitles_, dialogs_, filters_, owners_;
 };
 
 // The program's name, the title of its information boxes.
 QString programTitle();
+
+// The filter of the dialogs that save or open CSV files.
+QString csvFilter();
 
 // "保存失败：" + path + "（" + the reason of the errno + "）".
 QString saveFailure(const QString& path, int error);

@@ -302,8 +302,9 @@ std::vector<Case> cases() {
          nothing(), contains({"gbk.csv 不是有效的 UTF-8 文本"})},
         {"GenerateBadEncoding", {"batch-generate", "--encoding", "ascii", "gbk.csv", "out-gbk3"}, {}, 2, nothing(),
          contains({"--encoding"})},
-        {"GenerateEncoderReport", {"batch-generate", "blankrow.csv", "out-blank"}, {}, 2, nothing(),
-         contains({"程序运行异常提示", "没有编码内容", "已写入 1 个"})},
+        // A row the encoder refuses fails alone, named by its line; the rows after it are written.
+        {"GenerateRefusedRowGoesOn", {"batch-generate", "blankrow.csv", "out-blank"}, {}, 1, nothing(),
+         contains({"第 3 行（spaces）：内容只有空格\n", "已写入 2 个，跳过 0 个，失败 1 个"})},
         {"GenerateMissingCsv", {"batch-generate", "missing.csv", "out-missing"}, {}, 1, nothing(),
          contains({"无法读取 missing.csv"})},
         {"GenerateNulShownWhole", {"batch-generate", "nul.csv", "out-nul"}, {}, 1, nothing(),
@@ -605,7 +606,9 @@ TEST_F(CommandLine, SaveSymbolsHeadless) {
         runQrtool(dir(), {"batch-recognize", "pics", "blank.png", "--save-symbols", out.path() + "/saved"});
     EXPECT_EQ(r.status, 1) << r.err.toStdString(); // blank.png held no symbol
     EXPECT_TRUE(r.err.contains("已写入 3 个，跳过 1 个，失败 0 个")) << r.err.toStdString();
-    EXPECT_EQ(namesIn(out.path() + "/saved"), (QStringList{"deep.jpg", "hello.jpg", "tab.jpg"}));
+    // Beside the pictures, the table that traces each back to its source.
+    EXPECT_EQ(namesIn(out.path() + "/saved"), (QStringList{"deep.jpg", "hello.jpg", "tab.jpg", "映射.csv"}));
+    EXPECT_TRUE(r.err.contains("/saved/映射.csv")) << r.err.toStdString();
     const Outcome back = runQrtool(out.path() + "/saved", {"decode", "deep.jpg", "hello.jpg"});
     EXPECT_EQ(back.out, "deep.jpg: 子目录\nhello.jpg: HELLO WORLD\n");
     EXPECT_EQ(QImage(out.path() + "/saved/hello.jpg").size(), QSize(500, 500));

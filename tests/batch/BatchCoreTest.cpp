@@ -2,6 +2,7 @@
 #include "BatchGenerateWindow.h"
 #include "BatchRecognizeWindow.h"
 #include "BatchTable.h"
+#include "EncoderError.h"
 #include "ImageFiles.h"
 #include "MainWindow.h"
 #include "QrEncoder.h"
@@ -106,17 +107,30 @@ TEST(GenerateBatch, NamesThatLeaveTheFolderOrCannotBeWrittenFail) {
     EXPECT_FALSE(QFile::exists(out.path() + "/../escape.jpg"));
 }
 
-TEST(GenerateBatch, BlankContentStopsAtItsRowAndKeepsTheRowsBefore) {
+// A content the encoder refuses fails its row only: no report box, the row
+// named by its line, its name and the reason in numbers; every other row is
+// written.
+TEST(GenerateBatch, EncoderRefusalsFailTheirRowOnly) {
     QTemporaryDir out;
+    std::vector<std::string> reports;
+    qr::setReportSink([&](const std::string&, const std::string& text) { reports.push_back(text); });
     std::vector<GenerationRow> rows;
-    for (int i = 0; i < 100; ++i) rows.push_back({QString("r%1").arg(i, 3, 10, QChar('0')), i == 70 ? "   " : "x"});
+    for (int i = 0; i < 100; ++i) rows.push_back({QString("r%1").arg(i, 3, 10, QChar('0')), "x", i + 2});
+    rows[20].content = QString(2100, 'a');
+    rows[50].content = "";
+    rows[70].content = "   ";
+    rows[80].content = QString(4000, '7'); // alphanumeric mode: 11 bits a pair of characters
     const BatchOutcome outcome = generateBatch(rows, out.path(), {}, QImage(), nullptr);
-    ASSERT_TRUE(outcome.report.has_value());
-    EXPECT_EQ(*outcome.report, "异常来源：[二维码模块]\r\n方法名称：编码()\r\n异常信息：没有编码内容");
-    EXPECT_EQ(outcome.written, 70);
-    const QStringList written = filesIn(out.path());
-    EXPECT_EQ(written.size(), 70);
-    EXPECT_EQ(written.last(), "r069.jpg");
+    qr::setReportSink(nullptr);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(outcome.written, 96);
+    EXPECT_EQ(outcome.refused, 4);
+    EXPECT_EQ(outcome.failures, (QStringList{"第 22 行（r020）：内容过长（2,100 字节，最多 1,663 字节）",
+                                             "第 52 行（r050）：内容为空", "第 72 行（r070）：内容只有空格",
+                                             "第 82 行（r080）：内容过长（4,000 字节，最多 2,418 字节）"}));
+    EXPECT_EQ(outcome.failedRows, (std::vector<int>{20, 50, 70, 80}));
+    EXPECT_EQ(filesIn(out.path()).size(), 96);
+    EXPECT_TRUE(QFile::exists(out.path() + "/r099.jpg"));
 }
 
 TEST(GenerateBatch, CancelKeepsWhatWasWritten) {
@@ -162,14 +176,19 @@ TEST_F(BatchWindows, RecognizeWindowFlow) {
     for (const RecognitionRow& r : rows) longest = std::max(longest, text::utf8ToGb(r.path).size());
     EXPECT_EQ(window.list()->columnWidth(1), 6 * static_cast<int>(longest) + 12);
 
-    // Export: the chosen name gets ".csv", always.
+    // Export: a name that ends in ".csv" keeps it; the dialog offers CSV files first.
     dialogs.answer(pictures.path() + "/list.csv");
     window.findChild<QPushButton*>("导出表格")->click();
     std::vector<CsvRow> pairs;
     for (const RecognitionRow& r : rows) pairs.push_back(pairOf(r));
-    EXPECT_EQ(parseImport(readAll(pictures.path() + "/list.csv.csv").toStdString()), pairs);
+    EXPECT_EQ(parseImport(readAll(pictures.path() + "/list.csv").toStdString()), pairs);
+    EXPECT_FALSE(QFile::exists(pictures.path() + "/list.csv.csv"));
+    EXPECT_EQ(dialogs.filters().last(), "CSV 文件 (*.csv);;所有文件 (*)");
+    EXPECT_EQ(window.statusText(), "已导出：" + pictures.path() + "/list.csv");
     window.exportCsv(); // cancelled
     EXPECT_EQ(dialogs.messages(), QStringList{"请输入文件名"});
+    // Boxes and dialogs belong to the window that asked.
+    EXPECT_EQ(dialogs.owners(), QStringList(3, "批量识别"));
 
     window.clearList();
     EXPECT_EQ(window.rows().size(), 0);
@@ -205,10 +224,15 @@ TEST_F(BatchWindows, SavingSymbolsNeverReplacesAPictureOfTheList) {
     EXPECT_EQ(QImageReader(pictures.path() + "/msg.jpg").size(), QSize(500, 500));
 }
 
-TEST_F(BatchWindows, SaveAskedWithoutAFolder) {
+TEST_F(BatchWindows, SaveAskedBeforeRecognitionOrWithoutAFolder) {
     BatchRecognizeWindow window(dialogs, main.renderChoice());
+    window.rows().append({"/virtual/a.png"});
+    window.saveSymbols(); // nothing recognised yet: said, no dialog
+    EXPECT_EQ(dialogs.messages(), QStringList{"还没有识别内容，请先按“识别”"});
+    EXPECT_TRUE(dialogs.dialogsShown().isEmpty());
+    window.rows().setText(0, "text");
     window.saveSymbols();
-    EXPECT_EQ(dialogs.messages(), QStringList{"请选择保存路径"});
+    EXPECT_EQ(dialogs.messages().last(), "请选择保存路径");
     EXPECT_EQ(dialogs.dialogsShown(), QStringList{"folder:选择另存的目录"});
 }
 
@@ -231,7 +255,7 @@ TEST_F(BatchWindows, SavingWhileTheUserChangesTheEngineAndClearsTheList) {
     window.waitForSave();
     processEventsFor(50);
     EXPECT_FALSE(window.saving());
-    EXPECT_LE(filesIn(out.path()).size(), 40);
+    EXPECT_LE(QDir(out.path()).entryList({"*.jpg"}, QDir::Files).size(), 40);
 }
 
 TEST_F(BatchWindows, GenerateWindowFlow) {
@@ -254,12 +278,14 @@ TEST_F(BatchWindows, GenerateWindowFlow) {
     ASSERT_EQ(window.rows().size(), 3u);
     EXPECT_EQ(dialogs.messages(), QStringList(3, "默认跳过第一行，请注意数据不要从第一行开始"));
     EXPECT_EQ(window.list()->columnWidth(1), 6 * static_cast<int>(window.rows()[1].content.size()) + 12);
+    EXPECT_EQ(window.countText(), "共 3 行");
+    EXPECT_EQ(window.statusText(), "已导入 1 行");
 
     dialogs.clear();
     dialogs.answer(dir.path() + "/out");
     QDir().mkpath(dir.path() + "/out");
     window.generateAll();
-    EXPECT_EQ(dialogs.messages(), QStringList{"生成完成"});
+    EXPECT_EQ(dialogs.messages(), QStringList{"生成完成：已生成 3 个文件"});
     EXPECT_EQ(filesIn(dir.path() + "/out"), (QStringList{"ro.jpg", "示例一.jpg", "示例二.jpg"}));
     EXPECT_EQ(RecognizeFile(dir.path() + "/out/ro.jpg"), "read only");
 
@@ -310,6 +336,40 @@ TEST(BatchCommands, GenerateAndRecognizeHeadless) {
     p.start(QRTOOL_BINARY_DIR "/qrtool", {"batch-generate", dir.path() + "/rows.csv", dir.path() + "/o2", "--engine", "3"});
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 2);
+}
+
+// Headless, rows the encoder refuses are named by line on standard error, the
+// other rows are all written and the status is 1.
+TEST(BatchCommands, RefusedRowsAreNamedAndTheRunGoesOn) {
+    QTemporaryDir dir;
+    const QByteArray csv = "文件名,生成内容\r\na,1\r\nlong," + QByteArray(2100, 'x') + "\r\nb,2\r\nempty,\r\nc,\"3\r\nthree\"\r\nd,4\r\n";
+    writeAll(dir.path() + "/rows.csv", csv);
+    QProcess p;
+    p.start(QRTOOL_BINARY_DIR "/qrtool", {"batch-generate", dir.path() + "/rows.csv", dir.path() + "/out"});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains("第 3 行（long）：内容过长（2,100 字节，最多 1,663 字节）")) << err.toStdString();
+    EXPECT_TRUE(err.contains("第 5 行（empty）：内容为空")) << err.toStdString();
+    EXPECT_FALSE(err.contains("异常来源")) << err.toStdString();
+    EXPECT_EQ(filesIn(dir.path() + "/out"), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(RecognizeFile(dir.path() + "/out/d.jpg"), "4");
+
+    // The same for the texts of recognised pictures saved as symbols.
+    QDir().mkpath(dir.path() + "/pics");
+    symbolFile(dir.path() + "/pics", "1.png", "good");
+    const auto big = qr::createQrPicture(std::string(1700, 'y'), "L", 900, 900); // too long for level Q
+    QImage::fromData(big.data(), static_cast<int>(big.size())).save(dir.path() + "/pics/2.png", "png");
+    symbolFile(dir.path() + "/pics", "3.png", "also good");
+    p.start(QRTOOL_BINARY_DIR "/qrtool", {"batch-recognize", dir.path() + "/pics", "--save-symbols", dir.path() + "/sym"});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString err2 = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err2.contains("第 2 行（2.png）：内容过长（1,700 字节，最多 1,663 字节）")) << err2.toStdString();
+    EXPECT_EQ(filesIn(dir.path() + "/sym"), (QStringList{"1.jpg", "3.jpg", "映射.csv"}));
+    EXPECT_EQ(parseImport(readAll(dir.path() + "/sym/映射.csv").toStdString()),
+              (std::vector<CsvRow>{{dir.path() + "/pics/1.png", dir.path() + "/sym/1.jpg"},
+                                   {dir.path() + "/pics/3.png", dir.path() + "/sym/3.jpg"}}));
 }
 
 TEST(BatchWindowsLifetime, ClosingTheMainWindowWhileSavingIsSafe) {

@@ -260,3 +260,80 @@ TEST(Csv, FieldsAndLinesAreBounded) {
     EXPECT_EQ(row->second.size(), static_cast<qsizetype>(kMaxFieldBytes));
     EXPECT_FALSE(import->next());
 }
+
+namespace {
+
+std::string utf16(const QString& text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (QChar c : text) {
+        const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
+        bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A spreadsheet's "Unicode 文本" is UTF-16 with a byte-order mark: read as
+// text, not as garbled GB18030 rows.
+TEST(Csv, Utf16WithByteOrderMarkIsRead) {
+    const QString table = QStringLiteral("文件名,生成内容\r\n名片,张三 𠀀\r\nb,\"引号,逗号\"\r\n");
+    for (bool little : {true, false}) {
+        CsvImport import(utf16(table, little));
+        std::vector<CsvRow> rows;
+        while (auto row = import.next()) rows.push_back(*row);
+        EXPECT_EQ(rows, (std::vector<CsvRow>{{"名片", "张三 𠀀"}, {"b", "引号,逗号"}})) << little;
+        EXPECT_EQ(import.undecodableLines(), 0);
+    }
+    // A lone surrogate makes its line undecodable, and only that line.
+    std::string broken = utf16("h\nx,1\ny,", true) + std::string("\x00\xD8", 2) + std::string("\n\0z\0,\0" "2\0", 8);
+    CsvImport import(broken);
+    while (import.next()) {
+    }
+    EXPECT_EQ(import.undecodableLines(), 1);
+}
+
+// Every line the import cannot take as it stands is named by its number, and
+// each row knows the line it starts on.
+TEST(Csv, LinesAreNamedByNumber) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> rowLines, unclosedLines, shortLines;
+        int undecodable;
+    } cases[] = {
+        {"plain", "h\r\na,1\r\nb,2\r\n", {2, 3}, {}, {}, 0},
+        {"a quoted field over two lines", "h\na,\"x\ny\"\nb,2\n", {2, 4}, {}, {}, 0},
+        {"a quote never closed, on line 3", "h\na,1\nb,\"open\nc,3\n", {2, 3, 4}, {3}, {}, 0},
+        {"one field and a blank line", "h\nonly\n\nc,3\n   \nd,4\n", {4, 6}, {}, {2}, 0},
+        // Windows-1252 "café," and "naïve" are not GB18030: é followed by a comma,
+        // ï by a line end.
+        {"Windows-1252", "h\ncaf\xE9,1\nna\xEF\nok,2\n", {2, 4}, {}, {3}, 2},
+        {"GB18030 four-byte characters", text::utf8ToGb("h\n𠀀,1\n"), {2}, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        CsvImport import(c.bytes);
+        std::vector<int> lines;
+        while (import.next()) lines.push_back(import.line());
+        EXPECT_EQ(lines, c.rowLines) << c.name;
+        EXPECT_EQ(import.unclosedQuoteLines(), c.unclosedLines) << c.name;
+        EXPECT_EQ(import.shortLineNumbers(), c.shortLines) << c.name;
+        EXPECT_EQ(import.undecodableLines(), c.undecodable) << c.name;
+    }
+    CsvImport import("h\n\xE9\xFF,1\nx\ny\n\"open\n");
+    while (import.next()) {
+    }
+    EXPECT_EQ(importNotes(import),
+              (QStringList{"有 1 行的引号没有配对（第 5 行），这些行的字段已在行尾结束，请检查表格",
+                           "有 3 行少于两个字段，已跳过（第 3、4、5 行）",
+                           "1 行含有无法识别的字符，可能不是 UTF-8 或 GB18030"}));
+    EXPECT_EQ(lineNumbers({3, 8, 11}, 40, 2), "第 3、8 行等");
+}
+
+TEST(Csv, ExportNamesGetOneCsvExtension) {
+    const std::pair<QString, QString> cases[] = {
+        {"识别结果.csv", "识别结果.csv"}, {"/d/x.CSV", "/d/x.CSV"}, {"/d/x", "/d/x.csv"},
+        {"/d/x.csv.txt", "/d/x.csv.txt.csv"}, {"/d.csv/x", "/d.csv/x.csv"},
+    };
+    for (const auto& [name, target] : cases) EXPECT_EQ(csvTarget(name), target) << name.toStdString();
+}

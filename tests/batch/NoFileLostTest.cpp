@@ -63,7 +63,13 @@ TEST_P(SaveSymbolsNaming, EveryRowGetsItsOwnFileAndNoSourceIsReplaced) {
     const QString real = QString(c.folder).startsWith("out") ? dir.path() + "/out" : src;
     for (const auto& [file, bytes] : before) EXPECT_EQ(readAll(src + "/" + file), bytes) << "source replaced: " << file.toStdString();
     for (const auto& [file, text] : c.outputs) EXPECT_EQ(RecognizeFile(real + "/" + file), text) << file.toStdString();
-    EXPECT_EQ(snapshot(real).size(), (real == src ? before.size() : 0) + c.outputs.size()) << "no other file is written";
+    // Beside the pictures, only the table that traces each back to its source.
+    EXPECT_EQ(snapshot(real).size(), (real == src ? before.size() : 0) + c.outputs.size() + 1) << "no other file is written";
+    EXPECT_EQ(outcome.mapping, real + "/映射.csv");
+    std::map<QString, QString> traced; // written file -> text of its source
+    for (const CsvRow& row : parseImport(readAll(real + "/映射.csv").toStdString()))
+        traced[QFileInfo(row.second).fileName()] = texts.at(row.first.toStdString());
+    EXPECT_EQ(traced, c.outputs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +112,7 @@ TEST(GenerateBatch, NeverReplacesItsCsvNorWritesOutsideTheFolder) {
     EXPECT_EQ(outcome.written, 2);
     ASSERT_EQ(outcome.failures.size(), 2);
     EXPECT_TRUE(outcome.failures[0].endsWith("不能替换正在读取的文件")) << outcome.failures[0].toStdString();
-    EXPECT_EQ(outcome.failures[1], "link/evil：文件名无效");
+    EXPECT_EQ(outcome.failures[1], "第 2 行（link/evil）：文件名无效");
     EXPECT_EQ(readAll(csv), csvBytes);
     EXPECT_TRUE(QDir(outside.path()).isEmpty());
     EXPECT_EQ(RecognizeFile(d + "/sub/ok.jpg"), "inside");
