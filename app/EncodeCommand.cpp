@@ -72,25 +72,6 @@ int verdict(const cli::Io& io, const SymbolCheck& check) {
 
 } // namespace
 
-// The most a symbol of this level holds for a text of this kind (byte mode:
-// UTF-8 bytes; alphanumeric mode: characters, a byte each), and the text's
-// count in the same unit, by the encoder's own rule for choosing the version.
-std::pair<size_t, size_t> textAndCapacity(const std::string& gb, const QString& level) {
-    const qr::QrEncoder encoder;
-    const qr::Mode& mode = encoder.chooseMode(gb);
-    const qr::Version& largest = qr::versions().back();
-    int data = 0;
-    for (const qr::EcLevel& l : qr::ecLevels())
-        if (QString::fromStdString(l.name()) == level)
-            data = largest.totalCodewords() - largest.ecBlocksFor(l).totalEc();
-    const size_t bytes = static_cast<size_t>(data - 3); // data codewords >= packed bytes + 3
-    if (mode.name() == qr::byteMode().name()) return {text::gbToUtf8(gb).size(), bytes};
-    size_t characters = 0; // 11 bits a pair, 6 for an odd last one
-    while ((11 * ((characters + 1) / 2) + 6 * ((characters + 1) % 2) + 7) / 8 <= bytes)
-        ++characters;
-    return {gb.size(), characters};
-}
-
 const cli::CommandSpec kEncodeSpec{
     "encode",
     "[TEXT | -]",

@@ -33,11 +33,6 @@ class ProgramPictures {
 // without it; nothing was read or written then.
 inline constexpr int kNeedsProgram = -1;
 
-// The most a symbol of this level ("L", "M", "Q", "H") holds for the GB18030
-// text's kind (byte mode: UTF-8 bytes; alphanumeric mode: characters), and the
-// text's count in the same unit: {count, capacity}.
-std::pair<size_t, size_t> textAndCapacity(const std::string& gb, const QString& level);
-
 extern const cli::CommandSpec kEncodeSpec;
 
 // Runs `encode` (args[0] "encode"); the exit status, or kNeedsProgram when

@@ -4,7 +4,7 @@
 #include "BatchRecognizeWindow.h"
 #include "CaptureWindow.h"
 #include "ClipboardPicture.h"
-#include "EncodeCommand.h"
+#include "Capacity.h"
 #include "EncoderError.h"
 #include "Files.h"
 #include "ImageFiles.h"
@@ -68,7 +68,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 QString grouped(size_t n) { return QLocale(QLocale::English).toString(static_cast<qulonglong>(n)); }
 
 // Engine 1 always encodes at level Q in this window.
-const QString kLevel = QStringLiteral("Q");
+constexpr std::string_view kLevel = "Q";
 
 } // namespace
 
@@ -360,7 +360,7 @@ bool MainWindow::generateSymbol() {
         }
     } catch (const qr::EncoderAbort&) {
         // The report box has been shown; the canvas keeps the symbol it had.
-        const auto [count, capacity] = textAndCapacity(gb, kLevel);
+        const auto [count, capacity] = qr::textSize(gb, kLevel);
         const QString keep = canvasHoldsSymbol() ? QStringLiteral("画板上仍是上一个二维码。") : QString();
         if (count > capacity)
             say(QStringLiteral("内容过长：%1 字节，生成引擎1 Q 级最多 %2 字节。").arg(grouped(count), grouped(capacity)) + keep,
@@ -447,7 +447,7 @@ void MainWindow::showByteCount() {
     QString line;
     bool over = false;
     if (engine1_->isChecked()) {
-        const auto [count, capacity] = textAndCapacity(gb, kLevel);
+        const auto [count, capacity] = qr::textSize(gb, kLevel);
         over = count > capacity;
         line = QStringLiteral("%1 / %2 字节").arg(grouped(count), grouped(capacity));
         if (over) line = QStringLiteral("内容过长：") + line + QStringLiteral("（生成引擎1 Q 级）");

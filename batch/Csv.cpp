@@ -260,11 +260,15 @@ void CsvImport::countUndecodable(std::size_t from) {
 }
 
 int CsvImport::lineOf(std::size_t position) {
-    if (position > linePos_) {
-        for (const char* p = data_ + linePos_, *end = data_ + position;
-             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p)
+    // A slice at a time, letting go of what was counted: a line of any length
+    // costs no memory here either.
+    while (position > linePos_) {
+        const size_t end = std::min(position, linePos_ + kSlice);
+        for (const char* p = data_ + linePos_, *stop = data_ + end;
+             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)))) != nullptr; ++p)
             ++lineAt_;
-        linePos_ = position;
+        linePos_ = end;
+        releaseBehind(linePos_);
     }
     return lineAt_;
 }

@@ -313,8 +313,8 @@ std::vector<Case> cases() {
         {"DecodeFolderIsAFolder", {"decode", "pics"}, {}, 1, nothing(), exactly("pics: 这是一个文件夹，不是图片文件。\n")},
         {"DecodeFolderEnglish", {"decode", "pics"}, {}, 1, nothing(),
          exactly("pics: it is a folder, not a picture file\n"), "en_US.UTF-8"},
-        {"GenerateEncoderReportEnglish", {"batch-generate", "blankrow.csv", "out-blank-en"}, {}, 2, nothing(),
-         contains({"Program error\n", "Message: nothing to encode\n", "written 1"}), "en_US.UTF-8"},
+        {"GenerateRefusedRowEnglish", {"batch-generate", "blankrow.csv", "out-blank-en"}, {}, 1, nothing(),
+         contains({"line 3 (spaces): content of blanks only\n", "written 2, skipped 0, failed 1"}), "en_US.UTF-8"},
         {"GenerateMissingCsvEnglish", {"batch-generate", "missing.csv", "out-missing"}, {}, 1, nothing(),
          exactly("qrtool: cannot read missing.csv: no such file or folder\n"), "en_US.UTF-8"},
     };
@@ -374,9 +374,9 @@ TEST_F(CommandLine, HostileInputsStayBounded) {
     r = runShell(d.path(), "printf 'name,content\\nbig,' > big.csv && truncate -s 280M big.csv && "
                            "/usr/bin/time -v \"$QRTOOL\" batch-generate big.csv out");
     EXPECT_FALSE(r.crashed);
-    // The encoder's report: the row fails (1), or the run stops there (2).
-    EXPECT_TRUE(r.status == 1 || r.status == 2) << r.status << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("初始化二维码")) << r.err.toStdString();
+    // The row fails with its reason, named by its line; the run goes on.
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("第 2 行（big）：内容过长")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(d.path() + "/out/big.jpg"));
     EXPECT_GT(peakKb(r.err), 0);
     EXPECT_LE(peakKb(r.err), kMaxPeakKb);
