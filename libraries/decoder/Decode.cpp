@@ -401,7 +401,9 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // the libraries do not read (on a picture without a symbol it costs four
     // pure-picture passes of ZXing, 10 ms in all at 1600 px), then symbols on
     // cloth and curved surfaces, located by our own finder search and sampled
-    // piecewise. Stages that added nothing
+    // piecewise, and last symbols seen at a steep angle, sampled through one
+    // perspective transform (on a picture without a symbol, about 3 % of what
+    // ZXing alone costs). Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
     auto blurred = [&](int r) { return zx(View{boxBlurred(sm().image, r), sm().scale, false}); };
