@@ -181,6 +181,12 @@ std::optional<bool> hasKanjiOrHanzi(const std::vector<uint8_t>& data, int versio
 
 std::string zxingText(const ZXing::Result& result) {
     if (result.hasECI()) return result.text();
+    // Valid UTF-8 is taken as UTF-8 whatever the segments' modes: some
+    // generators (segno among them) put the UTF-8 bytes of Chinese text into
+    // kanji segments when the byte pairs happen to be Shift_JIS codes.
+    const ZXing::ByteArray& bytes = result.bytes();
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (validUtf8(view)) return std::string(view);
     // ZXing-C++ 1.4 hands out the corrected data codewords only through a
     // deprecated call; their count and the level give the version, which the
     // segments' count fields need.
@@ -197,8 +203,6 @@ std::string zxingText(const ZXing::Result& result) {
             if (static_cast<size_t>(v.totalCodewords() - v.ecBlocksFor(*named).totalEc()) == data.size()) version = v.number();
     const std::optional<bool> kanji = hasKanjiOrHanzi(data, version);
     if (!kanji || *kanji) return result.text();
-    const ZXing::ByteArray& bytes = result.bytes();
-    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (std::optional<std::string> text = unmarkedText(view)) return std::move(*text);
     // ZXing-C++ 1.4 guesses Shift_JIS for two half-width katakana (as two
     // Latin-1 capitals with accents, "AÇÃO", are) but then drops the text from

@@ -41,8 +41,9 @@ bool readsAsChinese(std::string_view bytes);
 std::optional<bool> hasKanjiOrHanzi(const std::vector<uint8_t>& dataCodewords, int version);
 
 // The UTF-8 text of a symbol ZXing-C++ read, by the rule above: ZXing's own
-// text when the symbol has an ECI or a kanji or hanzi segment, or when its
-// byte segments read neither as UTF-8 nor as Chinese.
+// text when the symbol has an ECI, when its bytes are not valid UTF-8 and it
+// has a kanji or hanzi segment, or when its bytes read neither as UTF-8 nor as
+// Chinese.
 std::string zxingText(const ZXing::Result& result);
 
 } // namespace decoder

@@ -72,6 +72,7 @@ std::vector<TextCase> cases() {
         {"binary", 0, {{QR_MODE_8, std::string("\x01\xb0\xa1\xff\x80\x10\x9c\x7f", 8)}},
          "\x01\xc2\xb0\xc2\xa1\xc3\xbf\xc2\x80\x10\xc2\x9c\x7f"},
         {"utf8", 0, {{QR_MODE_8, "中文 UTF-8 ✓"}}, "中文 UTF-8 ✓"},
+        {"utf8_in_kanji_segments", 0, {{QR_MODE_KANJI, "编号"}}, "编号"}, // as segno writes it
         {"utf8_with_eci", 26, {{QR_MODE_8, "中文 UTF-8 ✓"}}, "中文 UTF-8 ✓"},
         {"eci_latin1_over_gbk_bytes", 3, {{QR_MODE_8, gbk("中文测试")}}, "ÖÐÎÄ²âÊÔ"},
         {"eci_gb2312", 29, {{QR_MODE_8, gbk("中文测试")}}, "中文测试"},
