@@ -665,85 +665,92 @@ std::vector<PerspectiveGrid> perspectiveGrids(const QImage& picture, const Finde
         // quiet zone along the two far edges: module centres and colours. The
         // finder patterns hardly move with the fourth point, but tell a wrong
         // version or a set that is no symbol's from the right one.
-        std::vector<QPointF> at;
-        std::vector<double> want;
+        // A second search leaves the alignment patterns out, for a symbol
+        // whose alignment pattern is lost (glare, a sticker, a logo): the
+        // timing patterns and the far edges alone then place the point.
         const std::vector<int8_t> known = functionModules(v);
-        for (int r = 0; r < d; ++r)
-            for (int c = 0; c < d; ++c) {
-                const int8_t k = known[static_cast<size_t>(r * d + c)];
-                if (k < 0) continue;
-                at.emplace_back(c + 0.5, r + 0.5);
-                want.push_back(k ? 0.0 : 1.0);
-            }
-        for (int i = 0; i <= d; ++i) {
-            at.emplace_back(d + 0.5, i + 0.5);
-            want.push_back(1.0);
-            if (i < d) {
-                at.emplace_back(i + 0.5, d + 0.5);
-                want.push_back(1.0);
-            }
-        }
-        // A few hundred modules place the point well enough.
-        if (at.size() > 400) {
-            const size_t stride = (at.size() + 399) / 400;
-            size_t kept = 0;
-            for (size_t k = 0; k < at.size(); k += stride, ++kept) {
-                at[kept] = at[k];
-                want[kept] = want[k];
-            }
-            at.resize(kept);
-            want.resize(kept);
-        }
-        double wantMean = 0;
-        for (double w : want) wantMean += w;
-        wantMean /= double(want.size());
-        const std::array<QPointF, 4> from{QPointF(3.5, 3.5), QPointF(d - 3.5, 3.5), QPointF(d - 3.5, d - 3.5), QPointF(3.5, d - 3.5)};
-        auto mapFor = [&](QPointF fourth) { return Projective::between(from, {t.centres[0], t.centres[1], fourth, t.centres[2]}); };
-        // Correlation of the picture with the colours those modules must have.
-        std::vector<double> got(at.size());
-        auto score = [&](QPointF fourth) {
-            const Projective map = mapFor(fourth);
-            // Points outside the picture (a quiet zone cut off) do not count.
-            double mean = 0;
-            size_t n = 0;
-            for (size_t k = 0; k < at.size(); ++k) {
-                got[k] = grayAt(gray, map(at[k].x(), at[k].y()));
-                if (got[k] < 0) continue;
-                mean += got[k];
-                ++n;
-            }
-            if (5 * n < 4 * at.size()) return -1.0;
-            mean /= double(n);
-            double sxy = 0, sxx = 0, syy = 0;
-            for (size_t k = 0; k < at.size(); ++k) {
-                if (got[k] < 0) continue;
-                const double a = got[k] - mean, b = want[k] - wantMean;
-                sxy += a * b;
-                sxx += a * a;
-                syy += b * b;
-            }
-            return sxx > 0 ? sxy / std::sqrt(sxx * syy) : -1.0;
-        };
-        // Coarse to fine around the corner a parallelogram would put there;
-        // a steep angle moves it by up to about a third of a side.
-        QPointF best = t.centres[1] + t.centres[2] - t.centres[0];
-        double bestScore = -1;
-        double radius = 0.35 * side, step = std::max({1.0, 0.75 * module, radius / 20});
-        for (int pass = 0; pass < 4 || step > module / 4; ++pass) {
-            const QPointF centre = best;
-            for (double dy = -radius; dy <= radius + 1e-9; dy += step)
-                for (double dx = -radius; dx <= radius + 1e-9; dx += step) {
-                    const QPointF p = centre + QPointF(dx, dy);
-                    const double s = score(p);
-                    if (s > bestScore) {
-                        bestScore = s;
-                        best = p;
-                    }
+        for (int pass = 0; pass < (v >= 2 ? 2 : 1); ++pass) {
+            std::vector<QPointF> at;
+            std::vector<double> want;
+            for (int r = 0; r < d; ++r)
+                for (int c = 0; c < d; ++c) {
+                    const int8_t k = known[static_cast<size_t>(r * d + c)];
+                    if (k < 0) continue;
+                    const bool finder = (c < 8 && r < 8) || (c >= d - 8 && r < 8) || (c < 8 && r >= d - 8);
+                    if (pass == 1 && !finder && r != 6 && c != 6) continue; // an alignment pattern's
+                    at.emplace_back(c + 0.5, r + 0.5);
+                    want.push_back(k ? 0.0 : 1.0);
                 }
-            radius = 1.5 * step;
-            step /= 3;
+            for (int i = 0; i <= d; ++i) {
+                at.emplace_back(d + 0.5, i + 0.5);
+                want.push_back(1.0);
+                if (i < d) {
+                    at.emplace_back(i + 0.5, d + 0.5);
+                    want.push_back(1.0);
+                }
+            }
+            // A few hundred modules place the point well enough.
+            if (at.size() > 400) {
+                const size_t stride = (at.size() + 399) / 400;
+                size_t kept = 0;
+                for (size_t k = 0; k < at.size(); k += stride, ++kept) {
+                    at[kept] = at[k];
+                    want[kept] = want[k];
+                }
+                at.resize(kept);
+                want.resize(kept);
+            }
+            double wantMean = 0;
+            for (double w : want) wantMean += w;
+            wantMean /= double(want.size());
+            const std::array<QPointF, 4> from{QPointF(3.5, 3.5), QPointF(d - 3.5, 3.5), QPointF(d - 3.5, d - 3.5), QPointF(3.5, d - 3.5)};
+            auto mapFor = [&](QPointF fourth) { return Projective::between(from, {t.centres[0], t.centres[1], fourth, t.centres[2]}); };
+            // Correlation of the picture with the colours those modules must have.
+            std::vector<double> got(at.size());
+            auto score = [&](QPointF fourth) {
+                const Projective map = mapFor(fourth);
+                // Points outside the picture (a quiet zone cut off) do not count.
+                double mean = 0;
+                size_t n = 0;
+                for (size_t k = 0; k < at.size(); ++k) {
+                    got[k] = grayAt(gray, map(at[k].x(), at[k].y()));
+                    if (got[k] < 0) continue;
+                    mean += got[k];
+                    ++n;
+                }
+                if (5 * n < 4 * at.size()) return -1.0;
+                mean /= double(n);
+                double sxy = 0, sxx = 0, syy = 0;
+                for (size_t k = 0; k < at.size(); ++k) {
+                    if (got[k] < 0) continue;
+                    const double a = got[k] - mean, b = want[k] - wantMean;
+                    sxy += a * b;
+                    sxx += a * a;
+                    syy += b * b;
+                }
+                return sxx > 0 ? sxy / std::sqrt(sxx * syy) : -1.0;
+            };
+            // Coarse to fine around the corner a parallelogram would put there;
+            // a steep angle moves it by up to about a third of a side.
+            QPointF best = t.centres[1] + t.centres[2] - t.centres[0];
+            double bestScore = -1;
+            double radius = 0.35 * side, step = std::max({1.0, 0.75 * module, radius / 20});
+            for (int pass = 0; pass < 4 || step > module / 4; ++pass) {
+                const QPointF centre = best;
+                for (double dy = -radius; dy <= radius + 1e-9; dy += step)
+                    for (double dx = -radius; dx <= radius + 1e-9; dx += step) {
+                        const QPointF p = centre + QPointF(dx, dy);
+                        const double s = score(p);
+                        if (s > bestScore) {
+                            bestScore = s;
+                            best = p;
+                        }
+                    }
+                radius = 1.5 * step;
+                step /= 3;
+            }
+            if (bestScore > 0.3) candidates.push_back({v, mapFor(best), bestScore});
         }
-        if (bestScore > 0.3) candidates.push_back({v, mapFor(best), bestScore});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
     std::vector<PerspectiveGrid> out;

@@ -34,6 +34,7 @@ struct SteepCase {
     int turns;        // quarter turns: which side is far (0 top, 1 right, 2 bottom, 3 left)
     int flipEvery;    // every n-th data module turned over first; 0 none
     bool read;        // false: no text at all
+    bool hideAlignment = false; // the alignment pattern painted light (glare, a sticker)
 };
 
 // The symbol drawn by libqrencode as a pinhole camera sees it tilted away,
@@ -45,6 +46,11 @@ QImage steepSymbol(const SteepCase& c) {
         for (int y = code->width - 1; y > 8; --y)
             for (int x = code->width - 1; x > 8; --x)
                 if (counted++ % c.flipEvery == 0) code->data[y * code->width + x] ^= 1;
+    }
+    if (c.hideAlignment) { // the one alignment pattern of versions 2..6, centre d - 7
+        const int centre = code->width - 7;
+        for (int y = centre - 2; y <= centre + 2; ++y)
+            for (int x = centre - 2; x <= centre + 2; ++x) code->data[y * code->width + x] &= ~1;
     }
     const QImage flat = qrencodePicture(*code, c.module);
     QRcode_free(code);
@@ -117,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SteepSymbols,
                                            SteepCase{"v4_far_right", kLong, 4, 5, 0.60, 50, 1, 0, true},
                                            SteepCase{"v4_far_left", kLong, 4, 6, 0.60, 56, 3, 0, true},
                                            SteepCase{"v4_far_top_62_degrees", kLong, 4, 7, 0.65, 62, 0, 0, true},
+                                           SteepCase{"v4_far_right_no_alignment", kLong, 4, 5, 0.60, 50, 1, 0, true, true},
+                                           SteepCase{"v4_far_left_no_alignment", kLong, 4, 6, 0.60, 56, 3, 0, true, true},
                                            SteepCase{"v4_far_left_damaged", kLong, 4, 6, 0.60, 56, 3, 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
