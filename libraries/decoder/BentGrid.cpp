@@ -415,29 +415,39 @@ namespace {
 // more than `margin`.
 std::vector<uint8_t> locallyThresholded(const QImage& gray, int radius, int margin = 0) {
     const int w = gray.width(), h = gray.height();
-    const size_t stride = static_cast<size_t>(w) + 1;
-    std::vector<uint32_t> sum(stride * static_cast<size_t>(h + 1), 0);
+    const size_t width = static_cast<size_t>(w);
+    // Window sums along each row, then running sums of those down the columns.
+    std::vector<uint32_t> across(width * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
         const uchar* row = gray.constScanLine(y);
-        uint32_t rs = 0;
+        uint32_t* out = across.data() + width * static_cast<size_t>(y);
+        uint32_t sum = 0;
+        for (int x = 0; x <= std::min(radius, w - 1); ++x) sum += row[x];
         for (int x = 0; x < w; ++x) {
-            rs += row[x];
-            const size_t i = stride * static_cast<size_t>(y + 1) + static_cast<size_t>(x + 1);
-            sum[i] = sum[i - stride] + rs;
+            out[x] = sum;
+            if (x + radius + 1 < w) sum += row[x + radius + 1];
+            if (x - radius >= 0) sum -= row[x - radius];
         }
     }
-    std::vector<uint8_t> dark(static_cast<size_t>(w) * static_cast<size_t>(h));
+    std::vector<uint32_t> columns(width, 0);
+    for (int y = 0; y <= std::min(radius, h - 1); ++y)
+        for (size_t x = 0; x < width; ++x) columns[x] += across[width * static_cast<size_t>(y) + x];
+    std::vector<uint64_t> wide(width); // window widths
+    for (int x = 0; x < w; ++x) wide[static_cast<size_t>(x)] = static_cast<uint64_t>(std::min(w, x + radius + 1) - std::max(0, x - radius));
+    std::vector<uint8_t> dark(width * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
+        const uint64_t tall = static_cast<uint64_t>(std::min(h, y + radius + 1) - std::max(0, y - radius));
         const uchar* row = gray.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
-            const uint64_t s = uint64_t(sum[stride * static_cast<size_t>(y1) + static_cast<size_t>(x1)]) -
-                               sum[stride * static_cast<size_t>(y0) + static_cast<size_t>(x1)] -
-                               sum[stride * static_cast<size_t>(y1) + static_cast<size_t>(x0)] +
-                               sum[stride * static_cast<size_t>(y0) + static_cast<size_t>(x0)];
-            const uint64_t n = uint64_t(x1 - x0) * uint64_t(y1 - y0);
-            dark[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = (uint64_t(row[x]) + uint64_t(margin)) * n < s ? 1 : 0;
+        uint8_t* out = dark.data() + width * static_cast<size_t>(y);
+        for (size_t x = 0; x < width; ++x)
+            out[x] = (uint64_t(row[x]) + uint64_t(margin)) * wide[x] * tall < columns[x] ? 1 : 0;
+        if (y + radius + 1 < h) {
+            const uint32_t* add = across.data() + width * static_cast<size_t>(y + radius + 1);
+            for (size_t x = 0; x < width; ++x) columns[x] += add[x];
+        }
+        if (y - radius >= 0) {
+            const uint32_t* drop = across.data() + width * static_cast<size_t>(y - radius);
+            for (size_t x = 0; x < width; ++x) columns[x] -= drop[x];
         }
     }
     return dark;
