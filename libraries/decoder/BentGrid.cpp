@@ -432,15 +432,21 @@ std::vector<uint8_t> locallyThresholded(const QImage& gray, int radius, int marg
     std::vector<uint32_t> columns(width, 0);
     for (int y = 0; y <= std::min(radius, h - 1); ++y)
         for (size_t x = 0; x < width; ++x) columns[x] += across[width * static_cast<size_t>(y) + x];
-    std::vector<uint64_t> wide(width); // window widths
-    for (int x = 0; x < w; ++x) wide[static_cast<size_t>(x)] = static_cast<uint64_t>(std::min(w, x + radius + 1) - std::max(0, x - radius));
+    // Window widths; the products below fit 32 bits for windows of up to
+    // 2,001 pixels a side (the stages' pictures are at most 1,600 pixels).
+    const bool narrow = radius <= 1000 && margin < 256;
+    std::vector<uint32_t> wide(width);
+    for (int x = 0; x < w; ++x) wide[static_cast<size_t>(x)] = static_cast<uint32_t>(std::min(w, x + radius + 1) - std::max(0, x - radius));
     std::vector<uint8_t> dark(width * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        const uint64_t tall = static_cast<uint64_t>(std::min(h, y + radius + 1) - std::max(0, y - radius));
+        const uint32_t tall = static_cast<uint32_t>(std::min(h, y + radius + 1) - std::max(0, y - radius));
         const uchar* row = gray.constScanLine(y);
         uint8_t* out = dark.data() + width * static_cast<size_t>(y);
-        for (size_t x = 0; x < width; ++x)
-            out[x] = (uint64_t(row[x]) + uint64_t(margin)) * wide[x] * tall < columns[x] ? 1 : 0;
+        if (narrow)
+            for (size_t x = 0; x < width; ++x) out[x] = (uint32_t(row[x]) + uint32_t(margin)) * (wide[x] * tall) < columns[x] ? 1 : 0;
+        else
+            for (size_t x = 0; x < width; ++x)
+                out[x] = (uint64_t(row[x]) + uint64_t(margin)) * wide[x] * tall < columns[x] ? 1 : 0;
         if (y + radius + 1 < h) {
             const uint32_t* add = across.data() + width * static_cast<size_t>(y + radius + 1);
             for (size_t x = 0; x < width; ++x) columns[x] += add[x];
