@@ -8,7 +8,9 @@ in FOLDER/KIND/ has NAME.txt beside it: the expected text, one line per symbol
 (several lines only for the kind "several"). Deterministic: the same seed
 gives the same files.
 
-  hard_set.py FOLDER [--per-kind N] [--seed S]
+  hard_set.py FOLDER [--per-kind N] [--seed S] [--kinds K1,K2,...]
+
+N pictures a kind (default 10), but always 20 of the kind "steep-angle".
 
 Debian packages: python3-segno, python3-numpy, python3-pil.
 """

@@ -402,7 +402,7 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // pure-picture passes of ZXing, 10 ms in all at 1600 px), then symbols on
     // cloth and curved surfaces, located by our own finder search and sampled
     // piecewise, and last symbols seen at a steep angle, sampled through one
-    // perspective transform (on a picture without a symbol, about 3 % of what
+    // perspective transform (on a picture without a symbol, about 2 % of what
     // ZXing alone costs). Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
