@@ -8,7 +8,9 @@ in FOLDER/KIND/ has NAME.txt beside it: the expected text, one line per symbol
 (several lines only for the kind "several"). Deterministic: the same seed
 gives the same files.
 
-  hard_set.py FOLDER [--per-kind N] [--seed S]
+  hard_set.py FOLDER [--per-kind N] [--seed S] [--kinds K1,K2,...]
+
+N pictures a kind (default 10), but always 20 of the kind "steep-angle".
 
 Debian packages: python3-segno, python3-numpy, python3-pil.
 """
@@ -35,8 +37,9 @@ def random_text(rng: np.random.Generator) -> str:
     return "Item " + str(int(rng.integers(0, 10**9))) + " " + "".join(rng.choice(WORDS, 2))
 
 
-def symbol(text: str, module: float, border: int = 4, error: str = "m", dark=0, light=255) -> Image.Image:
-    """Gray picture of the symbol, `module` px a module (may be fractional)."""
+def symbol(text, module: float, border: int = 4, error: str = "m", dark=0, light=255) -> Image.Image:
+    """Gray picture of the symbol, `module` px a module (may be fractional).
+    `text` may be bytes: one byte segment without an ECI."""
     q = segno.make_qr(text, error=error, boost_error=False)
     m = np.array([[1 if v else 0 for v in row] for row in q.matrix], dtype=np.uint8)
     m = np.pad(m, border)
@@ -188,6 +191,67 @@ def k_perspective(rng, text):
     return noise(out, rng, 4), "jpg"
 
 
+def k_steep_angle(rng, text):
+    """Photographed at a steep angle: the far side 30 % to 47 % shorter than the
+    near one, as a pinhole camera sees a symbol tilted away from it (so the
+    symbol is also foreshortened along the tilt), from any of the four sides,
+    turned a little, the far part slightly out of focus."""
+    s = symbol(text, rng.uniform(5, 9))
+    pad = s.width // 2
+    c = place(background(s.width + 2 * pad, s.height + 2 * pad, rng), s, rng)
+    w, h = c.size
+    x0, y0, sw, sh = PLACED
+    far = rng.uniform(0.53, 0.70)  # the far side's length against the near side
+    # Symbol tilted by t (37 to 64 degrees) away from a camera at distance z
+    # (in symbol sides) from its centre: the near edge at z - sin(t) / 2, the
+    # far one at z + sin(t) / 2, which sets z.
+    sin_t = rng.uniform(0.6, 0.9)
+    z = sin_t * (1 + far) / (2 * (1 - far))
+    cos_t = math.sqrt(1 - sin_t * sin_t)
+
+    def seen(u, v):  # u, v in -0.5..0.5 on the symbol, v = -0.5 the far edge
+        depth = z - v * sin_t
+        return u / depth, v * cos_t / depth
+
+    corners = [seen(-0.5, -0.5), seen(0.5, -0.5), seen(0.5, 0.5), seen(-0.5, 0.5)]
+    near = corners[2][0] - corners[3][0]
+    side = int(rng.integers(0, 4))  # which side is far: top, right, bottom, left
+    t = math.radians(90 * side + rng.uniform(-15, 15))
+    cx, cy = x0 + sw / 2, y0 + sh / 2
+    dst = []
+    for i in range(4):
+        # the symbol's corner i (clockwise from top left) after turning by side
+        px, py = corners[(i - side) % 4]
+        px, py = px / near * sw, py / near * sh
+        dst.append((cx + px * math.cos(t) - py * math.sin(t), cy + px * math.sin(t) + py * math.cos(t)))
+    quad = [(x0, y0), (x0 + sw, y0), (x0 + sw, y0 + sh), (x0, y0 + sh)]
+    out = c.transform((w, h), Image.PERSPECTIVE, perspective_coeffs(quad, dst), Image.BILINEAR, fillcolor=190)
+    out = out.filter(ImageFilter.GaussianBlur(rng.uniform(0.4, 1.0)))
+    return noise(out, rng, 4), "jpg"
+
+
+GBK_WORDS = ["库存", "标签", "二维码", "仓库", "订单", "编号", "北京市", "上海", "欢迎光临", "扫码关注",
+             "微信", "支付宝", "电话：", "地址：", "姓名：", "张伟", "李娜", "王芳", "，", "。", "！"]
+
+
+def k_gbk_text(rng, text):
+    """Chinese text in GBK bytes without an ECI, as most Chinese generators
+    write it, photographed slightly off square."""
+    words = list(rng.choice(GBK_WORDS, int(rng.integers(1, 8))))
+    if rng.random() < 0.5:
+        words.append(str(int(rng.integers(0, 10**8))))
+    chinese = "".join(words)
+    s = symbol(chinese.encode("gbk"), rng.uniform(4, 8))
+    pad = s.width // 6
+    c = place(background(s.width + 2 * pad, s.height + 2 * pad, rng), s, rng)
+    w, h = c.size
+    j = [(float(rng.uniform(0, w * 0.05)), float(rng.uniform(0, h * 0.05))) for _ in range(4)]
+    dst = [(j[0][0], j[0][1]), (w - j[1][0], j[1][1]), (w - j[2][0], h - j[2][1]), (j[3][0], h - j[3][1])]
+    src = [(0, 0), (w, 0), (w, h), (0, h)]
+    out = c.transform((w, h), Image.PERSPECTIVE, perspective_coeffs(src, dst), Image.BILINEAR, fillcolor=190)
+    return noise(out, rng, 3), "jpg", [chinese]
+
+
 def k_cylinder(rng, text):
     s = symbol(text, rng.uniform(5, 9))
     c = place(background(s.width + 80, s.height + 80, rng), s, rng)
@@ -309,8 +373,11 @@ KINDS = {
     "perspective": k_perspective, "cylinder": k_cylinder, "motion-blur": k_motion_blur,
     "screenshot-jpeg": k_screenshot_jpeg, "busy-background": k_busy_background, "logo": k_logo,
     "colour-pairs": k_colour_pairs, "screen-moire": k_moire, "several": k_several,
-    "narrow-quiet-zone": k_narrow_quiet_zone,
+    "narrow-quiet-zone": k_narrow_quiet_zone, "steep-angle": k_steep_angle, "gbk-text": k_gbk_text,
 }
+
+# Kinds with a count of their own, whatever --per-kind says.
+COUNT = {"steep-angle": 20}
 
 
 def main() -> None:
@@ -323,7 +390,7 @@ def main() -> None:
     for ki, kind in enumerate(args.kinds.split(",")):
         folder = os.path.join(args.folder, kind)
         os.makedirs(folder, exist_ok=True)
-        for i in range(args.per_kind):
+        for i in range(COUNT.get(kind, args.per_kind)):
             rng = np.random.default_rng([args.seed, ki, i])
             text = random_text(rng)
             made = KINDS[kind](rng, text)

@@ -411,32 +411,49 @@ namespace decoder {
 
 namespace {
 
-// Dark (1) where a pixel is darker than the mean of the window around it.
-std::vector<uint8_t> locallyThresholded(const QImage& gray, int radius) {
+// Dark (1) where a pixel is darker than the mean of the window around it by
+// more than `margin`.
+std::vector<uint8_t> locallyThresholded(const QImage& gray, int radius, int margin = 0) {
     const int w = gray.width(), h = gray.height();
-    const size_t stride = static_cast<size_t>(w) + 1;
-    std::vector<uint32_t> sum(stride * static_cast<size_t>(h + 1), 0);
+    const size_t width = static_cast<size_t>(w);
+    // Window sums along each row, then running sums of those down the columns.
+    std::vector<uint32_t> across(width * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
         const uchar* row = gray.constScanLine(y);
-        uint32_t rs = 0;
+        uint32_t* out = across.data() + width * static_cast<size_t>(y);
+        uint32_t sum = 0;
+        for (int x = 0; x <= std::min(radius, w - 1); ++x) sum += row[x];
         for (int x = 0; x < w; ++x) {
-            rs += row[x];
-            const size_t i = stride * static_cast<size_t>(y + 1) + static_cast<size_t>(x + 1);
-            sum[i] = sum[i - stride] + rs;
+            out[x] = sum;
+            if (x + radius + 1 < w) sum += row[x + radius + 1];
+            if (x - radius >= 0) sum -= row[x - radius];
         }
     }
-    std::vector<uint8_t> dark(static_cast<size_t>(w) * static_cast<size_t>(h));
+    std::vector<uint32_t> columns(width, 0);
+    for (int y = 0; y <= std::min(radius, h - 1); ++y)
+        for (size_t x = 0; x < width; ++x) columns[x] += across[width * static_cast<size_t>(y) + x];
+    // Window widths; the products below fit 32 bits for windows of up to
+    // 2,001 pixels a side (the stages' pictures are at most 1,600 pixels).
+    const bool narrow = radius <= 1000 && margin < 256;
+    std::vector<uint32_t> wide(width);
+    for (int x = 0; x < w; ++x) wide[static_cast<size_t>(x)] = static_cast<uint32_t>(std::min(w, x + radius + 1) - std::max(0, x - radius));
+    std::vector<uint8_t> dark(width * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
+        const uint32_t tall = static_cast<uint32_t>(std::min(h, y + radius + 1) - std::max(0, y - radius));
         const uchar* row = gray.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
-            const uint64_t s = uint64_t(sum[stride * static_cast<size_t>(y1) + static_cast<size_t>(x1)]) -
-                               sum[stride * static_cast<size_t>(y0) + static_cast<size_t>(x1)] -
-                               sum[stride * static_cast<size_t>(y1) + static_cast<size_t>(x0)] +
-                               sum[stride * static_cast<size_t>(y0) + static_cast<size_t>(x0)];
-            const uint64_t n = uint64_t(x1 - x0) * uint64_t(y1 - y0);
-            dark[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = uint64_t(row[x]) * n < s ? 1 : 0;
+        uint8_t* out = dark.data() + width * static_cast<size_t>(y);
+        if (narrow)
+            for (size_t x = 0; x < width; ++x) out[x] = (uint32_t(row[x]) + uint32_t(margin)) * (wide[x] * tall) < columns[x] ? 1 : 0;
+        else
+            for (size_t x = 0; x < width; ++x)
+                out[x] = (uint64_t(row[x]) + uint64_t(margin)) * wide[x] * tall < columns[x] ? 1 : 0;
+        if (y + radius + 1 < h) {
+            const uint32_t* add = across.data() + width * static_cast<size_t>(y + radius + 1);
+            for (size_t x = 0; x < width; ++x) columns[x] += add[x];
+        }
+        if (y - radius >= 0) {
+            const uint32_t* drop = across.data() + width * static_cast<size_t>(y - radius);
+            for (size_t x = 0; x < width; ++x) columns[x] -= drop[x];
         }
     }
     return dark;
@@ -493,52 +510,77 @@ Corners FinderTriple::corners(int v) const {
     return {origin, origin + ex * d, origin + (ex + ey) * d, origin + ey * d};
 }
 
-std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most) {
+std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most, bool steep) {
     const int w = gray.width(), h = gray.height();
     if (w < 21 || h < 21 || gray.format() != QImage::Format_Grayscale8) return {};
-    const std::vector<uint8_t> dark = locallyThresholded(gray, std::max(8, std::min(w, h) / 12));
+    // Under a steep angle the far finder patterns' rings are a pixel or two
+    // wide: a window a few modules across keeps them apart, and a margin keeps
+    // the noise of flat surfaces out.
+    const std::vector<uint8_t> dark =
+        steep ? locallyThresholded(gray, std::max(4, std::min(w, h) / 40), 10)
+              : locallyThresholded(gray, std::max(8, std::min(w, h) / 12));
     const Pixels pixels(gray);
     struct Finder {
         QPointF centre;
         double module;
         int hits;
     };
-    std::vector<Finder> finders;
+    std::vector<Finder> finders, oneWay;
     const int rowStep = std::max(1, std::min(w, h) / 400);
-    for (int y = 0; y < h; y += rowStep) {
-        const uint8_t* row = dark.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        // Run lengths along the row, each run's colour alternating.
-        std::vector<int> runs, starts;
-        for (int x = 0; x < w;) {
-            int e = x;
-            while (e < w && row[e] == row[x]) ++e;
-            runs.push_back(e - x);
-            starts.push_back(x);
-            x = e;
+    auto add = [](std::vector<Finder>& list, QPointF c, double m) {
+        auto near = std::find_if(list.begin(), list.end(), [&](const Finder& f) {
+            return std::hypot(f.centre.x() - c.x(), f.centre.y() - c.y()) < 2 * std::max(m, f.module);
+        });
+        if (near == list.end()) {
+            if (list.size() < 200) list.push_back({c, m, 1});
+        } else {
+            near->centre = (near->centre * near->hits + c) / (near->hits + 1);
+            near->module = (near->module * near->hits + m) / (near->hits + 1);
+            ++near->hits;
         }
-        for (size_t k = 0; k + 4 < runs.size(); ++k) {
-            if (!row[starts[k]]) continue;
-            double module = 0;
-            if (!finderRuns({runs[k], runs[k + 1], runs[k + 2], runs[k + 3], runs[k + 4]}, &module)) continue;
-            const int cx = starts[k + 2] + runs[k + 2] / 2;
-            double mv = 0;
-            const std::optional<double> oy = crossing(dark, w, h, cx, y, 0, 1, &mv);
-            if (!oy || mv > 1.6 * module || mv < module / 1.6) continue;
-            const int cy = static_cast<int>(std::lround(y + *oy));
-            double mh = 0;
-            const std::optional<double> ox = crossing(dark, w, h, cx, cy, 1, 0, &mh);
-            if (!ox) continue;
-            const QPointF c(cx + *ox + 0.5, cy + 0.5);
-            const double m = (mh + mv) / 2;
-            auto near = std::find_if(finders.begin(), finders.end(), [&](const Finder& f) {
-                return std::hypot(f.centre.x() - c.x(), f.centre.y() - c.y()) < 2 * std::max(m, f.module);
-            });
-            if (near == finders.end()) {
-                if (finders.size() < 200) finders.push_back({c, m, 1});
-            } else {
-                near->centre = (near->centre * near->hits + c) / (near->hits + 1);
-                near->module = (near->module * near->hits + m) / (near->hits + 1);
-                ++near->hits;
+    };
+    // Rows, and at a steep angle columns too: a far finder pattern squeezed
+    // to modules of a pixel or two one way shows its runs only the other way,
+    // and is kept as seen one way only when the crossing fails.
+    for (int pass = 0; pass < (steep ? 2 : 1); ++pass) {
+        const bool columns = pass == 1;
+        const int lines = columns ? w : h, length = columns ? h : w;
+        const size_t along = columns ? static_cast<size_t>(w) : 1, across = columns ? 1 : static_cast<size_t>(w);
+        std::vector<uint8_t> line(static_cast<size_t>(length));
+        for (int y = 0; y < lines; y += rowStep) {
+            for (int x = 0; x < length; ++x)
+                line[static_cast<size_t>(x)] = dark[static_cast<size_t>(y) * across + static_cast<size_t>(x) * along];
+            // Run lengths along the line, each run's colour alternating.
+            std::vector<int> runs, starts;
+            for (int x = 0; x < length;) {
+                int e = x;
+                while (e < length && line[static_cast<size_t>(e)] == line[static_cast<size_t>(x)]) ++e;
+                runs.push_back(e - x);
+                starts.push_back(x);
+                x = e;
+            }
+            for (size_t k = 0; k + 4 < runs.size(); ++k) {
+                if (!line[static_cast<size_t>(starts[k])]) continue;
+                double module = 0;
+                if (!finderRuns({runs[k], runs[k + 1], runs[k + 2], runs[k + 3], runs[k + 4]}, &module)) continue;
+                const int cx = starts[k + 2] + runs[k + 2] / 2;
+                // The point in the picture; the first crossing runs across the line.
+                const int px = columns ? y : cx, py = columns ? cx : y;
+                double mv = 0;
+                const std::optional<double> oy = crossing(dark, w, h, px, py, columns ? 1 : 0, columns ? 0 : 1, &mv);
+                // Under a steep angle a module is up to about twice as wide as tall.
+                const double aspect = steep ? 2.5 : 1.6;
+                if (!oy || mv > aspect * module || mv < module / aspect) {
+                    if (steep) add(oneWay, QPointF(px + 0.5, py + 0.5), module);
+                    continue;
+                }
+                const int qx = columns ? static_cast<int>(std::lround(px + *oy)) : px;
+                const int qy = columns ? py : static_cast<int>(std::lround(py + *oy));
+                double mh = 0;
+                const std::optional<double> ox = crossing(dark, w, h, qx, qy, columns ? 0 : 1, columns ? 1 : 0, &mh);
+                if (!ox) continue;
+                const QPointF c = columns ? QPointF(qx + 0.5, qy + *ox + 0.5) : QPointF(qx + *ox + 0.5, qy + 0.5);
+                add(finders, c, (mh + mv) / 2);
             }
         }
     }
@@ -548,8 +590,19 @@ std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most) {
     std::erase_if(finders, [&](const Finder& f) {
         return f.module < 1.5 || f.hits < std::max(2.0, 1.5 * f.module / rowStep);
     });
+    // Seen one way only: on a few lines, away from every finder seen both ways.
+    std::erase_if(oneWay, [&](const Finder& f) {
+        return f.hits < 2 || std::any_of(finders.begin(), finders.end(), [&](const Finder& g) {
+                   return std::hypot(f.centre.x() - g.centre.x(), f.centre.y() - g.centre.y()) < 4 * g.module;
+               });
+    });
     std::sort(finders.begin(), finders.end(), [](const Finder& a, const Finder& b) { return a.hits > b.hits; });
     if (finders.size() > 20) finders.resize(20);
+    // At a steep angle one of the three may be one seen one way only.
+    const size_t full = finders.size();
+    std::sort(oneWay.begin(), oneWay.end(), [](const Finder& a, const Finder& b) { return a.hits > b.hits; });
+    if (oneWay.size() > 20) oneWay.resize(20);
+    finders.insert(finders.end(), oneWay.begin(), oneWay.end());
 
     struct Scored {
         FinderTriple triple;
@@ -562,39 +615,182 @@ std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most) {
         for (size_t b = 0; b < finders.size(); ++b)
             for (size_t c = b + 1; c < finders.size(); ++c) {
                 if (a == b || a == c) continue;
+                const int partial = (a >= full) + (b >= full) + (c >= full);
+                if (partial > 1) continue;
                 const Finder &tl = finders[a], &p = finders[b], &q = finders[c];
                 const double mMax = std::max({tl.module, p.module, q.module}), mMin = std::min({tl.module, p.module, q.module});
-                if (mMax > 1.5 * mMin) continue;
+                // Seen at a steep angle, the far finder patterns are smaller,
+                // the far side shorter and the corner's angle opened or closed.
+                if (mMax > (steep ? 2.5 : 1.5) * mMin) continue;
                 const QPointF u = p.centre - tl.centre, v = q.centre - tl.centre;
                 const double lu = len(u), lv = len(v);
-                if (std::max(lu, lv) > 1.4 * std::min(lu, lv)) continue;
+                if (std::max(lu, lv) > (steep ? 2.2 : 1.4) * std::min(lu, lv)) continue;
                 const double cosine = (u.x() * v.x() + u.y() * v.y()) / (lu * lv);
-                if (std::abs(cosine) > 0.35) continue;
+                if (std::abs(cosine) > (steep ? 0.6 : 0.35)) continue;
                 const double cross = u.x() * v.y() - u.y() * v.x();
                 const Finder& tr = cross > 0 ? p : q;
                 const Finder& bl = cross > 0 ? q : p;
                 const double module = (tl.module + tr.module + bl.module) / 3;
-                const double span = (lu + lv) / 2 / module; // d - 7 modules
+                // Modules along each side at the mean module size of its two
+                // ends (d - 7 between the centres), which holds under
+                // perspective too.
+                const double span = steep ? (len(tr.centre - tl.centre) / ((tl.module + tr.module) / 2) +
+                                             len(bl.centre - tl.centre) / ((tl.module + bl.module) / 2)) / 2
+                                          : (lu + lv) / 2 / module;
                 const int version = static_cast<int>(std::lround((span + 7 - 17) / 4));
                 if (version < 1 || version > 40) continue;
                 // Each of the three looks like a finder pattern in two dimensions
-                // at the module size and slant of the grid they span.
+                // at the module size and slant of the grid they span. At a
+                // steep angle each has a slant and size of its own, which the
+                // grid search (perspectiveGrids) checks instead.
                 const QPointF ex = (tr.centre - tl.centre) / span, ey = (bl.centre - tl.centre) / span;
                 if (++checked > 300) break; // a page of many symbols: enough tried
                 const std::array<const Finder*, 3> three{&tl, &tr, &bl};
-                if (!std::all_of(three.begin(), three.end(), [&](const Finder* f) {
+                if (!steep && !std::all_of(three.begin(), three.end(), [&](const Finder* f) {
                         return findPattern(pixels, f->centre, ex, ey, {1, 1, 0, 1, 0}, module / 2, 0.6).has_value();
                     }))
                     continue;
                 FinderTriple t;
                 t.centres = {tl.centre, tr.centre, bl.centre};
                 t.version = version;
-                const double error = std::abs(cosine) + std::abs(lu - lv) / (lu + lv) + (mMax - mMin) / mMax;
+                const double error = std::abs(cosine) + std::abs(lu - lv) / (lu + lv) + (mMax - mMin) / mMax + 0.3 * partial;
                 found.push_back({t, error});
             }
     std::sort(found.begin(), found.end(), [](const Scored& a, const Scored& b) { return a.error < b.error; });
     std::vector<FinderTriple> out;
     for (size_t k = 0; k < found.size() && out.size() < most; ++k) out.push_back(found[k].triple);
+    return out;
+}
+
+std::vector<PerspectiveGrid> perspectiveGrids(const QImage& picture, const FinderTriple& t, size_t most) {
+    if (picture.format() != QImage::Format_Grayscale8) return {};
+    const Pixels gray(picture);
+    auto len = [](QPointF a) { return std::hypot(a.x(), a.y()); };
+    struct Candidate {
+        int version;
+        Projective map;
+        double score;
+    };
+    std::vector<Candidate> candidates;
+    const double side = (len(t.centres[1] - t.centres[0]) + len(t.centres[2] - t.centres[0])) / 2;
+    for (int v = std::max(1, t.version - 2); v <= std::min(40, t.version + 2); ++v) {
+        const int d = 17 + 4 * v;
+        const double module = side / (d - 7);
+        if (module < 1.2) continue;
+        // The modules whose colour every symbol of the version has, and the
+        // quiet zone along the two far edges: module centres and colours. The
+        // finder patterns hardly move with the fourth point, but tell a wrong
+        // version or a set that is no symbol's from the right one.
+        // A second search leaves the alignment patterns out, for a symbol
+        // whose alignment pattern is lost (glare, a sticker, a logo): the
+        // timing patterns and the far edges alone then place the point.
+        const std::vector<int8_t> known = functionModules(v);
+        for (int pass = 0; pass < (v >= 2 ? 2 : 1); ++pass) {
+            std::vector<QPointF> at;
+            std::vector<double> want;
+            for (int r = 0; r < d; ++r)
+                for (int c = 0; c < d; ++c) {
+                    const int8_t k = known[static_cast<size_t>(r * d + c)];
+                    if (k < 0) continue;
+                    const bool finder = (c < 8 && r < 8) || (c >= d - 8 && r < 8) || (c < 8 && r >= d - 8);
+                    if (pass == 1 && !finder && r != 6 && c != 6) continue; // an alignment pattern's
+                    at.emplace_back(c + 0.5, r + 0.5);
+                    want.push_back(k ? 0.0 : 1.0);
+                }
+            for (int i = 0; i <= d; ++i) {
+                at.emplace_back(d + 0.5, i + 0.5);
+                want.push_back(1.0);
+                if (i < d) {
+                    at.emplace_back(i + 0.5, d + 0.5);
+                    want.push_back(1.0);
+                }
+            }
+            // A few hundred modules place the point well enough.
+            if (at.size() > 400) {
+                const size_t stride = (at.size() + 399) / 400;
+                size_t kept = 0;
+                for (size_t k = 0; k < at.size(); k += stride, ++kept) {
+                    at[kept] = at[k];
+                    want[kept] = want[k];
+                }
+                at.resize(kept);
+                want.resize(kept);
+            }
+            double wantMean = 0;
+            for (double w : want) wantMean += w;
+            wantMean /= double(want.size());
+            const std::array<QPointF, 4> from{QPointF(3.5, 3.5), QPointF(d - 3.5, 3.5), QPointF(d - 3.5, d - 3.5), QPointF(3.5, d - 3.5)};
+            auto mapFor = [&](QPointF fourth) { return Projective::between(from, {t.centres[0], t.centres[1], fourth, t.centres[2]}); };
+            // Correlation of the picture with the colours those modules must have.
+            std::vector<double> got(at.size());
+            auto score = [&](QPointF fourth) {
+                const Projective map = mapFor(fourth);
+                // Points outside the picture (a quiet zone cut off) do not count.
+                double mean = 0;
+                size_t n = 0;
+                for (size_t k = 0; k < at.size(); ++k) {
+                    got[k] = grayAt(gray, map(at[k].x(), at[k].y()));
+                    if (got[k] < 0) continue;
+                    mean += got[k];
+                    ++n;
+                }
+                if (5 * n < 4 * at.size()) return -1.0;
+                mean /= double(n);
+                double sxy = 0, sxx = 0, syy = 0;
+                for (size_t k = 0; k < at.size(); ++k) {
+                    if (got[k] < 0) continue;
+                    const double a = got[k] - mean, b = want[k] - wantMean;
+                    sxy += a * b;
+                    sxx += a * a;
+                    syy += b * b;
+                }
+                return sxx > 0 ? sxy / std::sqrt(sxx * syy) : -1.0;
+            };
+            // Coarse to fine around the corner a parallelogram would put there;
+            // a steep angle moves it by up to about a third of a side.
+            QPointF best = t.centres[1] + t.centres[2] - t.centres[0];
+            double bestScore = -1;
+            double radius = 0.35 * side, step = std::max({1.0, 0.75 * module, radius / 20});
+            for (int pass = 0; pass < 4 || step > module / 4; ++pass) {
+                const QPointF centre = best;
+                for (double dy = -radius; dy <= radius + 1e-9; dy += step)
+                    for (double dx = -radius; dx <= radius + 1e-9; dx += step) {
+                        const QPointF p = centre + QPointF(dx, dy);
+                        const double s = score(p);
+                        if (s > bestScore) {
+                            bestScore = s;
+                            best = p;
+                        }
+                    }
+                radius = 1.5 * step;
+                step /= 3;
+            }
+            if (bestScore > 0.3) candidates.push_back({v, mapFor(best), bestScore});
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    std::vector<PerspectiveGrid> out;
+    for (const Candidate& c : candidates) {
+        if (out.size() >= most) break;
+        const int d = 17 + 4 * c.version;
+        PerspectiveGrid g;
+        g.version = c.version;
+        g.score = c.score;
+        g.corners = {c.map(0, 0), c.map(d, 0), c.map(d, d), c.map(0, d)};
+        std::vector<double> values(static_cast<size_t>(d * d));
+        bool inside = true;
+        for (int r = 0; r < d && inside; ++r)
+            for (int col = 0; col < d && inside; ++col) {
+                const double v = grayAt(gray, c.map(col + 0.5, r + 0.5));
+                inside = v >= 0;
+                values[static_cast<size_t>(r * d + col)] = v;
+            }
+        if (!inside) continue;
+        const double threshold = otsu(values);
+        g.modules.resize(values.size());
+        for (size_t k = 0; k < values.size(); ++k) g.modules[k] = values[k] < threshold ? 1 : 0;
+        out.push_back(std::move(g));
+    }
     return out;
 }
 

@@ -26,8 +26,9 @@ struct FinderTriple {
 
 // Up to `most` sets of three finder patterns (dark 1:1:3:1:1 across and down)
 // that stand as a symbol's do, best first; for pictures where the libraries
-// find no symbol at all.
-std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most);
+// find no symbol at all. `steep` admits symbols seen at a steep angle (the far
+// side down to half the near one's length, the far finders that much smaller).
+std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most, bool steep = false);
 
 // The d x d modules (d = 17 + 4 version, row by row, 1 dark) of the symbol of
 // that version whose outer corners are roughly `corners` in the gray picture;
@@ -37,5 +38,24 @@ std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most);
 // errors: only a decoder with its error correction can tell whether they are
 // the symbol.
 std::vector<uint8_t> bentModules(const QImage& gray, const Corners& corners, int version);
+
+// A symbol's modules as one perspective transform places them.
+struct PerspectiveGrid {
+    int version = 0;
+    Corners corners;              // outer corners in picture pixels
+    std::vector<uint8_t> modules; // d x d, row by row, 1 dark
+    double score = 0;             // how well the picture shows the fixed modules, up to 1
+};
+
+// The likeliest grids (at most `most`, best first) of a symbol seen at a steep
+// angle whose finder pattern centres are the triple's: for each version near
+// the triple's, the transform through the three centres and the fourth point
+// that makes the modules every symbol has (timing patterns, alignment
+// patterns) and the light quiet zone beyond the far edges agree best with the
+// picture. Where an alignment pattern is lost (glare, a logo), the timing
+// patterns and the edges alone place the fourth point. The modules may hold
+// errors: only a decoder with its error correction can tell whether they are
+// the symbol.
+std::vector<PerspectiveGrid> perspectiveGrids(const QImage& gray, const FinderTriple& triple, size_t most);
 
 } // namespace decoder

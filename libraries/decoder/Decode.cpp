@@ -4,6 +4,7 @@
 #include "Model1.h"
 #include "PictureFile.h"
 #include "SymbolGrid.h"
+#include "SymbolText.h"
 
 // zbar first: ZXing's error macros clash with zbar's C++ wrapper classes.
 #include <zbar.h>
@@ -24,25 +25,6 @@ namespace decoder {
 namespace {
 
 using namespace zbar;
-
-bool validUtf8(const std::vector<uint8_t>& b) {
-    size_t i = 0;
-    while (i < b.size()) {
-        const uint8_t c = b[i];
-        int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 0 || i + len > b.size()) return false;
-        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (int k = 1; k < len; ++k) {
-            if ((b[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b[i + k] & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 // A symbol as one stage saw it: corners in that stage's picture.
 struct Found {
@@ -65,9 +47,8 @@ std::vector<Found> readZXing(const QImage& gray, ZXing::Binarizer binarizer, boo
     std::vector<Found> out;
     for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
         if (!r.isValid()) continue;
-        const ZXing::ByteArray& bytes = r.bytes();
         Found f;
-        f.text = validUtf8(bytes) ? std::string(bytes.begin(), bytes.end()) : r.text();
+        f.text = zxingText(r);
         const auto& p = r.position();
         f.corners = {QPointF(p.topLeft().x, p.topLeft().y), QPointF(p.topRight().x, p.topRight().y),
                      QPointF(p.bottomRight().x, p.bottomRight().y), QPointF(p.bottomLeft().x, p.bottomLeft().y)};
@@ -76,10 +57,6 @@ std::vector<Found> readZXing(const QImage& gray, ZXing::Binarizer binarizer, boo
         out.push_back(std::move(f));
     }
     return out;
-}
-
-bool validUtf8(const std::string& s) {
-    return validUtf8(std::vector<uint8_t>(s.begin(), s.end()));
 }
 
 // Symbols that ZXing finds in a pure picture (one symbol on a light ground, as
@@ -113,6 +90,19 @@ std::vector<Found> readModel1Symbols(const QImage& gray) {
     return out;
 }
 
+// The modules (d x d, 1 dark) drawn clean and read by ZXing as a pure
+// picture: a text only when ZXing's error correction accepts them.
+std::vector<Found> readDrawn(const std::vector<uint8_t>& modules, int d) {
+    const int px = 4, quiet = 4, size = (d + 2 * quiet) * px;
+    QImage clean(size, size, QImage::Format_Grayscale8);
+    clean.fill(255);
+    for (int y = 0; y < d; ++y)
+        for (int x = 0; x < d; ++x)
+            if (modules[static_cast<size_t>(y * d + x)])
+                for (int k = 0; k < px; ++k) std::memset(clean.scanLine((quiet + y) * px + k) + (quiet + x) * px, 0, px);
+    return readZXing(clean, ZXing::Binarizer::GlobalHistogram, true);
+}
+
 // Symbols on cloth and curved surfaces, whose finder patterns ZXing-C++ 1.4
 // does not put together: located by their finder patterns, sampled piecewise
 // for a bent module grid (BentGrid.h), drawn clean and read by ZXing as a pure
@@ -136,15 +126,7 @@ std::vector<Found> readBentSymbols(const QImage& gray) {
             const Corners corners = t.corners(v);
             const std::vector<uint8_t> modules = bentModules(gray, corners, v);
             if (modules.empty()) continue;
-            const int d = 17 + 4 * v, px = 4, quiet = 4, size = (d + 2 * quiet) * px;
-            QImage clean(size, size, QImage::Format_Grayscale8);
-            clean.fill(255);
-            for (int y = 0; y < d; ++y)
-                for (int x = 0; x < d; ++x)
-                    if (modules[static_cast<size_t>(y * d + x)])
-                        for (int k = 0; k < px; ++k)
-                            std::memset(clean.scanLine((quiet + y) * px + k) + (quiet + x) * px, 0, px);
-            std::vector<Found> read = readZXing(clean, ZXing::Binarizer::GlobalHistogram, true);
+            std::vector<Found> read = readDrawn(modules, 17 + 4 * v);
             if (read.empty()) continue;
             Found f = std::move(read.front());
             f.corners = corners;
@@ -152,6 +134,41 @@ std::vector<Found> readBentSymbols(const QImage& gray) {
             out.push_back(std::move(f));
             break;
         }
+    }
+    return out;
+}
+
+// Symbols seen at a steep angle (one side a third to a half shorter than the
+// other), where ZXing-C++ 1.4 misjudges the module count or loses the
+// alignment pattern: located by their finder patterns, sampled through one
+// perspective transform (BentGrid.h) and read as a pure picture, kept only
+// when ZXing's error correction accepts the modules. A grid that fails is
+// sampled again piecewise, as a bent symbol's, from its corners.
+std::vector<Found> readSteepSymbols(const QImage& gray) {
+    // The grids of the likeliest sets of finder patterns, best placed first.
+    std::vector<PerspectiveGrid> grids;
+    for (const FinderTriple& t : finderTriples(gray, 8, true))
+        for (PerspectiveGrid& g : perspectiveGrids(gray, t, 2)) grids.push_back(std::move(g));
+    std::stable_sort(grids.begin(), grids.end(), [](const PerspectiveGrid& a, const PerspectiveGrid& b) { return a.score > b.score; });
+    std::vector<Found> out;
+    for (size_t k = 0; k < grids.size() && k < 4; ++k) {
+        const PerspectiveGrid& g = grids[k];
+        const QPointF centre = (g.corners[0] + g.corners[2]) / 2;
+        const bool seen = std::any_of(out.begin(), out.end(), [&](const Found& f) {
+            const QPointF c = (f.corners[0] + f.corners[2]) / 2, a = f.corners[0] - f.corners[2];
+            return std::hypot(c.x() - centre.x(), c.y() - centre.y()) < std::hypot(a.x(), a.y()) / 2;
+        });
+        if (seen) continue;
+        std::vector<Found> read = readDrawn(g.modules, 17 + 4 * g.version);
+        if (read.empty()) {
+            const std::vector<uint8_t> modules = bentModules(gray, g.corners, g.version);
+            if (!modules.empty()) read = readDrawn(modules, 17 + 4 * g.version);
+        }
+        if (read.empty()) continue;
+        Found f = std::move(read.front());
+        f.corners = g.corners;
+        f.version = g.version;
+        out.push_back(std::move(f));
     }
     return out;
 }
@@ -192,14 +209,23 @@ std::vector<Found> readZbar(const QImage& gray) {
     const size_t w = static_cast<size_t>(gray.width());
     std::vector<uint8_t> packed(w * static_cast<size_t>(gray.height()));
     for (int y = 0; y < gray.height(); ++y) std::memcpy(packed.data() + w * static_cast<size_t>(y), gray.constScanLine(y), w);
-    // Raw bytes, kept when they are UTF-8; zbar's own guess of the character set
-    // turns short UTF-8 texts into nonsense. Other bytes get zbar's conversion.
+    // zbar hands out the raw bytes of byte segments without an ECI (and text
+    // converted by the ECI where there is one), read by the common rule;
+    // where that leaves them to the reader, zbar's own guess of the character
+    // set, which turns short UTF-8 texts into nonsense, is asked for.
     std::vector<Found> out = scanZbar(packed, gray.width(), gray.height(), true);
-    if (std::all_of(out.begin(), out.end(), [](const Found& f) { return validUtf8(f.text); })) return out;
+    bool guessed = false;
+    for (Found& f : out) {
+        if (std::optional<std::string> text = unmarkedText(f.text))
+            f.text = std::move(*text);
+        else
+            guessed = true, f.text.clear();
+    }
+    if (!guessed) return out;
     std::vector<Found> converted = scanZbar(packed, gray.width(), gray.height(), false);
     if (converted.size() != out.size()) return {};
     for (size_t i = 0; i < out.size(); ++i)
-        if (!validUtf8(out[i].text)) out[i].text = converted[i].text;
+        if (out[i].text.empty()) out[i].text = converted[i].text;
     return out;
 }
 
@@ -378,7 +404,9 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // the libraries do not read (on a picture without a symbol it costs four
     // pure-picture passes of ZXing, 10 ms in all at 1600 px), then symbols on
     // cloth and curved surfaces, located by our own finder search and sampled
-    // piecewise. Stages that added nothing
+    // piecewise, and last symbols seen at a steep angle, sampled through one
+    // perspective transform (on a picture without a symbol, about 2 % of what
+    // ZXing alone costs). Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
     auto blurred = [&](int r) { return zx(View{boxBlurred(sm().image, r), sm().scale, false}); };
@@ -415,6 +443,7 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
              return std::vector<Found>{};
          }},
         {"bent", [&] { return mappedBack(readBentSymbols(sm().image), sm()); }},
+        {"perspective", [&] { return mappedBack(readSteepSymbols(sm().image), sm()); }},
     };
     const char* winner = "none";
     std::vector<Found> first;

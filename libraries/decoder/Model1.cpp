@@ -1,5 +1,7 @@
 #include "Model1.h"
 
+#include "SymbolText.h"
+
 #include <array>
 #include <bit>
 #include <iconv.h>
@@ -235,26 +237,6 @@ private:
     int pos_ = 0;
 };
 
-bool validUtf8(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<uint8_t>(s[i]);
-        const int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 0 || i + static_cast<size_t>(len) > s.size()) return false;
-        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (int k = 1; k < len; ++k) {
-            const auto b = static_cast<uint8_t>(s[i + static_cast<size_t>(k)]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return false;
-        i += static_cast<size_t>(len);
-    }
-    return true;
-}
-
 std::string latin1ToUtf8(const std::string& s) {
     std::string out;
     for (char ch : s) {
@@ -354,7 +336,8 @@ std::optional<std::string> parseStream(const std::vector<int>& data, int version
         }
     }
     if (kanji) return shiftJisToUtf8(out);
-    return validUtf8(out) ? out : latin1ToUtf8(out);
+    // Model 1 has no ECI: byte segments by the common rule, else Latin-1.
+    return unmarkedText(out).value_or(latin1ToUtf8(out));
 }
 
 } // namespace
