@@ -6,6 +6,7 @@
 #include "ClipboardPicture.h"
 #include "EncoderError.h"
 #include "Files.h"
+#include "History.h"
 #include "ImageFiles.h"
 #include "Paths.h"
 #include "QrEncoder.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) 
     // The controls end at y 578 of the client area, the status line at 618;
     // below the menu bar.
     setFixedSize(435, menuBar()->sizeHint().height() + 626);
+    setUpHistory();
 }
 
 MainWindow::~MainWindow() {
@@ -172,7 +174,9 @@ void MainWindow::buildMenus() {
     connect(advanced->addAction(QStringLiteral("识别二维码")), &QAction::triggered, this, &MainWindow::recognizeFromFile);
     connect(advanced->addAction(QStringLiteral("批量识别")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
     advanced->addSeparator();
-    connect(advanced->addAction(QStringLiteral("生成二维码")), &QAction::triggered, this, [this] { generateSymbol(); });
+    connect(advanced->addAction(QStringLiteral("生成二维码")), &QAction::triggered, this, [this] {
+        if (generateSymbol()) recordGenerated();
+    });
     QMenu* batch = advanced->addMenu(QStringLiteral("批量生成"));
     connect(batch->addAction(QStringLiteral("扫描二维码")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
     connect(batch->addAction(QStringLiteral("从文本")), &QAction::triggered, this, &MainWindow::openBatchGenerate);
@@ -190,6 +194,7 @@ void MainWindow::buildMenus() {
     QMenu* settings = menuBar()->addMenu(QStringLiteral("设置"));
     connect(settings->addAction(QStringLiteral("上传logo")), &QAction::triggered, this, &MainWindow::chooseLogo);
     connect(settings->addAction(QStringLiteral("默认保存位置")), &QAction::triggered, this, &MainWindow::openSettings);
+    addHistoryMenus(advanced, settings);
 }
 
 void MainWindow::applySettings(bool stored) {
@@ -302,7 +307,9 @@ void MainWindow::checkSaved(const QByteArray& bytes) {
 }
 
 void MainWindow::generateAndMaybeSave() {
-    if (generateSymbol() && autoSaveCheck_->isChecked())
+    if (!generateSymbol()) return;
+    recordGenerated();
+    if (autoSaveCheck_->isChecked())
         autoSave(canvas(), *dialogs_, [this](const QByteArray& bytes) { checkSaved(bytes); });
 }
 
@@ -312,6 +319,7 @@ void MainWindow::saveWithDialog() {
 
 void MainWindow::showRecognised(const QString& text) {
     setContent(text);
+    recordRecognised(QStringLiteral("截图"));
     generateSymbol();
 }
 
@@ -323,6 +331,7 @@ void MainWindow::recognizeFromFile() {
     }
     const bool recognised = guarded([&] {
         setContent(RecognizeFile(path));
+        recordRecognised(path);
         return true;
     });
     if (recognised) generateSymbol();
@@ -331,6 +340,7 @@ void MainWindow::recognizeFromFile() {
 void MainWindow::recognizeDropped(const QString& dropped) {
     const bool drawn = guarded([&] {
         setContent(RecognizeFile(dropped));
+        recordRecognised(recognitionSource_.isEmpty() ? dropped : recognitionSource_);
         return true;
     }) && generateSymbol();
     if (drawn && autoSaveCheck_->isChecked())
@@ -379,7 +389,9 @@ void MainWindow::recognizeClipboard() {
         dialogs_->information(picture.message());
         return;
     }
+    recognitionSource_ = QStringLiteral("剪贴板");
     recognizeDropped(picture.path());
+    recognitionSource_.clear();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

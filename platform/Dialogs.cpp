@@ -70,6 +70,11 @@ QString QtDialogs::chooseFolder(const QString& title, bool showFiles) {
     return QFileDialog::getExistingDirectory(owner(), title);
 }
 
+bool QtDialogs::confirm(const QString& text) {
+    return QMessageBox::question(owner(), programTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
 void ScriptedDialogs::information(const QString& text) {
     std::lock_guard lock(mutex_);
     messages_ << text;
@@ -93,6 +98,7 @@ QString ScriptedDialogs::next(const QString& what) {
 QString ScriptedDialogs::openFile(const QString& startDir) { return next("open:" + startDir); }
 QString ScriptedDialogs::saveFile(const QString& startDir) { return next("save:" + startDir); }
 QString ScriptedDialogs::chooseFolder(const QString& title, bool) { return next("folder:" + title); }
+bool ScriptedDialogs::confirm(const QString& text) { return next("confirm:" + text) == QStringLiteral("是"); }
 
 void ScriptedDialogs::answer(const QString& reply) {
     std::lock_guard lock(mutex_);

@@ -24,6 +24,8 @@ public:
     virtual QString saveFile(const QString& startDir) = 0;
     // A folder (or, with showFiles, a file or folder); "" when cancelled.
     virtual QString chooseFolder(const QString& title, bool showFiles) = 0;
+    // A question with 是 and 否 (否 the default); true for 是.
+    virtual bool confirm(const QString& text) = 0;
 };
 
 // Real boxes and dialogs, owned by the given window (or the active one).
@@ -35,6 +37,7 @@ public:
     QString openFile(const QString& startDir) override;
     QString saveFile(const QString& startDir) override;
     QString chooseFolder(const QString& title, bool showFiles) override;
+    bool confirm(const QString& text) override;
 
 private:
     QWidget* owner() const;
@@ -50,11 +53,13 @@ public:
     QString openFile(const QString& startDir) override;
     QString saveFile(const QString& startDir) override;
     QString chooseFolder(const QString& title, bool showFiles) override;
+    // Shown as "confirm:<text>"; the answer "是" says yes, anything else no.
+    bool confirm(const QString& text) override;
 
     void answer(const QString& reply);
     QStringList messages() const;       // information and error texts, in order
     QStringList errorTitles() const;
-    QStringList dialogsShown() const;   // "open:<dir>", "save:<dir>", "folder:<title>"
+    QStringList dialogsShown() const;   // "open:<dir>", "save:<dir>", "folder:<title>", "confirm:<text>"
     void clear();
 
 private:
