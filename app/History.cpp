@@ -303,3 +303,22 @@ bool History::clear() {
     QSqlQuery q(db_->db());
     return q.exec(QStringLiteral("DELETE FROM entries"));
 }
+
+HistoryEntry batchRunEntry(HistoryEntry::Kind kind, int total, int succeeded, const QString& folder,
+                           const QString& csv) {
+    HistoryEntry e;
+    e.kind = kind;
+    e.source = folder;
+    e.csv = csv;
+    if (kind == HistoryEntry::Kind::BatchGenerated)
+        e.text = QStringLiteral("批量生成 %1 行：已生成 %2 个，失败 %3 个").arg(total).arg(succeeded).arg(total - succeeded);
+    else
+        e.text = QStringLiteral("批量识别 %1 个文件：%2 个有二维码").arg(total).arg(succeeded);
+    return e;
+}
+
+bool recordInHistory(const HistoryEntry& entry) {
+    if (!History::enabled()) return true;
+    History history;
+    return history.record(entry);
+}

@@ -90,3 +90,12 @@ private:
     QString problem_;
     std::unique_ptr<Connection> db_;
 };
+
+// A batch run as one entry, its counts in words ("批量生成 12 行：已生成 11 个，
+// 失败 1 个", "批量识别 12 个文件：10 个有二维码"), its folder and CSV file.
+HistoryEntry batchRunEntry(HistoryEntry::Kind kind, int total, int succeeded, const QString& folder,
+                           const QString& csv = {});
+
+// Records entry in the history at defaultPath() when enabled (History::record),
+// through a connection of its own: callable from any thread.
+bool recordInHistory(const HistoryEntry& entry);

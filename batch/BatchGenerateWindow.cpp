@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "EncoderError.h"
 #include "Files.h"
+#include "History.h"
 #include "RenderChoice.h"
 
 #include <QDragEnterEvent>
@@ -67,6 +68,7 @@ void BatchGenerateWindow::importFile(const QString& path) {
     if (unclosed > 0)
         dialogs_.information(QStringLiteral("有 %1 行的引号没有配对，这些行的字段已在行尾结束，请检查表格").arg(unclosed));
     if (rows) {
+        lastCsv_ = path; // named in the history with the run
         rows_.insert(rows_.end(), rows->begin(), rows->end());
         if (auto id = files::fileId(path.toStdString())) inputs_.insert(*id);
     }
@@ -95,6 +97,7 @@ void BatchGenerateWindow::generateAll() {
         },
         inputs_);
     progress.close();
+    recordInHistory(batchRunEntry(HistoryEntry::Kind::BatchGenerated, total, outcome.written, folder, lastCsv_));
     if (outcome.report) {
         dialogs_.error(qr::kReportTitle, QString::fromStdString(*outcome.report));
     } else if (outcome.cancelled) {
@@ -117,6 +120,7 @@ void BatchGenerateWindow::exportTemplate() {
 void BatchGenerateWindow::clearList() {
     rows_.clear();
     inputs_.clear();
+    lastCsv_.clear();
     model_->refresh();
 }
 

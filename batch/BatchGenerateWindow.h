@@ -33,6 +33,7 @@ private:
     const RenderChoice& choice_;
     std::vector<GenerationRow> rows_;
     std::set<files::FileId> inputs_; // the imported files: never replaced by an output
+    QString lastCsv_;                // the last file imported, for the history
     TwoColumnModel* model_;
     QTableView* list_;
 };

@@ -6,6 +6,7 @@
 #include "EncoderError.h"
 #include "FileCollector.h"
 #include "Files.h"
+#include "History.h"
 #include "Recognizer.h"
 #include "Text.h"
 #include "RenderChoice.h"
@@ -13,6 +14,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -75,16 +77,27 @@ void BatchRecognizeWindow::recognizeAll() {
     QProgressDialog progress(QStringLiteral("正在识别…"), QStringLiteral("取消"), 0, count, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    int tried = 0, found = 0; // for the history
     try {
         for (int i = 0; i < count; ++i) {
             progress.setValue(i);
             progress.setLabelText(QStringLiteral("正在识别 %1 / %2").arg(i + 1).arg(count));
             if (progress.wasCanceled()) break;
             const auto row = rows_.at(i);
-            if (row && row->text.isEmpty()) rows_.setText(i, recognizePath(row->path));
+            if (row && row->text.isEmpty()) {
+                const Recognition r = recognizeFileAt(row->path);
+                rows_.setText(i, r.text);
+                ++tried;
+                found += r.code >= 1 ? 1 : 0;
+            }
         }
     } catch (const LibraryUnavailable& e) {
         dialogs_.information(QString::fromUtf8(e.what()));
+    }
+    if (tried > 0) {
+        const auto first = rows_.at(0);
+        const QString folder = first ? QFileInfo(text::displayPath(first->path)).absolutePath() : QString();
+        recordInHistory(batchRunEntry(HistoryEntry::Kind::BatchRecognised, tried, found, folder));
     }
     progress.setValue(count);
     model_->refresh();

@@ -4,6 +4,8 @@
 
 #include "MainWindowFixture.h"
 
+#include "BatchGenerateWindow.h"
+#include "BatchRecognizeWindow.h"
 #include "ContentActions.h"
 #include "ContentBar.h"
 #include "History.h"
@@ -267,6 +269,33 @@ TEST_F(HistoryWindowTest, SpecialContentFormsWriteTheText) {
     form.showForm(3);
     form.findChild<QLineEdit*>("网址")->setText("example.com");
     EXPECT_EQ(form.text(), "https://example.com");
+}
+
+TEST_F(HistoryWindowTest, BatchRunsAreOneEntryEach) {
+    const QString a = symbolFile("first", "a.png");
+    const QString b = symbolFile("second", "b.png");
+    window->history().clear();
+    BatchRecognizeWindow recognise(dialogs, window->renderChoice());
+    recognise.addDropped(a + "\r\n" + b + "\r\n" + run.file("missing.png") + "\r\n");
+    recognise.recognizeAll();
+
+    const QString csv = run.file("rows.csv");
+    writeAll(csv, "name,content\r\none,1\r\ntwo,2\r\nthree,3\r\n");
+    BatchGenerateWindow generate(dialogs, window->renderChoice());
+    generate.importFile(csv);
+    QDir().mkpath(run.file("out"));
+    dialogs.answer(run.file("out"));
+    generate.generateAll();
+
+    const auto entries = window->history().entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].kind, HistoryEntry::Kind::BatchGenerated);
+    EXPECT_EQ(entries[0].text, QStringLiteral("批量生成 3 行：已生成 3 个，失败 0 个"));
+    EXPECT_EQ(entries[0].source, run.file("out"));
+    EXPECT_EQ(entries[0].csv, csv);
+    EXPECT_EQ(entries[1].kind, HistoryEntry::Kind::BatchRecognised);
+    EXPECT_EQ(entries[1].text, QStringLiteral("批量识别 3 个文件：2 个有二维码")); // the missing file counts as tried
+    EXPECT_EQ(entries[1].source, run.path());
 }
 
 #include "HistoryWindowTest.moc"
