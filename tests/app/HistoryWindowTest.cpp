@@ -10,6 +10,7 @@
 #include "ContentBar.h"
 #include "History.h"
 #include "HistoryWindow.h"
+#include "PortalBus.h"
 #include "SpecialContentDialog.h"
 
 #include <QAction>
@@ -269,6 +270,36 @@ TEST_F(HistoryWindowTest, SpecialContentFormsWriteTheText) {
     form.showForm(3);
     form.findChild<QLineEdit*>("网址")->setText("example.com");
     EXPECT_EQ(form.text(), "https://example.com");
+}
+
+TEST_F(HistoryWindowTest, JoinsWifiOnlyWhenClicked) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    QProcess manager;
+    manager.setProcessEnvironment(env);
+    manager.start(QStringLiteral(QRTOOL_BINARY_DIR "/networkmanager_standin"), {"accept"});
+    ASSERT_TRUE(manager.waitForStarted(5000) && manager.waitForReadyRead(5000));
+    ASSERT_EQ(manager.readLine().trimmed(), "ready");
+    setNetworkManagerBusForTests(bus.address());
+
+    window->setContent("WIFI:S:Home;T:WPA;P:pw;;");
+    EXPECT_EQ(window->contentBar().actions(), (QStringList{"复制密码", "连接"}));
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(manager.canReadLine()); // shown, not asked: nothing stored yet
+    window->setContent("WIFI:S:Corp;T:WPA2-EAP;P:x;;");
+    EXPECT_EQ(window->contentBar().actions(), QStringList{"复制密码"}); // enterprise: not offered
+
+    window->setContent("WIFI:S:Home;T:WPA;P:pw;;");
+    control<QPushButton>("连接")->click();
+    EXPECT_TRUE(spinUntil([&] { return window->contentBar().summary().contains(QStringLiteral("正在连接 Wi-Fi")); }));
+    ASSERT_TRUE(manager.canReadLine() || manager.waitForReadyRead(5000));
+    EXPECT_TRUE(manager.readLine().contains("\"psk\":\"pw\""));
+    setNetworkManagerBusForTests({});
+    manager.kill();
+    manager.waitForFinished(5000);
 }
 
 TEST_F(HistoryWindowTest, BatchRunsAreOneEntryEach) {
