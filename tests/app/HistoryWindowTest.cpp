@@ -272,6 +272,19 @@ TEST_F(HistoryWindowTest, SpecialContentFormsWriteTheText) {
     EXPECT_EQ(form.text(), "https://example.com");
 }
 
+TEST_F(HistoryWindowTest, ABrokenHistoryIsSaidAndTheWindowStartsAnyway) {
+    window.reset();
+    for (const char* name : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"}) QFile::remove(run.file(name));
+    writeAll(run.file("history.sqlite"), QByteArray(4096, '\x5a'));
+    dialogs.clear();
+    window = std::make_unique<MainWindow>(&dialogs);
+    QCoreApplication::processEvents(); // the message comes once the window is up
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("已改名为"))) << dialogs.messages()[0].toStdString();
+    generate("still kept");
+    EXPECT_EQ(texts(window->history().entries()), QStringList{"still kept"});
+}
+
 TEST_F(HistoryWindowTest, JoinsWifiOnlyWhenClicked) {
     PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
