@@ -44,7 +44,9 @@ QString likePattern(const QString& search) {
 HistoryEntry entryFrom(const QSqlQuery& q) {
     HistoryEntry e;
     e.id = q.value(0).toLongLong();
-    e.time = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong());
+    // In UTC: a local time costs a time-zone look-up per entry; readers convert
+    // the few they show.
+    e.time = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong(), Qt::UTC);
     e.kind = kindFromName(q.value(2).toString());
     e.text = q.value(3).toString();
     e.source = q.value(4).toString();
@@ -168,37 +170,63 @@ bool History::prepare(QString& why) {
     auto connection = std::make_unique<Connection>();
     connection->name = QStringLiteral("qrtool-history-%1").arg(counter.fetch_add(1));
     db_ = std::move(connection);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db_->name);
-    if (!db.isValid()) {
-        problem_ = QStringLiteral("无法使用历史记录：缺少 Qt 的 SQLite 驱动（软件包 libqt6sql6-sqlite）");
-        why.clear();
-        closeConnection();
-        return false;
+    SetUp outcome = SetUp::Ready;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db_->name);
+        if (!db.isValid()) {
+            problem_ = QStringLiteral("无法使用历史记录：缺少 Qt 的 SQLite 驱动（软件包 libqt6sql6-sqlite）");
+            outcome = SetUp::Unusable;
+        } else {
+            db.setDatabaseName(path_);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+            if (db.open()) {
+                outcome = setUp(why);
+            } else {
+                why = db.lastError().text();
+                outcome = SetUp::FileBad;
+            }
+        }
     }
-    db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    auto fail = [&](const QString& reason) {
-        why = reason;
-        closeConnection();
-        return false;
+    if (outcome == SetUp::Ready) return true;
+    if (outcome == SetUp::Unusable) why.clear();
+    closeConnection();
+    return false;
+}
+
+History::SetUp History::setUp(QString& why) {
+    QSqlQuery q(db_->db());
+    // The file is checked and set up under the write lock: another program
+    // starting the same new file at the same moment waits, and never finds it
+    // half made.
+    auto failed = [&](const QString& what) {
+        const QSqlError error = q.lastError();
+        q.exec(QStringLiteral("ROLLBACK"));
+        if (!fileIsTheProblem(error)) {
+            // Busy beyond the timeout, a full disk: the file may be fine, keep it.
+            problem_ = QStringLiteral("无法使用历史记录：%1").arg(error.text());
+            return SetUp::Unusable;
+        }
+        why = what.arg(error.text());
+        return SetUp::FileBad;
     };
-    if (!db.open()) return fail(db.lastError().text());
-    QSqlQuery q(db);
+    auto refuse = [&](const QString& what) {
+        q.exec(QStringLiteral("ROLLBACK"));
+        why = what;
+        return SetUp::FileBad;
+    };
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return failed(QStringLiteral("无法读写：%1"));
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
-        return fail(QStringLiteral("不是 SQLite 数据库：%1").arg(q.lastError().text()));
-    const qint32 id = q.value(0).toInt();
-    if (id != kApplicationId) {
+        return failed(QStringLiteral("不是 SQLite 数据库：%1"));
+    if (q.value(0).toInt() != kApplicationId) {
+        // Ours only when it is empty; another program's database stays as it is.
         if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
-            return fail(q.lastError().text());
-        if (q.value(0).toInt() != 0) return fail(QStringLiteral("不是本程序的历史记录"));
+            return failed(QStringLiteral("%1"));
+        if (q.value(0).toInt() != 0) return refuse(QStringLiteral("不是本程序的历史记录"));
     }
     if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-        return fail(QStringLiteral("文件已损坏：%1").arg(q.lastError().text()));
-    if (q.value(0).toString() != QStringLiteral("ok")) return fail(QStringLiteral("文件已损坏"));
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        return failed(QStringLiteral("文件已损坏：%1"));
+    if (q.value(0).toString() != QStringLiteral("ok")) return refuse(QStringLiteral("文件已损坏"));
     const char* const setup[] = {
-        "BEGIN IMMEDIATE",
         "CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY AUTOINCREMENT, time INTEGER NOT NULL, "
         "kind TEXT NOT NULL, text TEXT NOT NULL, source TEXT NOT NULL DEFAULT '', engine INTEGER NOT NULL DEFAULT 0, "
         "level TEXT NOT NULL DEFAULT '', csv TEXT NOT NULL DEFAULT '')",
@@ -207,19 +235,12 @@ bool History::prepare(QString& why) {
         "COMMIT",
     };
     static_assert(kApplicationId == 1364350024 && kSchemaVersion == 1);
-    for (const char* statement : setup) {
-        if (!q.exec(QString::fromUtf8(statement))) {
-            const QSqlError error = q.lastError();
-            q.exec(QStringLiteral("ROLLBACK"));
-            if (fileIsTheProblem(error)) return fail(QStringLiteral("无法写入：%1").arg(error.text()));
-            // Busy beyond the timeout, a full disk: the file may be fine, keep it.
-            problem_ = QStringLiteral("无法使用历史记录：%1").arg(error.text());
-            why.clear();
-            closeConnection();
-            return false;
-        }
-    }
-    return true;
+    for (const char* statement : setup)
+        if (!q.exec(QString::fromUtf8(statement))) return failed(QStringLiteral("无法写入：%1"));
+    // WAL lets readers and one writer work at once; the mode stays with the file.
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return SetUp::Ready;
 }
 
 bool History::add(HistoryEntry entry, int limit) {

@@ -22,7 +22,7 @@
 struct HistoryEntry {
     enum class Kind { Generated, Recognised, BatchGenerated, BatchRecognised };
     qint64 id = 0;      // given by the store; 0 before it is added
-    QDateTime time;     // when it was made (local time on reading)
+    QDateTime time;     // when it was made (in UTC on reading)
     Kind kind = Kind::Recognised;
     QString text;       // the symbol's text; for a batch run, its counts in words
     QString source;     // a file or folder path, "截图", "剪贴板", "摄像头"; "" for the content box
@@ -81,8 +81,12 @@ public:
 
 private:
     struct Connection;
+    enum class SetUp { Ready, FileBad, Unusable };
     bool open();
+    // Makes a connection and sets the file up; false, with why (the file is
+    // bad) or problem_ (it is not the file's fault: why left empty), when not.
     bool prepare(QString& why);
+    SetUp setUp(QString& why);
     void closeConnection();
     bool moveAside(const QString& why);
 

@@ -60,7 +60,8 @@ QString plainKind(HistoryEntry::Kind kind) { return cli::english() ? jsonKind(ki
 QJsonObject jsonOf(const HistoryEntry& e) {
     QJsonObject o;
     o["id"] = e.id;
-    o["time"] = e.time.toOffsetFromUtc(e.time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    const QDateTime local = e.time.toLocalTime();
+    o["time"] = local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
     o["kind"] = jsonKind(e.kind);
     o["text"] = e.text;
     o["source"] = e.source;
@@ -100,7 +101,7 @@ int historyCommand(const QStringList& args, const cli::Io& io) {
         if (json) {
             line = QString::fromUtf8(QJsonDocument(jsonOf(e)).toJson(QJsonDocument::Compact));
         } else {
-            line = QStringList{e.time.toString(Qt::ISODate), plainKind(e.kind), cli::escapeField(e.source),
+            line = QStringList{e.time.toLocalTime().toString(Qt::ISODate), plainKind(e.kind), cli::escapeField(e.source),
                                cli::escapeField(e.text)}
                        .join('\t');
         }

@@ -40,7 +40,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
     case 0:
-        return e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case 1:
         if (e.kind == HistoryEntry::Kind::Generated)
             return QStringLiteral("%1（引擎%2，%3）").arg(kindName(e.kind)).arg(e.engine).arg(e.level);

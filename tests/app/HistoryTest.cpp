@@ -31,9 +31,14 @@ QStringList texts(const std::vector<HistoryEntry>& entries) {
     return list;
 }
 
-// Files beside the history whose names start with "history.sqlite.broken-".
+// The histories set aside beside the history ("history.sqlite.broken-<time>"),
+// without the journal files that go with them.
 QStringList brokenFiles(const QString& folder) {
-    return QDir(folder).entryList({"history.sqlite.broken-*"}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    QStringList found;
+    for (const QString& name :
+         QDir(folder).entryList({"history.sqlite.broken-*"}, QDir::AllEntries | QDir::System | QDir::Hidden))
+        if (!name.endsWith("-wal") && !name.endsWith("-shm")) found << name;
+    return found;
 }
 
 } // namespace
