@@ -153,6 +153,10 @@ HistoryWindow::HistoryWindow(History& history, Dialogs& dialogs, QWidget* parent
     connect(remove, &QShortcut::activated, this, &HistoryWindow::deleteSelected);
     auto* copy = new QShortcut(QKeySequence::Copy, view_);
     connect(copy, &QShortcut::activated, this, &HistoryWindow::copySelected);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, search_,
+            [this] { search_->setFocus(Qt::ShortcutFocusReason); });
+    search_->setFocus();
     refresh();
 }
 
