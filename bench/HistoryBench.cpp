@@ -4,7 +4,8 @@
 //    symbol in the main window (engine 1), the action it follows;
 //  - opening the history window on 10,000 entries;
 //  - one keystroke of the search box (a LIKE query over text and source, the
-//    list model filled again).
+//    list model filled again), typing a search and deleting it again, and the
+//    worst case, a search that every entry matches.
 // Run from the build folder: ./bench_history. The histories live in a
 // temporary run folder (the portable layout), never the user's.
 
@@ -49,30 +50,6 @@ Fixture& fixture() {
     return f;
 }
 
-void BM_RecordEntry(benchmark::State& state) {
-    History& history = *fixture().history;
-    HistoryEntry e;
-    e.kind = HistoryEntry::Kind::Generated;
-    e.engine = 1;
-    e.level = "Q";
-    int i = 0;
-    for (auto _ : state) {
-        e.text = QStringLiteral("新的内容 %1").arg(++i);
-        benchmark::DoNotOptimize(history.record(e));
-    }
-}
-BENCHMARK(BM_RecordEntry)->Unit(benchmark::kMillisecond);
-
-void BM_GenerateInMainWindow(benchmark::State& state) {
-    fixture();
-    ScriptedDialogs dialogs;
-    installGuiReportSink(dialogs);
-    MainWindow window(&dialogs);
-    window.setContent(QStringLiteral("https://example.com/item/12345?ref=qr"));
-    for (auto _ : state) benchmark::DoNotOptimize(window.generateSymbol());
-}
-BENCHMARK(BM_GenerateInMainWindow)->Unit(benchmark::kMillisecond);
-
 void BM_OpenHistoryWindow(benchmark::State& state) {
     History& history = *fixture().history;
     ScriptedDialogs dialogs;
@@ -101,6 +78,47 @@ void BM_SearchKeystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// The worst keystroke: a search every entry matches, so the whole list refills.
+void BM_SearchKeystrokeMatchingAll(benchmark::State& state) {
+    History& history = *fixture().history;
+    ScriptedDialogs dialogs;
+    HistoryWindow window(history, dialogs);
+    window.show();
+    bool longer = false;
+    for (auto _ : state) {
+        window.setSearch(longer ? QStringLiteral("ex") : QStringLiteral("e"));
+        QApplication::processEvents();
+        longer = !longer;
+    }
+    state.counters["rows"] = window.model().rowCount();
+}
+BENCHMARK(BM_SearchKeystrokeMatchingAll)->Unit(benchmark::kMillisecond);
+
+// Last: recording replaces the oldest entries of the shared history.
+void BM_RecordEntry(benchmark::State& state) {
+    History& history = *fixture().history;
+    HistoryEntry e;
+    e.kind = HistoryEntry::Kind::Generated;
+    e.engine = 1;
+    e.level = "Q";
+    int i = 0;
+    for (auto _ : state) {
+        e.text = QStringLiteral("https://example.com/new/%1").arg(++i); // the list stays alike
+        benchmark::DoNotOptimize(history.record(e));
+    }
+}
+BENCHMARK(BM_RecordEntry)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateInMainWindow(benchmark::State& state) {
+    fixture();
+    ScriptedDialogs dialogs;
+    installGuiReportSink(dialogs);
+    MainWindow window(&dialogs);
+    window.setContent(QStringLiteral("https://example.com/item/12345?ref=qr"));
+    for (auto _ : state) benchmark::DoNotOptimize(window.generateSymbol());
+}
+BENCHMARK(BM_GenerateInMainWindow)->Unit(benchmark::kMillisecond);
 
 void BM_OpenHistoryStore(benchmark::State& state) {
     const QString path = fixture().history->path();
