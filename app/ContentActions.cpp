@@ -5,8 +5,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QRegularExpression>
 #include <QObject>
+#include <QRegularExpression>
 
 Q_DECLARE_METATYPE(NetworkSettings)
 
@@ -78,21 +78,22 @@ void joinNetwork(const WifiNetwork& network, QObject* context, std::function<voi
         done(false, QStringLiteral("无法连接 Wi-Fi：系统总线不可用"));
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "AddAndActivateConnection");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, "AddAndActivateConnection");
     call << QVariant::fromValue(networkManagerSettings(network)) << QVariant::fromValue(QDBusObjectPath("/"))
          << QVariant::fromValue(QDBusObjectPath("/"));
     // Joining waits for the user's keyring or a password agent at times.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 120'000), context);
     const QString ssid = network.ssid;
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [watcher, ssid, done = std::move(done)] {
-                         watcher->deleteLater();
-                         const QDBusPendingReply<QDBusObjectPath, QDBusObjectPath> reply = *watcher;
-                         if (reply.isError())
-                             done(false, QStringLiteral("无法连接 Wi-Fi “%1”：%2").arg(ssid, reply.error().message()));
-                         else
-                             done(true, QStringLiteral("正在连接 Wi-Fi “%1”").arg(ssid));
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, context, [watcher, ssid, done = std::move(done)] {
+            watcher->deleteLater();
+            const QDBusPendingReply<QDBusObjectPath, QDBusObjectPath> reply = *watcher;
+            if (reply.isError())
+                done(false, QStringLiteral("无法连接 Wi-Fi “%1”：%2").arg(ssid, reply.error().message()));
+            else
+                done(true, QStringLiteral("正在连接 Wi-Fi “%1”").arg(ssid));
+        });
 }
 
 QByteArray contactFile(const QString& text, const Contact& contact) {

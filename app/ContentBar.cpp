@@ -25,11 +25,14 @@ ContentBar::ContentBar(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dia
     hide();
 }
 
-QString ContentBar::summary() const { return label_->text(); }
+QString ContentBar::summary() const {
+    return label_->text();
+}
 
 QStringList ContentBar::actions() const {
     QStringList captions;
-    for (const QPushButton* b : buttons_) captions << b->text();
+    for (const QPushButton* b : buttons_)
+        captions << b->text();
     return captions;
 }
 
@@ -82,7 +85,9 @@ void ContentBar::setText(const QString& text) {
     setVisible(kind_.type != Type::Plain);
 }
 
-void ContentBar::say(const QString& text) { label_->setText(kind_.summary() + QStringLiteral("　") + text); }
+void ContentBar::say(const QString& text) {
+    label_->setText(kind_.summary() + QStringLiteral("　") + text);
+}
 
 void ContentBar::openLink() {
     if (kind_.type != ContentKind::Type::Url) return;
@@ -102,8 +107,10 @@ void ContentBar::copyPassword() {
 void ContentBar::joinWifi() {
     say(QStringLiteral("正在请求连接…"));
     joinNetwork(kind_.wifi, this, [this](bool ok, const QString& message) {
-        if (ok) say(message);
-        else dialogs_.information(message);
+        if (ok)
+            say(message);
+        else
+            dialogs_.information(message);
     });
 }
 

@@ -14,7 +14,7 @@ class QPushButton;
 
 class ContentBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     ContentBar(Dialogs& dialogs, QWidget* parent);
 
     // Classifies text and shows its line (hides the line for plain text).
@@ -25,13 +25,13 @@ public:
     QStringList actions() const;
 
     // The actions, as the buttons run them.
-    void openLink();          // asks first, with the whole address and any warning
+    void openLink(); // asks first, with the whole address and any warning
     void copyPassword();
-    void joinWifi();          // NetworkManager; only offered where it runs
+    void joinWifi(); // NetworkManager; only offered where it runs
     void saveContact();
-    void openWithDesktop();   // e-mail, phone, SMS, place
+    void openWithDesktop(); // e-mail, phone, SMS, place
 
-private:
+  private:
     void addAction(const QString& caption, void (ContentBar::*action)());
     void say(const QString& text);
 

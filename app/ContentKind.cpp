@@ -89,9 +89,12 @@ bool parseWifi(const QString& text, ContentKind& kind) {
     bool haveType = false;
     for (const auto& [key, raw] : fields) {
         const QString value = unescapeField(raw);
-        if (key == "S") w.ssid = value;
-        else if (key == "P") w.password = value;
-        else if (key == "H") w.hidden = value.compare("true", Qt::CaseInsensitive) == 0 || value == "1";
+        if (key == "S")
+            w.ssid = value;
+        else if (key == "P")
+            w.password = value;
+        else if (key == "H")
+            w.hidden = value.compare("true", Qt::CaseInsensitive) == 0 || value == "1";
         else if (key == "T") {
             haveType = true;
             w.security = value.trimmed().toUpper();
@@ -138,9 +141,12 @@ bool parseMatmsg(const QString& text, ContentKind& kind) {
     std::vector<std::pair<QString, QString>> fields;
     if (!splitFields(text.mid(7), fields)) return false;
     for (const auto& [key, raw] : fields) {
-        if (key == "TO") kind.address = unescapeField(raw).trimmed();
-        else if (key == "SUB") kind.subject = unescapeField(raw);
-        else if (key == "BODY") kind.body = unescapeField(raw);
+        if (key == "TO")
+            kind.address = unescapeField(raw).trimmed();
+        else if (key == "SUB")
+            kind.subject = unescapeField(raw);
+        else if (key == "BODY")
+            kind.body = unescapeField(raw);
     }
     if (!kind.address.contains('@')) return false;
     kind.type = ContentKind::Type::Email;
@@ -208,7 +214,8 @@ bool parseVcard(const QString& text, ContentKind& kind) {
     // Quoted-printable soft breaks (vCard 2.1): "=" at a line's end.
     body.replace(QRegularExpression("=\n"), QString());
     const QStringList lines = body.split('\n');
-    if (lines.isEmpty() || lines.first().trimmed().compare("BEGIN:VCARD", Qt::CaseInsensitive) != 0) return false;
+    if (lines.isEmpty() || lines.first().trimmed().compare("BEGIN:VCARD", Qt::CaseInsensitive) != 0)
+        return false;
     Contact c;
     QString structuredName;
     bool ended = false;
@@ -225,7 +232,8 @@ bool parseVcard(const QString& text, ContentKind& kind) {
         if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0) name = name.mid(dot + 1); // "item1.TEL"
         QString raw = line.mid(colon + 1);
         if (head.join(';').contains("QUOTED-PRINTABLE", Qt::CaseInsensitive)) raw = quotedPrintable(raw);
-        if (name == "FN") c.name = unescapeVcard(raw).trimmed();
+        if (name == "FN")
+            c.name = unescapeVcard(raw).trimmed();
         else if (name == "N") {
             const QStringList n = components(raw);
             structuredName = joinName(n.value(0).trimmed(), n.value(1).trimmed());
@@ -252,7 +260,8 @@ bool parseVcard(const QString& text, ContentKind& kind) {
 // --- mailto, tel, sms, geo --------------------------------------------------------
 
 const QRegularExpression& emailAddress() {
-    static const QRegularExpression re(R"(^[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,}$)");
+    static const QRegularExpression re(
+        R"(^[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,}$)");
     return re;
 }
 
@@ -318,8 +327,9 @@ bool parseTel(const QString& text, ContentKind& kind) {
 }
 
 bool parseGeo(const QString& text, ContentKind& kind) {
-    static const QRegularExpression re(R"(^geo:(-?\d{1,3}(?:\.\d+)?),(-?\d{1,3}(?:\.\d+)?)(?:,-?\d+(?:\.\d+)?)?(?:[;?].*)?$)",
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        R"(^geo:(-?\d{1,3}(?:\.\d+)?),(-?\d{1,3}(?:\.\d+)?)(?:,-?\d+(?:\.\d+)?)?(?:[;?].*)?$)",
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch()) return false;
     const double lat = m.captured(1).toDouble(), lon = m.captured(2).toDouble();
@@ -334,8 +344,9 @@ bool parseGeo(const QString& text, ContentKind& kind) {
 // --- links ----------------------------------------------------------------------------
 
 const QStringList& commonTopLevels() {
-    static const QStringList names{"com", "net", "org", "cn", "io", "edu", "gov", "info", "me", "co", "app",
-                                   "dev", "top", "xyz", "de", "uk", "jp", "ru", "fr", "hk", "tw", "us", "site"};
+    static const QStringList names{"com", "net", "org", "cn",  "io",  "edu", "gov", "info",
+                                   "me",  "co",  "app", "dev", "top", "xyz", "de",  "uk",
+                                   "jp",  "ru",  "fr",  "hk",  "tw",  "us",  "site"};
     return names;
 }
 
@@ -358,8 +369,8 @@ bool parseUrl(const QString& text, ContentKind& kind) {
         const QString host = m.captured(1);
         const bool ip = isIpv4(host);
         const bool likely = ip || startsWithNoCase(host, "www.") || !m.captured(4).isEmpty() ||
-                            commonTopLevels().contains(m.captured(2).toLower()) || m.captured(2).startsWith("xn--") ||
-                            hasCjk(m.captured(2));
+                            commonTopLevels().contains(m.captured(2).toLower()) ||
+                            m.captured(2).startsWith("xn--") || hasCjk(m.captured(2));
         if (!likely || (!ip && m.captured(2).at(0).isDigit())) return false;
         address = (ip ? "http://" : "https://") + text;
     }
@@ -372,7 +383,11 @@ bool parseUrl(const QString& text, ContentKind& kind) {
 
 QString escapeVcardValue(const QString& value) {
     QString out = value;
-    out.replace('\\', "\\\\").replace(',', "\\,").replace(';', "\\;").replace("\r\n", "\\n").replace('\n', "\\n");
+    out.replace('\\', "\\\\")
+        .replace(',', "\\,")
+        .replace(';', "\\;")
+        .replace("\r\n", "\\n")
+        .replace('\n', "\\n");
     return out;
 }
 
@@ -386,15 +401,23 @@ ContentKind classify(const QString& original) {
     text = text.trimmed();
     if (text.isEmpty() || text.size() > 8000) return kind;
     bool found = false;
-    if (startsWithNoCase(text, "WIFI:")) found = parseWifi(text, kind);
-    else if (startsWithNoCase(text, "MECARD:")) found = parseMecard(text, kind);
-    else if (startsWithNoCase(text, "MATMSG:")) found = parseMatmsg(text, kind);
-    else if (startsWithNoCase(text, "BEGIN:VCARD")) found = parseVcard(text, kind);
-    else if (startsWithNoCase(text, "mailto:")) found = parseMailto(text, kind);
-    else if (startsWithNoCase(text, "tel:")) found = parseTel(text, kind);
-    else if (startsWithNoCase(text, "sms:") || startsWithNoCase(text, "smsto:") || startsWithNoCase(text, "mmsto:"))
+    if (startsWithNoCase(text, "WIFI:"))
+        found = parseWifi(text, kind);
+    else if (startsWithNoCase(text, "MECARD:"))
+        found = parseMecard(text, kind);
+    else if (startsWithNoCase(text, "MATMSG:"))
+        found = parseMatmsg(text, kind);
+    else if (startsWithNoCase(text, "BEGIN:VCARD"))
+        found = parseVcard(text, kind);
+    else if (startsWithNoCase(text, "mailto:"))
+        found = parseMailto(text, kind);
+    else if (startsWithNoCase(text, "tel:"))
+        found = parseTel(text, kind);
+    else if (startsWithNoCase(text, "sms:") || startsWithNoCase(text, "smsto:") ||
+             startsWithNoCase(text, "mmsto:"))
         found = parseSms(text, kind);
-    else if (startsWithNoCase(text, "geo:")) found = parseGeo(text, kind);
+    else if (startsWithNoCase(text, "geo:"))
+        found = parseGeo(text, kind);
     else if (emailAddress().match(text).hasMatch()) {
         kind.type = ContentKind::Type::Email;
         kind.address = text;
@@ -448,7 +471,8 @@ LinkCheck checkLink(const QUrl& url) {
     // A numeric last label is an IPv4 address to a browser, whatever its form
     // (127.1, 0x7f000001, 2130706433); a colon is IPv6.
     const QString last = check.asciiHost.section('.', -1);
-    static const QRegularExpression numeric(R"(^(\d+|0x[0-9a-f]*)$)", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression numeric(R"(^(\d+|0x[0-9a-f]*)$)",
+                                            QRegularExpression::CaseInsensitiveOption);
     check.ipHost = check.asciiHost.contains(':') || numeric.match(last).hasMatch();
     return check;
 }
@@ -457,7 +481,8 @@ QString LinkCheck::warning() const {
     QStringList lines;
     if (ipHost) lines << QStringLiteral("注意：这个链接指向一个 IP 地址（%1），而不是网站名称。").arg(host);
     if (lookAlike)
-        lines << QStringLiteral("注意：网站名称中有非英文字母，可能与其他网站的名称看起来相同。\n显示为：%1\n实际为：%2")
+        lines << QStringLiteral(
+                     "注意：网站名称中有非英文字母，可能与其他网站的名称看起来相同。\n显示为：%1\n实际为：%2")
                      .arg(host, asciiHost);
     return lines.join('\n');
 }
@@ -465,8 +490,10 @@ QString LinkCheck::warning() const {
 QString vcardText(const Contact& c) {
     QStringList lines{"BEGIN:VCARD", "VERSION:3.0"};
     lines << "FN:" + escapeVcardValue(c.name) << "N:" + escapeVcardValue(c.name) + ";;;;";
-    for (const QString& p : c.phones) lines << "TEL:" + escapeVcardValue(p);
-    for (const QString& e : c.emails) lines << "EMAIL:" + escapeVcardValue(e);
+    for (const QString& p : c.phones)
+        lines << "TEL:" + escapeVcardValue(p);
+    for (const QString& e : c.emails)
+        lines << "EMAIL:" + escapeVcardValue(e);
     if (!c.organisation.isEmpty()) lines << "ORG:" + escapeVcardValue(c.organisation);
     if (!c.url.isEmpty()) lines << "URL:" + escapeVcardValue(c.url);
     lines << "END:VCARD";
@@ -485,7 +512,8 @@ QString escapeWifiField(const QString& field) {
 
 QString wifiText(const WifiNetwork& w) {
     const bool open = w.security.isEmpty() || w.security == "nopass";
-    QString text = "WIFI:T:" + (open ? QStringLiteral("nopass") : w.security) + ";S:" + escapeWifiField(w.ssid) + ";";
+    QString text =
+        "WIFI:T:" + (open ? QStringLiteral("nopass") : w.security) + ";S:" + escapeWifiField(w.ssid) + ";";
     if (!open) text += "P:" + escapeWifiField(w.password) + ";";
     if (w.hidden) text += "H:true;";
     return text + ";";

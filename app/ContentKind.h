@@ -28,11 +28,11 @@ struct Contact {
 
 // A link and what its address hides.
 struct LinkCheck {
-    QString address;    // the whole address as it will be opened (ASCII, punycode host)
-    QString host;       // the host as people read it (Unicode)
-    QString asciiHost;  // the host as the network sees it (punycode for non-ASCII)
-    bool ipHost = false;     // a numeric address instead of a name
-    bool lookAlike = false;  // non-ASCII or punycode letters in the host
+    QString address;        // the whole address as it will be opened (ASCII, punycode host)
+    QString host;           // the host as people read it (Unicode)
+    QString asciiHost;      // the host as the network sees it (punycode for non-ASCII)
+    bool ipHost = false;    // a numeric address instead of a name
+    bool lookAlike = false; // non-ASCII or punycode letters in the host
     // "" or the warning shown before opening ("注意：…").
     QString warning() const;
 };
@@ -40,13 +40,13 @@ struct LinkCheck {
 struct ContentKind {
     enum class Type { Plain, Url, Wifi, Contact, Email, Phone, Sms, Geo };
     Type type = Type::Plain;
-    QUrl url;            // Url (with the scheme added when the text had none), Email, Phone, Sms, Geo:
-                         // the address the action opens
-    WifiNetwork wifi;    // Wifi
-    Contact contact;     // Contact
-    QString address;     // Email: the address; Phone, Sms: the number
-    QString subject;     // Email
-    QString body;        // Email, Sms
+    QUrl url;         // Url (with the scheme added when the text had none), Email, Phone, Sms, Geo:
+                      // the address the action opens
+    WifiNetwork wifi; // Wifi
+    Contact contact;  // Contact
+    QString address;  // Email: the address; Phone, Sms: the number
+    QString subject;  // Email
+    QString body;     // Email, Sms
     double latitude = 0, longitude = 0; // Geo
 
     // The line shown under the content box ("" for plain text), e.g.

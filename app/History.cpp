@@ -85,16 +85,22 @@ struct History::Connection {
     QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
 };
 
-History::History(const QString& path) : path_(path) { open(); }
+History::History(const QString& path) : path_(path) {
+    open();
+}
 
-History::~History() { closeConnection(); }
+History::~History() {
+    closeConnection();
+}
 
 QString History::defaultPath() {
     const std::string folder = paths::portable() ? files::runDirectory() : paths::dataFolder();
     return QString::fromStdString(folder) + "/history.sqlite";
 }
 
-bool History::enabled() { return SettingsStore::read(QString::fromUtf8(kEnabledKey)) != QStringLiteral("假"); }
+bool History::enabled() {
+    return SettingsStore::read(QString::fromUtf8(kEnabledKey)) != QStringLiteral("假");
+}
 
 void History::setEnabled(bool on) {
     SettingsStore::write(QString::fromUtf8(kEnabledKey), on ? QStringLiteral("真") : QStringLiteral("假"));
@@ -106,11 +112,17 @@ int History::storedLimit() {
     return number && limit >= 1 && limit <= 1000000 ? limit : kDefaultLimit;
 }
 
-void History::storeLimit(int limit) { SettingsStore::write(QString::fromUtf8(kLimitKey), QString::number(limit)); }
+void History::storeLimit(int limit) {
+    SettingsStore::write(QString::fromUtf8(kLimitKey), QString::number(limit));
+}
 
-bool History::ok() const { return db_ != nullptr; }
+bool History::ok() const {
+    return db_ != nullptr;
+}
 
-QString History::problem() const { return problem_; }
+QString History::problem() const {
+    return problem_;
+}
 
 void History::closeConnection() {
     if (!db_) return;
@@ -228,7 +240,8 @@ History::SetUp History::setUp(QString& why) {
     if (q.value(0).toString() != QStringLiteral("ok")) return refuse(QStringLiteral("文件已损坏"));
     const char* const setup[] = {
         "CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY AUTOINCREMENT, time INTEGER NOT NULL, "
-        "kind TEXT NOT NULL, text TEXT NOT NULL, source TEXT NOT NULL DEFAULT '', engine INTEGER NOT NULL DEFAULT 0, "
+        "kind TEXT NOT NULL, text TEXT NOT NULL, source TEXT NOT NULL DEFAULT '', engine INTEGER NOT NULL "
+        "DEFAULT 0, "
         "level TEXT NOT NULL DEFAULT '', csv TEXT NOT NULL DEFAULT '')",
         "PRAGMA application_id = 1364350024",
         "PRAGMA user_version = 1",
@@ -281,9 +294,12 @@ bool History::record(const HistoryEntry& entry) {
 std::vector<HistoryEntry> History::entries(const QString& search, int max, int textChars) const {
     std::vector<HistoryEntry> found;
     if (!db_) return found;
-    const QString text = textChars < 0 ? QStringLiteral("text") : QStringLiteral("substr(text, 1, %1)").arg(textChars);
-    QString sql = QStringLiteral("SELECT id, time, kind, %1, source, engine, level, csv FROM entries").arg(text);
-    if (!search.isEmpty()) sql += QStringLiteral(" WHERE text LIKE :p ESCAPE '\\' OR source LIKE :p ESCAPE '\\'");
+    const QString text =
+        textChars < 0 ? QStringLiteral("text") : QStringLiteral("substr(text, 1, %1)").arg(textChars);
+    QString sql =
+        QStringLiteral("SELECT id, time, kind, %1, source, engine, level, csv FROM entries").arg(text);
+    if (!search.isEmpty())
+        sql += QStringLiteral(" WHERE text LIKE :p ESCAPE '\\' OR source LIKE :p ESCAPE '\\'");
     sql += QStringLiteral(" ORDER BY id DESC");
     if (max >= 0) sql += QStringLiteral(" LIMIT %1").arg(max);
     QSqlQuery q(db_->db());
@@ -291,14 +307,16 @@ std::vector<HistoryEntry> History::entries(const QString& search, int max, int t
     q.prepare(sql);
     if (!search.isEmpty()) q.bindValue(QStringLiteral(":p"), likePattern(search));
     if (!q.exec()) return found;
-    while (q.next()) found.push_back(entryFrom(q));
+    while (q.next())
+        found.push_back(entryFrom(q));
     return found;
 }
 
 HistoryEntry History::entry(qint64 id) const {
     if (!db_) return {};
     QSqlQuery q(db_->db());
-    q.prepare(QStringLiteral("SELECT id, time, kind, text, source, engine, level, csv FROM entries WHERE id = ?"));
+    q.prepare(
+        QStringLiteral("SELECT id, time, kind, text, source, engine, level, csv FROM entries WHERE id = ?"));
     q.addBindValue(id);
     if (!q.exec() || !q.next()) return {};
     return entryFrom(q);
@@ -332,7 +350,10 @@ HistoryEntry batchRunEntry(HistoryEntry::Kind kind, int total, int succeeded, co
     e.source = folder;
     e.csv = csv;
     if (kind == HistoryEntry::Kind::BatchGenerated)
-        e.text = QStringLiteral("批量生成 %1 行：已生成 %2 个，失败 %3 个").arg(total).arg(succeeded).arg(total - succeeded);
+        e.text = QStringLiteral("批量生成 %1 行：已生成 %2 个，失败 %3 个")
+                     .arg(total)
+                     .arg(succeeded)
+                     .arg(total - succeeded);
     else
         e.text = QStringLiteral("批量识别 %1 个文件：%2 个有二维码").arg(total).arg(succeeded);
     return e;

@@ -21,14 +21,14 @@
 
 struct HistoryEntry {
     enum class Kind { Generated, Recognised, BatchGenerated, BatchRecognised };
-    qint64 id = 0;      // given by the store; 0 before it is added
-    QDateTime time;     // when it was made (in UTC on reading)
+    qint64 id = 0;  // given by the store; 0 before it is added
+    QDateTime time; // when it was made (in UTC on reading)
     Kind kind = Kind::Recognised;
-    QString text;       // the symbol's text; for a batch run, its counts in words
-    QString source;     // a file or folder path, "截图", "剪贴板", "摄像头"; "" for the content box
-    int engine = 0;     // generated: 1 or 2; 0 otherwise
-    QString level;      // generated: "L", "M", "Q" or "H"; "" otherwise
-    QString csv;        // batch runs: the CSV file read or written; "" otherwise
+    QString text;   // the symbol's text; for a batch run, its counts in words
+    QString source; // a file or folder path, "截图", "剪贴板", "摄像头"; "" for the content box
+    int engine = 0; // generated: 1 or 2; 0 otherwise
+    QString level;  // generated: "L", "M", "Q" or "H"; "" otherwise
+    QString csv;    // batch runs: the CSV file read or written; "" otherwise
 };
 
 // "生成", "识别", "批量生成", "批量识别".
@@ -37,7 +37,7 @@ QString kindName(HistoryEntry::Kind kind);
 HistoryEntry::Kind kindFromName(const QString& name);
 
 class History {
-public:
+  public:
     static constexpr int kDefaultLimit = 10000;
 
     // Opens (or starts) the store at path; see above for a broken file.
@@ -79,7 +79,7 @@ public:
     bool remove(qint64 id);
     bool clear();
 
-private:
+  private:
     struct Connection;
     enum class SetUp { Ready, FileBad, Unusable };
     bool open();

@@ -17,13 +17,16 @@ const cli::CommandSpec kHistorySpec{
     "（字段中的反斜杠、TAB、换行写作 \\\\、\\t、\\n）。历史记录保存在 history.sqlite 中："
     "便携布局下在程序旁边，安装后在 $XDG_DATA_HOME/qrtool/。消息写到标准错误。",
     "List what the main window generated and recognised, and the batch runs, newest first, one line each: "
-    "time<TAB>kind<TAB>source<TAB>text (backslash, TAB and line breaks in a field written as \\\\, \\t, \\n). "
+    "time<TAB>kind<TAB>source<TAB>text (backslash, TAB and line breaks in a field written as \\\\, \\t, "
+    "\\n). "
     "The history is kept in history.sqlite: beside the program in the portable layout, else in "
     "$XDG_DATA_HOME/qrtool/. Messages go to standard error.",
     {
         {{"json"},
          nullptr,
-         "每条一行 JSON：id、time、kind（generated、recognised、batch-generated、batch-recognised）、text、source，生成的还有 engine、level，批量任务有 csv",
+         "每条一行 "
+         "JSON：id、time、kind（generated、recognised、batch-generated、batch-"
+         "recognised）、text、source，生成的还有 engine、level，批量任务有 csv",
          "one JSON object per entry and line: id, time, kind, text, source; engine and level for generated "
          "ones, csv for batch runs"},
         {{"search"},
@@ -55,7 +58,9 @@ QString jsonKind(HistoryEntry::Kind kind) {
     return {};
 }
 
-QString plainKind(HistoryEntry::Kind kind) { return cli::english() ? jsonKind(kind) : kindName(kind); }
+QString plainKind(HistoryEntry::Kind kind) {
+    return cli::english() ? jsonKind(kind) : kindName(kind);
+}
 
 QJsonObject jsonOf(const HistoryEntry& e) {
     QJsonObject o;
@@ -80,9 +85,9 @@ int historyCommand(const QStringList& args, const cli::Io& io) {
     if (const auto status = cli::parse(kHistorySpec, args, io, parser)) return *status;
     const bool clear = parser.isSet("clear");
     if (clear && (parser.isSet("json") || parser.isSet("search")))
-        return cli::usageError(io, kHistorySpec,
-                               say("--clear 不能与 --json 或 --search 同时使用",
-                                   "--clear excludes --json and --search"));
+        return cli::usageError(
+            io, kHistorySpec,
+            say("--clear 不能与 --json 或 --search 同时使用", "--clear excludes --json and --search"));
     History history;
     if (!history.problem().isEmpty()) cli::tell(io, history.problem());
     if (!history.ok()) return kExitFailure;
@@ -101,8 +106,8 @@ int historyCommand(const QStringList& args, const cli::Io& io) {
         if (json) {
             line = QString::fromUtf8(QJsonDocument(jsonOf(e)).toJson(QJsonDocument::Compact));
         } else {
-            line = QStringList{e.time.toLocalTime().toString(Qt::ISODate), plainKind(e.kind), cli::escapeField(e.source),
-                               cli::escapeField(e.text)}
+            line = QStringList{e.time.toLocalTime().toString(Qt::ISODate), plainKind(e.kind),
+                               cli::escapeField(e.source), cli::escapeField(e.text)}
                        .join('\t');
         }
         if (!cli::writeOut(io, line + "\n")) return kExitFailure;

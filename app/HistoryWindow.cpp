@@ -31,7 +31,9 @@ int HistoryModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(entries_.size());
 }
 
-int HistoryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+int HistoryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 4;
+}
 
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -165,28 +167,39 @@ void HistoryWindow::refresh() {
     model_->load(history_, search_->text());
     for (int row = 0; keep && row < model_->rowCount(); ++row)
         if (model_->at(row).id == keep) selectRow(row);
-    if (!history_.ok()) say(history_.problem().isEmpty() ? QStringLiteral("历史记录不可用") : history_.problem());
+    if (!history_.ok())
+        say(history_.problem().isEmpty() ? QStringLiteral("历史记录不可用") : history_.problem());
 }
 
-void HistoryWindow::setSearch(const QString& text) { search_->setText(text); }
+void HistoryWindow::setSearch(const QString& text) {
+    search_->setText(text);
+}
 
 QStringList HistoryWindow::listedTexts() const {
     QStringList texts;
-    for (int row = 0; row < model_->rowCount(); ++row) texts << model_->data(model_->index(row, 2), Qt::DisplayRole).toString();
+    for (int row = 0; row < model_->rowCount(); ++row)
+        texts << model_->data(model_->index(row, 2), Qt::DisplayRole).toString();
     return texts;
 }
 
-void HistoryWindow::selectRow(int row) { view_->selectRow(row); }
+void HistoryWindow::selectRow(int row) {
+    view_->selectRow(row);
+}
 
-void HistoryWindow::setEnabledShown(bool on) { enabled_->setChecked(on); }
+void HistoryWindow::setEnabledShown(bool on) {
+    enabled_->setChecked(on);
+}
 
 HistoryEntry HistoryWindow::selected() const {
-    const QModelIndexList rows = view_->selectionModel() ? view_->selectionModel()->selectedRows() : QModelIndexList();
+    const QModelIndexList rows =
+        view_->selectionModel() ? view_->selectionModel()->selectedRows() : QModelIndexList();
     if (rows.isEmpty()) return {};
     return history_.entry(model_->at(rows.first().row()).id);
 }
 
-void HistoryWindow::say(const QString& text) { status_->setText(text); }
+void HistoryWindow::say(const QString& text) {
+    status_->setText(text);
+}
 
 void HistoryWindow::copySelected() {
     const HistoryEntry e = selected();
@@ -239,7 +252,8 @@ void HistoryWindow::deleteSelected() {
 
 void HistoryWindow::clearAll() {
     if (history_.count() == 0) return;
-    if (!dialogs_.confirm(QStringLiteral("删除全部 %1 条历史记录吗？此操作无法撤销。").arg(history_.count()))) return;
+    if (!dialogs_.confirm(QStringLiteral("删除全部 %1 条历史记录吗？此操作无法撤销。").arg(history_.count())))
+        return;
     if (!history_.clear()) {
         dialogs_.information(QStringLiteral("无法清除历史记录：%1").arg(history_.path()));
         return;

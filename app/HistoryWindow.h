@@ -20,7 +20,7 @@ class QTableView;
 // for the list; the whole text is read when it is used.
 class HistoryModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     static constexpr int kShownChars = 200;
     explicit HistoryModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
     // Reads the entries that hold search (all for "") from history.
@@ -31,13 +31,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     std::vector<HistoryEntry> entries_;
 };
 
 class HistoryWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     HistoryWindow(History& history, Dialogs& dialogs, QWidget* parent = nullptr);
 
     // Reads the list again (after a new entry, say), keeping the search.
@@ -55,16 +55,16 @@ public:
     void clearAll();
     HistoryModel& model() { return *model_; }
 
-signals:
+  signals:
     // The whole text of an entry, to be shown and drawn in the main window.
     void putBack(const QString& text);
     // The switch was turned (the main window's menu item follows it).
     void enabledChanged(bool on);
 
-public slots:
+  public slots:
     void setEnabledShown(bool on);
 
-private:
+  private:
     // The selected entry, read whole; id 0 when none is selected.
     HistoryEntry selected() const;
     void say(const QString& text);

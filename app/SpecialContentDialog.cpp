@@ -24,7 +24,8 @@ QLineEdit* field(QFormLayout* form, const QString& label, const char* name, QWid
 
 } // namespace
 
-SpecialContentDialog::SpecialContentDialog(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
+SpecialContentDialog::SpecialContentDialog(Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), dialogs_(dialogs) {
     setWindowTitle(QStringLiteral("生成特殊内容"));
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
@@ -79,7 +80,9 @@ SpecialContentDialog::SpecialContentDialog(Dialogs& dialogs, QWidget* parent) : 
     layout->addWidget(buttons);
 }
 
-void SpecialContentDialog::showForm(int index) { tabs_->setCurrentIndex(index); }
+void SpecialContentDialog::showForm(int index) {
+    tabs_->setCurrentIndex(index);
+}
 
 QString SpecialContentDialog::text() {
     auto missing = [this](const char* what) {
@@ -88,7 +91,8 @@ QString SpecialContentDialog::text() {
     };
     switch (tabs_->currentIndex()) {
     case 0: {
-        WifiNetwork w{ssid_->text(), security_->currentData().toString(), password_->text(), hidden_->isChecked()};
+        WifiNetwork w{ssid_->text(), security_->currentData().toString(), password_->text(),
+                      hidden_->isChecked()};
         if (w.ssid.isEmpty()) return missing("网络名称");
         if (w.security != "nopass" && w.password.isEmpty()) return missing("密码");
         return wifiText(w);

@@ -13,7 +13,7 @@ class QTabWidget;
 
 class SpecialContentDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     SpecialContentDialog(Dialogs& dialogs, QWidget* parent = nullptr);
 
     // The text of the form shown, or "" with a message when a field the form
@@ -24,7 +24,7 @@ public:
     // Selects a form: 0 Wi-Fi, 1 contact, 2 e-mail, 3 link.
     void showForm(int index);
 
-private:
+  private:
     Dialogs& dialogs_;
     QTabWidget* tabs_;
     QLineEdit* ssid_;

@@ -9,11 +9,11 @@
 // Run from the build folder: ./bench_history. The histories live in a
 // temporary run folder (the portable layout), never the user's.
 
+#include "Dialogs.h"
+#include "Files.h"
 #include "History.h"
 #include "HistoryWindow.h"
 #include "MainWindow.h"
-#include "Dialogs.h"
-#include "Files.h"
 #include "SettingsStore.h"
 #include "Startup.h"
 
@@ -116,7 +116,8 @@ void BM_GenerateInMainWindow(benchmark::State& state) {
     installGuiReportSink(dialogs);
     MainWindow window(&dialogs);
     window.setContent(QStringLiteral("https://example.com/item/12345?ref=qr"));
-    for (auto _ : state) benchmark::DoNotOptimize(window.generateSymbol());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.generateSymbol());
 }
 BENCHMARK(BM_GenerateInMainWindow)->Unit(benchmark::kMillisecond);
 

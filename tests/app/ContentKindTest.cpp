@@ -1,8 +1,8 @@
 // What a text is taken for, and the fields the content line shows; malformed
 // texts stay plain text. And the texts the generation forms write.
 
-#include "ContentActions.h"
 #include "ContentKind.h"
+#include "ContentActions.h"
 #include "TestSupport.h"
 
 using Type = ContentKind::Type;
@@ -33,23 +33,26 @@ TEST_P(WifiTest, Fields) {
     EXPECT_EQ(kind.wifi.hidden, c.hidden);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, WifiTest, ::testing::Values(
-    WifiCase{"WIFI:S:MyNet;T:WPA;P:secret123;;", true, "MyNet", "WPA", "secret123", false},
-    WifiCase{"WIFI:T:WPA;P:secret123;S:MyNet;;", true, "MyNet", "WPA", "secret123", false}, // any order
-    WifiCase{"WIFI:S:a\\;b\\,c\\:d\\\\e;T:WPA;P:p\\;w\\\"d;;", true, "a;b,c:d\\e", "WPA", "p;w\"d", false},
-    WifiCase{"WIFI:S:Hidden;T:WPA;P:pw;H:true;;", true, "Hidden", "WPA", "pw", true},
-    WifiCase{"WIFI:S:Open;T:nopass;;", true, "Open", "nopass", "", false},
-    WifiCase{"WIFI:S:Open;;", true, "Open", "nopass", "", false},         // no type, no password: open
-    WifiCase{"WIFI:S:Net;P:pw;;", true, "Net", "WPA", "pw", false},       // no type but a password: WPA
-    WifiCase{"WIFI:S:Old;T:WEP;P:12345;;", true, "Old", "WEP", "12345", false},
-    WifiCase{"wifi:S:lower;T:wpa;P:x;", true, "lower", "WPA", "x", false}, // one ";" at the end is enough
-    WifiCase{"WIFI:S:家里的网络;T:SAE;P:密码;;", true, "家里的网络", "SAE", "密码", false},
-    WifiCase{"WIFI:S:Net;T:WPA2-EAP;P:x;;", true, "Net", "WPA2-EAP", "x", false},
-    WifiCase{"WIFI:T:WPA;P:pw;;", false, "", "", "", false},               // no network name
-    WifiCase{"WIFI:S:;T:WPA;P:pw;;", false, "", "", "", false},
-    WifiCase{"WIFI:S:Net;T:WPA;;", false, "", "", "", false},              // WPA without a password
-    WifiCase{"WIFI:garbage", false, "", "", "", false},
-    WifiCase{"WIFI:S:Net;T:WPA;P:pw;; and more", false, "", "", "", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WifiTest,
+    ::testing::Values(
+        WifiCase{"WIFI:S:MyNet;T:WPA;P:secret123;;", true, "MyNet", "WPA", "secret123", false},
+        WifiCase{"WIFI:T:WPA;P:secret123;S:MyNet;;", true, "MyNet", "WPA", "secret123", false}, // any order
+        WifiCase{"WIFI:S:a\\;b\\,c\\:d\\\\e;T:WPA;P:p\\;w\\\"d;;", true, "a;b,c:d\\e", "WPA", "p;w\"d",
+                 false},
+        WifiCase{"WIFI:S:Hidden;T:WPA;P:pw;H:true;;", true, "Hidden", "WPA", "pw", true},
+        WifiCase{"WIFI:S:Open;T:nopass;;", true, "Open", "nopass", "", false},
+        WifiCase{"WIFI:S:Open;;", true, "Open", "nopass", "", false},   // no type, no password: open
+        WifiCase{"WIFI:S:Net;P:pw;;", true, "Net", "WPA", "pw", false}, // no type but a password: WPA
+        WifiCase{"WIFI:S:Old;T:WEP;P:12345;;", true, "Old", "WEP", "12345", false},
+        WifiCase{"wifi:S:lower;T:wpa;P:x;", true, "lower", "WPA", "x", false}, // one ";" at the end is enough
+        WifiCase{"WIFI:S:家里的网络;T:SAE;P:密码;;", true, "家里的网络", "SAE", "密码", false},
+        WifiCase{"WIFI:S:Net;T:WPA2-EAP;P:x;;", true, "Net", "WPA2-EAP", "x", false},
+        WifiCase{"WIFI:T:WPA;P:pw;;", false, "", "", "", false}, // no network name
+        WifiCase{"WIFI:S:;T:WPA;P:pw;;", false, "", "", "", false},
+        WifiCase{"WIFI:S:Net;T:WPA;;", false, "", "", "", false}, // WPA without a password
+        WifiCase{"WIFI:garbage", false, "", "", "", false},
+        WifiCase{"WIFI:S:Net;T:WPA;P:pw;; and more", false, "", "", "", false}));
 
 struct ContactCase {
     const char* name;
@@ -74,25 +77,53 @@ TEST_P(ContactTest, Fields) {
     EXPECT_EQ(kind.contact.emails, c.emails);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ContactTest, ::testing::Values(
-    ContactCase{"Vcard3Crlf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;John;;;\r\nFN:John Doe\r\nTEL;TYPE=CELL:+1 555 0100\r\n"
-                "EMAIL:john@example.com\r\nEND:VCARD\r\n", "John Doe", {"+1 555 0100"}, {"john@example.com"}},
-    ContactCase{"FoldedLines", "BEGIN:VCARD\nVERSION:4.0\nFN:Johnathan\n  Doe\nTEL;VALUE=uri:tel:+86-10-1234\nEMAIL:j@\n e.org\n"
-                "END:VCARD", "Johnathan Doe", {"+86-10-1234"}, {"j@e.org"}},
-    ContactCase{"Utf8NameFromN", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nTEL:13800138000\r\nEND:VCARD",
-                "张三", {"13800138000"}, {}},
-    ContactCase{"EscapesAndGroups", "BEGIN:VCARD\nFN:Doe\\, John\\; Jr.\nitem1.EMAIL;type=INTERNET:a@b.cn\n"
-                "TEL:1\nTEL:2\nEND:VCARD", "Doe, John; Jr.", {"1", "2"}, {"a@b.cn"}},
-    ContactCase{"QuotedPrintable", "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E7=8E=8B=\n=E4=BA=94\n"
-                "END:VCARD", "王五", {}, {}},
-    ContactCase{"MeCard", "MECARD:N:Doe,John;TEL:+15550100;EMAIL:john@example.com;;", "John Doe", {"+15550100"},
-                {"john@example.com"}},
-    ContactCase{"MeCardChinese", "MECARD:N:李,四;TEL:010-1234;;", "李四", {"010-1234"}, {}},
-    ContactCase{"MeCardEscapes", "MECARD:N:O\\;Brien\\, Pat;EMAIL:pat@x.ie;;", "O;Brien, Pat", {}, {"pat@x.ie"}},
-    ContactCase{"VcardWithoutEnd", "BEGIN:VCARD\nFN:Cut Off\nTEL:1", nullptr, {}, {}},
-    ContactCase{"VcardWithNothing", "BEGIN:VCARD\nVERSION:3.0\nEND:VCARD", nullptr, {}, {}},
-    ContactCase{"MeCardEmpty", "MECARD:;", nullptr, {}, {}},
-    ContactCase{"MeCardNoColons", "MECARD:hello world", nullptr, {}, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ContactTest,
+    ::testing::Values(
+        ContactCase{
+            "Vcard3Crlf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;John;;;\r\nFN:John Doe\r\nTEL;TYPE=CELL:+1 555 0100\r\n"
+            "EMAIL:john@example.com\r\nEND:VCARD\r\n",
+            "John Doe",
+            {"+1 555 0100"},
+            {"john@example.com"}},
+        ContactCase{
+            "FoldedLines",
+            "BEGIN:VCARD\nVERSION:4.0\nFN:Johnathan\n  Doe\nTEL;VALUE=uri:tel:+86-10-1234\nEMAIL:j@\n e.org\n"
+            "END:VCARD",
+            "Johnathan Doe",
+            {"+86-10-1234"},
+            {"j@e.org"}},
+        ContactCase{"Utf8NameFromN",
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nTEL:13800138000\r\nEND:VCARD",
+                    "张三",
+                    {"13800138000"},
+                    {}},
+        ContactCase{"EscapesAndGroups",
+                    "BEGIN:VCARD\nFN:Doe\\, John\\; Jr.\nitem1.EMAIL;type=INTERNET:a@b.cn\n"
+                    "TEL:1\nTEL:2\nEND:VCARD",
+                    "Doe, John; Jr.",
+                    {"1", "2"},
+                    {"a@b.cn"}},
+        ContactCase{
+            "QuotedPrintable",
+            "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E7=8E=8B=\n=E4=BA=94\n"
+            "END:VCARD",
+            "王五",
+            {},
+            {}},
+        ContactCase{"MeCard",
+                    "MECARD:N:Doe,John;TEL:+15550100;EMAIL:john@example.com;;",
+                    "John Doe",
+                    {"+15550100"},
+                    {"john@example.com"}},
+        ContactCase{"MeCardChinese", "MECARD:N:李,四;TEL:010-1234;;", "李四", {"010-1234"}, {}},
+        ContactCase{
+            "MeCardEscapes", "MECARD:N:O\\;Brien\\, Pat;EMAIL:pat@x.ie;;", "O;Brien, Pat", {}, {"pat@x.ie"}},
+        ContactCase{"VcardWithoutEnd", "BEGIN:VCARD\nFN:Cut Off\nTEL:1", nullptr, {}, {}},
+        ContactCase{"VcardWithNothing", "BEGIN:VCARD\nVERSION:3.0\nEND:VCARD", nullptr, {}, {}},
+        ContactCase{"MeCardEmpty", "MECARD:;", nullptr, {}, {}},
+        ContactCase{"MeCardNoColons", "MECARD:hello world", nullptr, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UrlCase {
@@ -117,24 +148,28 @@ TEST_P(UrlTest, Fields) {
     EXPECT_EQ(check.warning().isEmpty(), !c.ip && !c.lookAlike);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, UrlTest, ::testing::Values(
-    UrlCase{"https://example.com/a?b=c", Type::Url, "https://example.com/a?b=c", false, false},
-    UrlCase{"HTTP://Example.COM", Type::Url, "http://example.com", false, false},
-    UrlCase{"www.example.org/path", Type::Url, "https://www.example.org/path", false, false},
-    UrlCase{"example.com", Type::Url, "https://example.com", false, false},
-    UrlCase{"192.168.1.1/admin", Type::Url, "http://192.168.1.1/admin", true, false},
-    UrlCase{"http://10.0.0.1:8080/", Type::Url, "http://10.0.0.1:8080/", true, false},
-    UrlCase{"http://2130706433/", Type::Url, "http://127.0.0.1/", true, false}, // shown as the browser reads it
-    UrlCase{"http://[::1]/", Type::Url, "http://[::1]/", true, false},
-    UrlCase{"https://例子.中国/", Type::Url, "https://xn--fsqu00a.xn--fiqs8s/", false, true},
-    UrlCase{"https://\xD0\xB0pple.com/", Type::Url, "https://xn--pple-43d.com/", false, true}, // Cyrillic a
-    UrlCase{"https://xn--pple-43d.com/", Type::Url, "https://xn--pple-43d.com/", false, true},
-    UrlCase{"readme.md", Type::Plain, "", false, false},
-    UrlCase{"version 1.2.3", Type::Plain, "", false, false},
-    UrlCase{"https://exa mple.com", Type::Plain, "", false, false},
-    UrlCase{"http://", Type::Plain, "", false, false},
-    UrlCase{"ftp://example.com/file", Type::Plain, "", false, false},
-    UrlCase{"just some words.", Type::Plain, "", false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UrlTest,
+    ::testing::Values(
+        UrlCase{"https://example.com/a?b=c", Type::Url, "https://example.com/a?b=c", false, false},
+        UrlCase{"HTTP://Example.COM", Type::Url, "http://example.com", false, false},
+        UrlCase{"www.example.org/path", Type::Url, "https://www.example.org/path", false, false},
+        UrlCase{"example.com", Type::Url, "https://example.com", false, false},
+        UrlCase{"192.168.1.1/admin", Type::Url, "http://192.168.1.1/admin", true, false},
+        UrlCase{"http://10.0.0.1:8080/", Type::Url, "http://10.0.0.1:8080/", true, false},
+        UrlCase{"http://2130706433/", Type::Url, "http://127.0.0.1/", true,
+                false}, // shown as the browser reads it
+        UrlCase{"http://[::1]/", Type::Url, "http://[::1]/", true, false},
+        UrlCase{"https://例子.中国/", Type::Url, "https://xn--fsqu00a.xn--fiqs8s/", false, true},
+        UrlCase{"https://\xD0\xB0pple.com/", Type::Url, "https://xn--pple-43d.com/", false,
+                true}, // Cyrillic a
+        UrlCase{"https://xn--pple-43d.com/", Type::Url, "https://xn--pple-43d.com/", false, true},
+        UrlCase{"readme.md", Type::Plain, "", false, false},
+        UrlCase{"version 1.2.3", Type::Plain, "", false, false},
+        UrlCase{"https://exa mple.com", Type::Plain, "", false, false},
+        UrlCase{"http://", Type::Plain, "", false, false},
+        UrlCase{"ftp://example.com/file", Type::Plain, "", false, false},
+        UrlCase{"just some words.", Type::Plain, "", false, false}));
 
 TEST(ContentKindTest, MailPhoneMessagePlace) {
     struct Case {
@@ -147,7 +182,8 @@ TEST(ContentKindTest, MailPhoneMessagePlace) {
         {"mailto:a@example.com?subject=Hi&body=Hello%20there", Type::Email, "a@example.com", "Hello there",
          "mailto:a@example.com?subject=Hi&body=Hello%20there"},
         {"someone@example.cn", Type::Email, "someone@example.cn", "", "mailto:someone@example.cn"},
-        {"MATMSG:TO:x@y.org;SUB:Re;BODY:Text;;", Type::Email, "x@y.org", "Text", "mailto:x@y.org?subject=Re&body=Text"},
+        {"MATMSG:TO:x@y.org;SUB:Re;BODY:Text;;", Type::Email, "x@y.org", "Text",
+         "mailto:x@y.org?subject=Re&body=Text"},
         {"tel:+86 10 1234 5678", Type::Phone, "+86 10 1234 5678", "", "tel:+861012345678"},
         {"SMSTO:+15550100:Hello", Type::Sms, "+15550100", "Hello", "sms:+15550100?body=Hello"},
         {"sms:10086?body=CXLL", Type::Sms, "10086", "CXLL", "sms:10086?body=CXLL"},
@@ -171,9 +207,11 @@ TEST(ContentKindTest, MailPhoneMessagePlace) {
 }
 
 TEST(ContentKindTest, SummaryLines) {
-    EXPECT_EQ(classify("WIFI:S:Net;T:WPA;P:pw;H:true;;").summary(), QStringLiteral("Wi-Fi：Net（WPA，隐藏网络）"));
+    EXPECT_EQ(classify("WIFI:S:Net;T:WPA;P:pw;H:true;;").summary(),
+              QStringLiteral("Wi-Fi：Net（WPA，隐藏网络）"));
     EXPECT_EQ(classify("WIFI:S:Cafe;;").summary(), QStringLiteral("Wi-Fi：Cafe（无密码）"));
-    EXPECT_EQ(classify("MECARD:N:张,三;TEL:1;EMAIL:a@b.cn;;").summary(), QStringLiteral("联系人：张三 · 1 · a@b.cn"));
+    EXPECT_EQ(classify("MECARD:N:张,三;TEL:1;EMAIL:a@b.cn;;").summary(),
+              QStringLiteral("联系人：张三 · 1 · a@b.cn"));
     EXPECT_EQ(classify("geo:31.5,121").summary(), QStringLiteral("位置：31.5, 121"));
     EXPECT_TRUE(classify("你好").summary().isEmpty());
     EXPECT_TRUE(classify("").summary().isEmpty());
@@ -235,10 +273,14 @@ TEST(ContentKindTest, NetworkManagerSettings) {
     EXPECT_EQ(wpa["802-11-wireless-security"]["key-mgmt"], "wpa-psk");
     EXPECT_EQ(wpa["802-11-wireless-security"]["psk"], "pw");
     EXPECT_FALSE(networkManagerSettings({"Open", "nopass", "", false}).contains("802-11-wireless-security"));
-    EXPECT_EQ(networkManagerSettings({"S", "SAE", "pw", false})["802-11-wireless-security"]["key-mgmt"], "sae");
+    EXPECT_EQ(networkManagerSettings({"S", "SAE", "pw", false})["802-11-wireless-security"]["key-mgmt"],
+              "sae");
     const NetworkSettings wep = networkManagerSettings({"W", "WEP", "0123456789", false});
     EXPECT_EQ(wep["802-11-wireless-security"]["wep-key0"], "0123456789");
     EXPECT_EQ(wep["802-11-wireless-security"]["wep-key-type"].toUInt(), 1u);
-    EXPECT_EQ(networkManagerSettings({"W", "WEP", "a passphrase", false})["802-11-wireless-security"]["wep-key-type"].toUInt(), 2u);
+    EXPECT_EQ(networkManagerSettings(
+                  {"W", "WEP", "a passphrase", false})["802-11-wireless-security"]["wep-key-type"]
+                  .toUInt(),
+              2u);
     EXPECT_FALSE(networkManagerCanJoin({"E", "WPA2-EAP", "x", false}));
 }

@@ -23,7 +23,8 @@ QString contents(std::FILE* f) {
     QByteArray bytes;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, static_cast<qsizetype>(n));
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, static_cast<qsizetype>(n));
     std::fclose(f);
     return QString::fromUtf8(bytes);
 }
@@ -41,7 +42,7 @@ Outcome history(const QStringList& options) {
 } // namespace
 
 class HistoryCommandTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         History store(History::defaultPath());
         HistoryEntry generated;
@@ -73,8 +74,10 @@ TEST_F(HistoryCommandTest, ListsNewestFirstWithFieldsEscaped) {
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     const auto local = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODate); };
-    EXPECT_EQ(lines[0], local(1700000120000) + QStringLiteral("\t批量识别\t/pictures\t识别 12 个文件：10 个有二维码，2 个失败"));
-    EXPECT_EQ(lines[1], local(1700000060000) + QStringLiteral("\t识别\t/pictures/wifi.png\tWIFI:S:家;T:WPA;P:pw;;"));
+    EXPECT_EQ(lines[0], local(1700000120000) +
+                            QStringLiteral("\t批量识别\t/pictures\t识别 12 个文件：10 个有二维码，2 个失败"));
+    EXPECT_EQ(lines[1],
+              local(1700000060000) + QStringLiteral("\t识别\t/pictures/wifi.png\tWIFI:S:家;T:WPA;P:pw;;"));
     EXPECT_EQ(lines[2], local(1700000000000) + "\t生成\t\tline one\\nline\\ttwo");
 }
 
@@ -87,7 +90,8 @@ TEST_F(HistoryCommandTest, JsonAndSearch) {
     EXPECT_EQ(o["kind"].toString(), "recognised");
     EXPECT_EQ(o["text"].toString(), QStringLiteral("WIFI:S:家;T:WPA;P:pw;;"));
     EXPECT_EQ(o["source"].toString(), "/pictures/wifi.png");
-    EXPECT_EQ(QDateTime::fromString(o["time"].toString(), Qt::ISODateWithMs).toMSecsSinceEpoch(), 1700000060000);
+    EXPECT_EQ(QDateTime::fromString(o["time"].toString(), Qt::ISODateWithMs).toMSecsSinceEpoch(),
+              1700000060000);
 
     const QStringList all = history({"--json"}).out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(all.size(), 3);
@@ -103,7 +107,8 @@ TEST_F(HistoryCommandTest, ClearAndUsage) {
     EXPECT_EQ(history({"--clear", "--json"}).status, 2);
     const Outcome cleared = history({"--clear"});
     EXPECT_EQ(cleared.status, 0);
-    EXPECT_TRUE(cleared.err.contains(QStringLiteral("已清除 3 条历史记录")) || cleared.err.contains("3 entries cleared"))
+    EXPECT_TRUE(cleared.err.contains(QStringLiteral("已清除 3 条历史记录")) ||
+                cleared.err.contains("3 entries cleared"))
         << cleared.err.toStdString();
     EXPECT_TRUE(history({}).out.isEmpty());
     EXPECT_EQ(history({"extra"}).status, 2);

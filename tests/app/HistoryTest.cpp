@@ -9,9 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSet>
 
 #include <sys/stat.h>
 
@@ -27,7 +27,8 @@ HistoryEntry recognised(const QString& text, const QString& source = QStringLite
 
 QStringList texts(const std::vector<HistoryEntry>& entries) {
     QStringList list;
-    for (const HistoryEntry& e : entries) list << e.text;
+    for (const HistoryEntry& e : entries)
+        list << e.text;
     return list;
 }
 
@@ -44,7 +45,7 @@ QStringList brokenFiles(const QString& folder) {
 } // namespace
 
 class HistoryTest : public ::testing::Test {
-protected:
+  protected:
     QString path() const { return run.file("history.sqlite"); }
     TempRunDir run;
 };
@@ -110,9 +111,11 @@ TEST_F(HistoryTest, SearchesTextAndSourceLiterally) {
 
 TEST_F(HistoryTest, LimitDropsTheOldest) {
     History history(path());
-    for (int i = 0; i < 25; ++i) ASSERT_TRUE(history.add(recognised(QString::number(i)), 10));
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(history.add(recognised(QString::number(i)), 10));
     EXPECT_EQ(history.count(), 10);
-    EXPECT_EQ(texts(history.entries()), (QStringList{"24", "23", "22", "21", "20", "19", "18", "17", "16", "15"}));
+    EXPECT_EQ(texts(history.entries()),
+              (QStringList{"24", "23", "22", "21", "20", "19", "18", "17", "16", "15"}));
     // A lower limit later drops more at the next entry.
     ASSERT_TRUE(history.add(recognised("25"), 3));
     EXPECT_EQ(texts(history.entries()), (QStringList{"25", "24", "23"}));
@@ -120,7 +123,8 @@ TEST_F(HistoryTest, LimitDropsTheOldest) {
 
 TEST_F(HistoryTest, RemoveAndClear) {
     History history(path());
-    for (const char* t : {"a", "b", "c"}) history.add(recognised(t));
+    for (const char* t : {"a", "b", "c"})
+        history.add(recognised(t));
     const auto all = history.entries();
     ASSERT_TRUE(history.remove(all[1].id));
     EXPECT_EQ(texts(history.entries()), (QStringList{"c", "a"}));
@@ -141,7 +145,8 @@ TEST_F(HistoryTest, SwitchAndLimitLiveInTheSettings) {
     EXPECT_EQ(history.count(), 0); // off: nothing kept, a Wi-Fi password least of all
     History::setEnabled(true);
     History::storeLimit(2);
-    for (const char* t : {"a", "b", "c"}) history.record(recognised(t));
+    for (const char* t : {"a", "b", "c"})
+        history.record(recognised(t));
     EXPECT_EQ(texts(history.entries()), (QStringList{"c", "b"}));
     for (const char* bad : {"0", "-5", "many", ""}) {
         SettingsStore::write(QStringLiteral("历史记录上限"), QString::fromUtf8(bad));
@@ -162,7 +167,8 @@ TEST_F(HistoryTest, TwoProcessesWritingAtOnceLoseNothing) {
     History history(path());
     EXPECT_EQ(history.count(), 1000);
     QSet<QString> seen;
-    for (const HistoryEntry& e : history.entries()) seen.insert(e.text);
+    for (const HistoryEntry& e : history.entries())
+        seen.insert(e.text);
     for (int i = 0; i < 500; ++i) {
         EXPECT_TRUE(seen.contains(QStringLiteral("first %1").arg(i))) << i;
         EXPECT_TRUE(seen.contains(QStringLiteral("second %1").arg(i))) << i;
@@ -191,14 +197,16 @@ struct Damage {
 void randomBytes(const QString& path) {
     QByteArray bytes(8192, '\0');
     QRandomGenerator generator(26);
-    for (char& b : bytes) b = static_cast<char>(generator.bounded(256));
+    for (char& b : bytes)
+        b = static_cast<char>(generator.bounded(256));
     writeAll(path, bytes);
 }
 
 void truncatedDatabase(const QString& path) {
     {
         History real(path);
-        for (int i = 0; i < 2000; ++i) real.add(recognised(QStringLiteral("entry %1 ").arg(i).repeated(8)));
+        for (int i = 0; i < 2000; ++i)
+            real.add(recognised(QStringLiteral("entry %1 ").arg(i).repeated(8)));
     }
     QFile file(path);
     const qint64 size = file.size();
@@ -206,7 +214,9 @@ void truncatedDatabase(const QString& path) {
     file.resize(size / 2);
 }
 
-void folder(const QString& path) { QDir().mkpath(path + "/inside"); }
+void folder(const QString& path) {
+    QDir().mkpath(path + "/inside");
+}
 
 void foreignDatabase(const QString& path) {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
@@ -219,7 +229,9 @@ void foreignDatabase(const QString& path) {
     QSqlDatabase::removeDatabase("foreign");
 }
 
-void textFile(const QString& path) { writeAll(path, "not a database at all\n"); }
+void textFile(const QString& path) {
+    writeAll(path, "not a database at all\n");
+}
 
 class DamagedHistoryTest : public HistoryTest, public ::testing::WithParamInterface<Damage> {};
 
@@ -243,7 +255,8 @@ TEST_P(DamagedHistoryTest, IsMovedAsideAndANewOneStarted) {
 INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryTest,
                          ::testing::Values(Damage{"RandomBytes", randomBytes},
                                            Damage{"TruncatedDatabase", truncatedDatabase},
-                                           Damage{"Folder", folder}, Damage{"ForeignDatabase", foreignDatabase},
+                                           Damage{"Folder", folder},
+                                           Damage{"ForeignDatabase", foreignDatabase},
                                            Damage{"TextFile", textFile}),
                          [](const auto& info) { return std::string(info.param.name); });
 

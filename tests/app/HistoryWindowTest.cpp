@@ -27,31 +27,34 @@ namespace {
 // Receives what QDesktopServices would open.
 class OpenedUrls : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit OpenedUrls(const QStringList& schemes) : schemes_(schemes) {
-        for (const QString& s : schemes_) QDesktopServices::setUrlHandler(s, this, "open");
+        for (const QString& s : schemes_)
+            QDesktopServices::setUrlHandler(s, this, "open");
     }
     ~OpenedUrls() override {
-        for (const QString& s : schemes_) QDesktopServices::unsetUrlHandler(s);
+        for (const QString& s : schemes_)
+            QDesktopServices::unsetUrlHandler(s);
     }
     QStringList urls;
-public slots:
+  public slots:
     void open(const QUrl& url) { urls << QString::fromLatin1(url.toEncoded()); }
 
-private:
+  private:
     QStringList schemes_;
 };
 
 QStringList texts(const std::vector<HistoryEntry>& entries) {
     QStringList list;
-    for (const HistoryEntry& e : entries) list << e.text;
+    for (const HistoryEntry& e : entries)
+        list << e.text;
     return list;
 }
 
 } // namespace
 
 class HistoryWindowTest : public MainWindowTest {
-protected:
+  protected:
     QAction* action(const char* name) {
         auto* a = window->findChild<QAction*>(name);
         EXPECT_NE(a, nullptr) << name;
@@ -81,7 +84,7 @@ TEST_F(HistoryWindowTest, GenerationAndRecognitionAreRecorded) {
     QImage white(200, 200, QImage::Format_RGB32);
     white.fill(Qt::white);
     white.save(blank, "png");
-    window->recognizeDropped(blank); // nothing found: nothing recorded
+    window->recognizeDropped(blank);    // nothing found: nothing recorded
     window->showRecognised("captured"); // what the capture window hands over
     const auto entries = window->history().entries();
     ASSERT_EQ(texts(entries), (QStringList{"captured", "from a file"}));
@@ -123,9 +126,11 @@ TEST_F(HistoryWindowTest, SwitchedOffNothingIsRecorded) {
 }
 
 TEST_F(HistoryWindowTest, SearchPutBackDeleteClear) {
-    for (const char* t : {"https://example.com", "apple", "Pineapple\njuice", "banana"}) generate(QString::fromUtf8(t));
+    for (const char* t : {"https://example.com", "apple", "Pineapple\njuice", "banana"})
+        generate(QString::fromUtf8(t));
     HistoryWindow* list = window->openHistory();
-    EXPECT_EQ(list->listedTexts(), (QStringList{"banana", "Pineapple juice", "apple", "https://example.com"}));
+    EXPECT_EQ(list->listedTexts(),
+              (QStringList{"banana", "Pineapple juice", "apple", "https://example.com"}));
     list->findChild<QLineEdit*>("搜索框")->setText("APPLE"); // as typed, in any case
     EXPECT_EQ(list->listedTexts(), (QStringList{"Pineapple juice", "apple"}));
 
@@ -149,7 +154,8 @@ TEST_F(HistoryWindowTest, SearchPutBackDeleteClear) {
     list->findChild<QPushButton*>("全部清除")->click();
     EXPECT_EQ(list->listedTexts().size(), 3);
     ASSERT_FALSE(dialogs.dialogsShown().isEmpty());
-    EXPECT_TRUE(dialogs.dialogsShown().last().startsWith(QStringLiteral("confirm:删除全部 3 条历史记录吗？")));
+    EXPECT_TRUE(
+        dialogs.dialogsShown().last().startsWith(QStringLiteral("confirm:删除全部 3 条历史记录吗？")));
     dialogs.answer(QStringLiteral("是"));
     list->findChild<QPushButton*>("全部清除")->click();
     EXPECT_TRUE(list->listedTexts().isEmpty());
@@ -274,13 +280,15 @@ TEST_F(HistoryWindowTest, SpecialContentFormsWriteTheText) {
 
 TEST_F(HistoryWindowTest, ABrokenHistoryIsSaidAndTheWindowStartsAnyway) {
     window.reset();
-    for (const char* name : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"}) QFile::remove(run.file(name));
+    for (const char* name : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"})
+        QFile::remove(run.file(name));
     writeAll(run.file("history.sqlite"), QByteArray(4096, '\x5a'));
     dialogs.clear();
     window = std::make_unique<MainWindow>(&dialogs);
     QCoreApplication::processEvents(); // the message comes once the window is up
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("已改名为"))) << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("已改名为")))
+        << dialogs.messages()[0].toStdString();
     generate("still kept");
     EXPECT_EQ(texts(window->history().entries()), QStringList{"still kept"});
 }
@@ -307,7 +315,8 @@ TEST_F(HistoryWindowTest, JoinsWifiOnlyWhenClicked) {
 
     window->setContent("WIFI:S:Home;T:WPA;P:pw;;");
     control<QPushButton>("连接")->click();
-    EXPECT_TRUE(spinUntil([&] { return window->contentBar().summary().contains(QStringLiteral("正在连接 Wi-Fi")); }));
+    EXPECT_TRUE(
+        spinUntil([&] { return window->contentBar().summary().contains(QStringLiteral("正在连接 Wi-Fi")); }));
     ASSERT_TRUE(manager.canReadLine() || manager.waitForReadyRead(5000));
     EXPECT_TRUE(manager.readLine().contains("\"psk\":\"pw\""));
     setNetworkManagerBusForTests({});
@@ -338,7 +347,8 @@ TEST_F(HistoryWindowTest, BatchRunsAreOneEntryEach) {
     EXPECT_EQ(entries[0].source, run.file("out"));
     EXPECT_EQ(entries[0].csv, csv);
     EXPECT_EQ(entries[1].kind, HistoryEntry::Kind::BatchRecognised);
-    EXPECT_EQ(entries[1].text, QStringLiteral("批量识别 3 个文件：2 个有二维码")); // the missing file counts as tried
+    EXPECT_EQ(entries[1].text,
+              QStringLiteral("批量识别 3 个文件：2 个有二维码")); // the missing file counts as tried
     EXPECT_EQ(entries[1].source, run.path());
 }
 

@@ -22,7 +22,7 @@ using Settings = QMap<QString, QVariantMap>;
 Q_DECLARE_METATYPE(Settings)
 
 class NetworkManager : public QDBusVirtualObject {
-public:
+  public:
     explicit NetworkManager(QString mode) : mode_(std::move(mode)) {}
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
@@ -34,7 +34,7 @@ public:
             QJsonObject fields;
             for (auto f = group->cbegin(); f != group->cend(); ++f)
                 fields[f.key()] = f->typeId() == QMetaType::QByteArray ? QString::fromUtf8(f->toByteArray())
-                                                                      : QJsonValue::fromVariant(*f);
+                                                                       : QJsonValue::fromVariant(*f);
             logged[group.key()] = fields;
         }
         logged["device"] = message.arguments().at(1).value<QDBusObjectPath>().path();
@@ -47,12 +47,13 @@ public:
         } else {
             connection.send(message.createReply(
                 {QVariant::fromValue(QDBusObjectPath("/org/freedesktop/NetworkManager/Settings/7")),
-                 QVariant::fromValue(QDBusObjectPath("/org/freedesktop/NetworkManager/ActiveConnection/3"))}));
+                 QVariant::fromValue(
+                     QDBusObjectPath("/org/freedesktop/NetworkManager/ActiveConnection/3"))}));
         }
         return true;
     }
 
-private:
+  private:
     QString mode_;
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 // networkmanager_standin on the bus; the calls it logged.
 class StandInNetworkManager {
-public:
+  public:
     StandInNetworkManager(const PrivateBus& bus, const QString& mode) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
@@ -29,11 +29,12 @@ public:
     std::vector<QJsonObject> calls() {
         while (process_.waitForReadyRead(100)) {
         }
-        while (process_.canReadLine()) seen_.push_back(QJsonDocument::fromJson(process_.readLine()).object());
+        while (process_.canReadLine())
+            seen_.push_back(QJsonDocument::fromJson(process_.readLine()).object());
         return seen_;
     }
 
-private:
+  private:
     QProcess process_;
     std::vector<QJsonObject> seen_;
     bool ready_ = false;
@@ -42,7 +43,7 @@ private:
 } // namespace
 
 class NetworkManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
         setNetworkManagerBusForTests(bus.address());
