@@ -5,6 +5,8 @@
 #include "ContentActions.h"
 #include "TestSupport.h"
 
+#include <QRandomGenerator>
+
 using Type = ContentKind::Type;
 
 struct WifiCase {
@@ -283,4 +285,24 @@ TEST(ContentKindTest, NetworkManagerSettings) {
                   .toUInt(),
               2u);
     EXPECT_FALSE(networkManagerCanJoin({"E", "WPA2-EAP", "x", false}));
+}
+
+TEST(ContentKindTest, AnyTextIsClassifiedWithoutHarm) {
+    // Random tails after every prefix the parsers look for, up to the longest
+    // text a symbol holds: each comes back as some kind, and only plain text
+    // has no line.
+    const char* const prefixes[] = {"", "WIFI:", "WIFI:S:", "MECARD:N:", "MATMSG:TO:", "BEGIN:VCARD\n",
+                                    "mailto:", "tel:", "SMSTO:", "sms:", "geo:", "http://", "www."};
+    QRandomGenerator generator(2026);
+    const QString alphabet = QStringLiteral("aZ09;:,\\\"\n\r\t .-@/?&=%#:_中文\u0430");
+    for (int round = 0; round < 400; ++round) {
+        for (const char* prefix : prefixes) {
+            QString text = QString::fromUtf8(prefix);
+            const int length = round < 390 ? static_cast<int>(generator.bounded(60)) : 7089;
+            for (int i = 0; i < length; ++i) text += alphabet[static_cast<int>(generator.bounded(alphabet.size()))];
+            const ContentKind kind = classify(text);
+            EXPECT_EQ(kind.summary().isEmpty(), kind.type == Type::Plain) << text.toStdString();
+            if (kind.type == Type::Url) checkLink(kind.url).warning();
+        }
+    }
 }
