@@ -81,7 +81,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) 
     // The controls end at y 578 of the client area, the status line at 618;
     // below the menu bar.
     setFixedSize(435, menuBar()->sizeHint().height() + 626);
-    setUpHistory();
+    setUpHistory(); // puts the content line above the status line: 26 pixels more
 }
 
 MainWindow::~MainWindow() {
