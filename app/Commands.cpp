@@ -10,6 +10,7 @@
 #include "CommandText.h"
 #include "EncoderError.h"
 #include "FileCollector.h"
+#include "HistoryCommand.h"
 #include "Files.h"
 #include "ImageFiles.h"
 #include "OrderedPipeline.h"
@@ -734,7 +735,7 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
 
 const std::vector<const CommandSpec*>& commands() {
     static const std::vector<const CommandSpec*> all{&kEncodeSpec, &kDecode, &kBatchGenerate,
-                                                     &kBatchRecognize};
+                                                     &kBatchRecognize, &kHistorySpec};
     return all;
 }
 
@@ -805,6 +806,7 @@ int runCommand(const QStringList& args, std::FILE* in, std::FILE* out, std::FILE
     if (command == "decode") return decodeCommand(args, io);
     if (command == "batch-generate") return batchGenerateCommand(args, io);
     if (command == "batch-recognize") return batchRecognizeCommand(args, io);
+    if (command == "history") return historyCommand(args, io);
     printLine(err, cli::program() + ": " +
                        (command.startsWith("-") ? say("未知的选项 %1", "unknown option %1")
                                                 : say("未知的命令 “%1”", "unknown command '%1'"))

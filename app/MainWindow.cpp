@@ -7,6 +7,7 @@
 #include "Capacity.h"
 #include "EncoderError.h"
 #include "Files.h"
+#include "History.h"
 #include "ImageFiles.h"
 #include "Paths.h"
 #include "QrEncoder.h"
@@ -98,6 +99,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) 
     // The controls end at y 578 of the client area, the status line at 618;
     // below the menu bar.
     setFixedSize(435, menuBar()->sizeHint().height() + 626);
+    setUpHistory(); // puts the content line above the status line: 26 pixels more
 }
 
 MainWindow::~MainWindow() {
@@ -233,7 +235,9 @@ void MainWindow::buildMenus() {
     connect(recognize, &QAction::triggered, this, &MainWindow::recognizeFromFile);
     connect(advanced->addAction(QStringLiteral("批量识别")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
     advanced->addSeparator();
-    connect(advanced->addAction(QStringLiteral("生成二维码")), &QAction::triggered, this, [this] { generateSymbol(); });
+    connect(advanced->addAction(QStringLiteral("生成二维码")), &QAction::triggered, this, [this] {
+        if (generateSymbol()) recordGenerated();
+    });
     QMenu* batch = advanced->addMenu(QStringLiteral("批量生成"));
     connect(batch->addAction(QStringLiteral("扫描二维码")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
     connect(batch->addAction(QStringLiteral("从文本")), &QAction::triggered, this, &MainWindow::openBatchGenerate);
@@ -266,6 +270,7 @@ void MainWindow::buildMenus() {
     QAction* where = settings->addAction(QStringLiteral("默认保存位置"));
     where->setObjectName("默认保存位置");
     connect(where, &QAction::triggered, this, &MainWindow::openSettings);
+    addHistoryMenus(advanced, settings);
 }
 
 void MainWindow::applySettings(bool stored) {
@@ -471,7 +476,9 @@ void MainWindow::autoSaveCanvas() {
 }
 
 void MainWindow::generateAndMaybeSave() {
-    if (generateSymbol() && autoSaveCheck_->isChecked()) autoSaveCanvas();
+    if (!generateSymbol()) return;
+    recordGenerated();
+    if (autoSaveCheck_->isChecked()) autoSaveCanvas();
 }
 
 void MainWindow::saveWithDialog() {
@@ -487,6 +494,7 @@ void MainWindow::saveWithDialog() {
 
 void MainWindow::showRecognised(const QString& text) {
     setContent(text);
+    recordRecognised(QStringLiteral("截图"));
     generateSymbol();
 }
 
@@ -507,6 +515,7 @@ bool MainWindow::recognizeAndShow(const QString& path) {
         return false;
     }
     setContent(result->text);
+    recordRecognised(recognitionSource_.isEmpty() ? path : recognitionSource_);
     return generateSymbol();
 }
 
@@ -594,7 +603,9 @@ void MainWindow::recognizeClipboard() {
         dialogs_->information(picture.message());
         return;
     }
+    recognitionSource_ = QStringLiteral("剪贴板");
     recognizeDropped(picture.path());
+    recognitionSource_.clear();
 }
 
 void MainWindow::openMenuBar() {

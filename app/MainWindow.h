@@ -11,8 +11,13 @@
 #include <memory>
 #include <optional>
 
+class ContentBar;
+class History;
+class HistoryWindow;
+struct HistoryEntry;
 class QAction;
 class QCheckBox;
+class QMenu;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -74,6 +79,12 @@ public:
     void openBatchRecognize();
     void openBatchGenerate();
 
+    // 高级 > 历史记录 (made at the first call) and 高级 > 生成特殊内容….
+    HistoryWindow* openHistory();
+    void openSpecialContent();
+    History& history() { return *history_; }
+    ContentBar& contentBar() { return *contentBar_; }
+
     // Files dropped at a window position: on the logo group they become the
     // logo (a folder or a file that is no picture is refused, with the reason),
     // elsewhere they are recognised.
@@ -122,6 +133,13 @@ private:
     void checkSaved(const QByteArray& bytes, const QString& path);
     // The logo square over a picture of the canvas `side` pixels wide, when a logo is drawn.
     std::optional<QRect> logoOnPicture(int side) const;
+    // The history and the content line (MainWindowHistory.cpp).
+    void setUpHistory();
+    void addHistoryMenus(QMenu* advanced, QMenu* settings);
+    void recordGenerated();
+    // The content just recognised, unless it is the decoder's "nothing found".
+    void recordRecognised(const QString& source);
+    void recordEntry(const HistoryEntry& entry);
     // Runs f; an unavailable library is reported and the action abandoned.
     template <typename F> bool guarded(F&& f);
 
@@ -151,4 +169,9 @@ private:
     QPointer<QWidget> batchRecognizeWindow_;
     QPointer<QWidget> batchGenerateWindow_;
     bool settingsNotStoredSaid_ = false;
+    std::unique_ptr<History> history_;
+    QPointer<HistoryWindow> historyWindow_;
+    ContentBar* contentBar_ = nullptr;
+    QAction* historySwitch_ = nullptr;
+    QString recognitionSource_; // "剪贴板" while the clipboard's picture is recognised
 };

@@ -4,6 +4,7 @@
 #include "Canvas.h"
 #include "Dialogs.h"
 #include "Files.h"
+#include "History.h"
 #include "RenderChoice.h"
 
 #include <QAction>
@@ -126,6 +127,7 @@ void BatchGenerateWindow::importFile(const QString& path) {
     }
     // What could not be taken as it stands, by line, in one box.
     if (!csv->notes.isEmpty()) dialogs_->information(csv->notes.join("\n"));
+    lastCsv_ = path; // named in the history with the run
     rows_.insert(rows_.end(), csv->rows.begin(), csv->rows.end());
     if (auto id = files::fileId(QFile::encodeName(path).toStdString())) inputs_.insert(*id);
     rowsChanged();
@@ -155,6 +157,7 @@ void BatchGenerateWindow::generateAll() {
         },
         inputs_);
     progress.close();
+    recordInHistory(batchRunEntry(HistoryEntry::Kind::BatchGenerated, total, outcome.written, folder, lastCsv_));
     failed_.assign(rows_.size(), QString());
     for (size_t k = 0; k < outcome.failedRows.size() && k < static_cast<size_t>(outcome.failures.size()); ++k)
         if (static_cast<size_t>(outcome.failedRows[k]) < failed_.size())
@@ -188,6 +191,7 @@ void BatchGenerateWindow::clearList() {
     inputs_.clear();
     rowsChanged();
     status_->message->clear();
+    lastCsv_.clear();
 }
 
 void BatchGenerateWindow::dragEnterEvent(QDragEnterEvent* event) {

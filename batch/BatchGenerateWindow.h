@@ -44,6 +44,7 @@ private:
     std::vector<GenerationRow> rows_;
     std::vector<QString> failed_;    // per row: why the last 生成另存 did not write it ("" when it did)
     std::set<files::FileId> inputs_; // the imported files: never replaced by an output
+    QString lastCsv_;                // the last file imported, for the history
     TwoColumnModel* model_;
     QTableView* list_;
     std::unique_ptr<StatusLine> status_;

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "FileCollector.h"
 #include "Files.h"
+#include "History.h"
 #include "Recognizer.h"
 #include "RenderChoice.h"
 #include "Text.h"
@@ -18,6 +19,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -176,6 +178,7 @@ void BatchRecognizeWindow::recognizeAll() {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     bool cancelled = false;
+    int tried = 0, found = 0; // for the history
     try {
         for (int i = 0; i < count; ++i) {
             progress.setValue(i);
@@ -188,10 +191,17 @@ void BatchRecognizeWindow::recognizeAll() {
             if (row && row->text.isEmpty()) {
                 const Recognition r = recognizeFileAt(row->path);
                 rows_.setResult(i, r.text, r.code < 1);
+                ++tried;
+                found += r.code >= 1 ? 1 : 0;
             }
         }
     } catch (const LibraryUnavailable& e) {
         dialogs_->information(QString::fromUtf8(e.what()));
+    }
+    if (tried > 0) {
+        const auto first = rows_.at(0);
+        const QString folder = first ? QFileInfo(text::displayPath(first->path)).absolutePath() : QString();
+        recordInHistory(batchRunEntry(HistoryEntry::Kind::BatchRecognised, tried, found, folder));
     }
     progress.setValue(count);
     rowsChanged();

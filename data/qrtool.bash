@@ -4,11 +4,11 @@ _qrtool() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="encode decode batch-generate batch-recognize"
+    local commands="encode decode batch-generate batch-recognize history"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            encode | decode | batch-generate | batch-recognize)
+            encode | decode | batch-generate | batch-recognize | history)
                 command=${words[i]}
                 break
                 ;;
@@ -32,7 +32,7 @@ _qrtool() {
             COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur"))
             return
             ;;
-        --size | --logo-size)
+        --size | --logo-size | --search)
             return
             ;;
         -o | --csv)
@@ -64,10 +64,11 @@ _qrtool() {
         decode) options="--raw --json --clipboard --help" ;;
         batch-generate) options="--engine --logo --logo-size --no-header --encoding --help" ;;
         batch-recognize) options="--csv --csv-encoding --json --save-symbols --engine --logo --logo-size --help" ;;
+        history) options="--json --search --clear --help" ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
-    elif [[ $command != encode ]]; then
+    elif [[ $command != encode && $command != history ]]; then
         _filedir
     fi
 } &&

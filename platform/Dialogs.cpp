@@ -93,6 +93,11 @@ QString QtDialogs::chooseFolder(const QString& title, bool showFiles) {
     return QFileDialog::getExistingDirectory(owner(), title);
 }
 
+bool QtDialogs::confirm(const QString& text) {
+    return QMessageBox::question(owner(), programTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
 std::unique_ptr<Dialogs> QtDialogs::forWindow(QWidget* window) { return std::make_unique<QtDialogs>(window); }
 
 namespace {
@@ -116,6 +121,7 @@ public:
         return log_.next("save:" + startDir, owner_, &filter);
     }
     QString chooseFolder(const QString& title, bool) override { return log_.next("folder:" + title, owner_); }
+    bool confirm(const QString& text) override { return log_.next("confirm:" + text, owner_) == QStringLiteral("是"); }
     std::unique_ptr<Dialogs> forWindow(QWidget* window) override {
         return std::make_unique<OwnedScriptedDialogs>(log_, window);
     }
@@ -172,6 +178,9 @@ QString ScriptedDialogs::chooseFolder(const QString& title, bool) { return next(
 
 std::unique_ptr<Dialogs> ScriptedDialogs::forWindow(QWidget* window) {
     return std::make_unique<OwnedScriptedDialogs>(*this, window);
+}
+bool ScriptedDialogs::confirm(const QString& text) {
+    return next("confirm:" + text, nullptr) == QStringLiteral("是");
 }
 
 void ScriptedDialogs::answer(const QString& reply) {

@@ -31,6 +31,8 @@ public:
     // The same boxes and dialogs, owned by window and opened over it (window
     // must outlive the result).
     virtual std::unique_ptr<Dialogs> forWindow(QWidget* window) = 0;
+    // A question with 是 and 否 (否 the default); true for 是.
+    virtual bool confirm(const QString& text) = 0;
 };
 
 // Real boxes and dialogs, owned by the given window (or the active one).
@@ -44,6 +46,7 @@ public:
     QString saveFile(const QString& startDir, const QString& filter = QString()) override;
     QString chooseFolder(const QString& title, bool showFiles) override;
     std::unique_ptr<Dialogs> forWindow(QWidget* window) override;
+    bool confirm(const QString& text) override;
 
 private:
     QWidget* owner() const;
@@ -64,11 +67,14 @@ public:
     QString saveFile(const QString& startDir, const QString& filter = QString()) override;
     QString chooseFolder(const QString& title, bool showFiles) override;
     std::unique_ptr<Dialogs> forWindow(QWidget* window) override;
+    // Shown as "confirm:<text>"; the answer "是" says yes, anything else no.
+    bool confirm(const QString& text) override;
 
     void answer(const QString& reply);
     QStringList messages() const;       // information and error texts, in order
     QStringList errorTitles() const;
-    QStringList dialogsShown() const;   // "open:<dir>", "open-files:<dir>", "save:<dir>", "folder:<title>"
+    QStringList dialogsShown() const;   // "open:<dir>", "open-files:<dir>", "save:<dir>", "folder:<title>",
+                                        // "confirm:<text>"
     QStringList filters() const;        // the filter of every open and save dialog, in order
     // The owner's window title of every box and dialog, in order ("" when none
     // was given).

@@ -45,7 +45,8 @@ TEST_F(MainWindowTest, LayoutFollowsTheControlTable) {
         {"滑块条1", "", {1, 50, 120, 35}},
         {"标签1", "大小调节", {37, 85, 56, 24}},
         {"按钮1", "上传logo文件", {15, 114, 100, 24}},
-        {"状态行", "", {14, 584, 407, 34}}, // below every control: what the last action did, and why not
+        {"内容类型行", "", {14, 584, 407, 24}}, // below every control: what the content is, hidden for plain text
+        {"状态行", "", {14, 610, 407, 34}}, // below that: what the last action did, and why not
     };
     for (const Row& r : rows) {
         QWidget* w = control<QWidget>(r.name);
@@ -66,7 +67,8 @@ TEST_F(MainWindowTest, LayoutFollowsTheControlTable) {
         for (QAction* item : a->menu()->actions()) menus << (item->isSeparator() ? "-" : item->text().remove('&'));
     }
     EXPECT_EQ(menus, (QStringList{"高级", "识别二维码", "批量识别", "-", "生成二维码", "批量生成", "-", "复制二维码",
-                                 "识别剪贴板图片", "-", "生成", "保存", "设置", "上传logo", "默认保存位置"}));
+                                 "识别剪贴板图片", "-", "生成", "保存", "-", "历史记录", "生成特殊内容…", "设置",
+                                 "上传logo", "默认保存位置", "保存历史记录"}));
     EXPECT_EQ(control<QSlider>("滑块条1")->minimum(), 40);
     EXPECT_EQ(control<QSlider>("滑块条1")->maximum(), 100);
 }
