@@ -2,10 +2,14 @@
 
 #include "Text.h"
 
+// zbar first: ZXing's error macros clash with zbar's C++ wrapper classes.
+#include <zbar.h>
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -21,6 +25,31 @@ int rawDataModules(int version) {
         if (version >= 7) result -= 36;
     }
     return result;
+}
+
+// Whether the logo square lies over one of the symbol's alignment patterns
+// (5 x 5 modules around the centres ISO/IEC 18004, annex E, lists; computed
+// as qrcodegen does). zbar places its sampling grid by them, and a picture
+// whose pattern is hidden may read in pure mode and with ZXing-C++ but not
+// with zbar.
+bool logoOverAlignment(const SymbolPlace& place, const std::optional<QRect>& logo) {
+    const int version = (place.modules - 17) / 4;
+    const double px = place.modulePixels();
+    if (!logo || logo->isEmpty() || version < 2 || px <= 0) return false;
+    const int count = version / 7 + 2;
+    const int step = version == 32 ? 26 : (version * 4 + count * 2 + 1) / (count * 2 - 2) * 2;
+    std::vector<int> centres{6};
+    for (int i = 1, at = place.modules - 7; i < count; ++i, at -= step) centres.insert(centres.begin() + 1, at);
+    const QRectF square(*logo);
+    for (int row : centres)
+        for (int column : centres) {
+            const bool finder = (row == 6 && column == 6) || (row == 6 && column == place.modules - 7) ||
+                                (row == place.modules - 7 && column == 6);
+            if (finder) continue;
+            const QRectF pattern(place.left + (column - 2) * px, place.top + (row - 2) * px, 5 * px, 5 * px);
+            if (square.intersects(pattern)) return true;
+        }
+    return false;
 }
 
 bool matches(const ZXing::Result& result, std::string_view gb, const std::string& utf8) {
@@ -42,6 +71,49 @@ bool readsAs(const ZXing::ImageView& view, bool pure, std::string_view gb, const
     for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
         if (matches(r, gb, utf8)) return true;
     return false;
+}
+
+// zbar's read of the picture, QR only, as the raw bytes of its segments.
+bool zbarReadsAs(const GreyPixels& grey, std::string_view gb, const std::string& utf8) {
+    using namespace zbar;
+    struct Scanner {
+        zbar_image_scanner_t* s = zbar_image_scanner_create();
+        Scanner() {
+            if (!s) return;
+            zbar_image_scanner_set_config(s, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+            zbar_image_scanner_set_config(s, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+            zbar_image_scanner_set_config(s, ZBAR_NONE, ZBAR_CFG_BINARY, 1);
+        }
+        ~Scanner() {
+            if (s) zbar_image_scanner_destroy(s);
+        }
+    };
+    thread_local Scanner scanner;
+    if (!scanner.s) return false;
+    // zbar takes rows without padding.
+    const auto width = static_cast<size_t>(grey.width), height = static_cast<size_t>(grey.height);
+    thread_local std::vector<uint8_t> packed;
+    const uint8_t* data = grey.data;
+    if (static_cast<size_t>(grey.stride) != width) {
+        packed.resize(width * height);
+        for (size_t y = 0; y < height; ++y)
+            std::memcpy(packed.data() + y * width, grey.data + y * static_cast<size_t>(grey.stride), width);
+        data = packed.data();
+    }
+    zbar_image_t* image = zbar_image_create();
+    if (!image) return false;
+    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    zbar_image_set_data(image, data, width * height, nullptr);
+    bool found = false;
+    if (zbar_scan_image(scanner.s, image) > 0)
+        for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image); symbol && !found;
+             symbol = zbar_symbol_next(symbol)) {
+            const std::string_view read(zbar_symbol_get_data(symbol), zbar_symbol_get_data_length(symbol));
+            found = read == gb || read == utf8;
+        }
+    zbar_image_destroy(image);
+    return found;
 }
 
 QString oneDecimal(double v) { return QString::number(v, 'f', 1); }
@@ -140,9 +212,11 @@ SymbolCheck checkPixels(const GreyPixels& grey, std::string_view gb, const std::
     const ZXing::ImageView view(grey.data, grey.width, grey.height, ZXing::ImageFormat::Lum, grey.stride);
     const std::optional<SymbolPlace> place = findSymbol(grey);
     if (place) check.hints = symbolHints(*place, logo, share);
-    // Pure mode settles a symbol with no hint; anything marginal gets the
-    // ordinary reader's verdict.
-    if (place && check.hints.isEmpty()) {
+    // Pure mode settles a symbol with no hint and no alignment pattern under
+    // the logo; anything marginal, and anything pure mode cannot read, gets
+    // the verdict of plain readers: ZXing-C++'s ordinary read (local
+    // binarizer, detection) and zbar must both read it.
+    if (place && check.hints.isEmpty() && !logoOverAlignment(*place, logo)) {
         // The symbol's square and a module of quiet zone around it.
         const double m = place->modulePixels();
         const int left = std::max(0, static_cast<int>(place->left - m)), top = std::max(0, static_cast<int>(place->top - m));
@@ -150,7 +224,7 @@ SymbolCheck checkPixels(const GreyPixels& grey, std::string_view gb, const std::
         const int bottom = std::min(grey.height, static_cast<int>(std::ceil(place->top + place->side + m)));
         if (readsAs(view.cropped(left, top, right - left, bottom - top), true, gb, utf8)) return check;
     }
-    check.reads = readsAs(view, false, gb, utf8);
+    check.reads = readsAs(view, false, gb, utf8) && zbarReadsAs(grey, gb, utf8);
     return check;
 }
 
