@@ -280,10 +280,14 @@ void fill(const Plane& plane, JBLOCKARRAY blocks, int widthInBlocks, int heightI
             const Transform::Block& b = transform.of(s, decoded != nullptr);
             std::copy(b.coefficients.begin(), b.coefficients.end(), blocks[by][bx]);
             if (!decoded) continue;
-            const int columns = std::min(DCTSIZE, plane.width - x), lines = std::min(DCTSIZE, plane.height - by * DCTSIZE);
-            for (int r = 0; r < lines; ++r)
-                std::memcpy(decoded + static_cast<ptrdiff_t>(by * DCTSIZE + r) * plane.width + x,
-                            b.decoded.data() + r * DCTSIZE, static_cast<size_t>(columns));
+            uint8_t* to = decoded + static_cast<ptrdiff_t>(by * DCTSIZE) * plane.width + x;
+            const int lines = std::min(DCTSIZE, plane.height - by * DCTSIZE);
+            if (x + DCTSIZE <= plane.width) { // a whole row of the block: one word
+                for (int r = 0; r < lines; ++r) std::memcpy(to + r * plane.width, b.decoded.data() + r * DCTSIZE, DCTSIZE);
+            } else {
+                for (int r = 0; r < lines; ++r)
+                    std::memcpy(to + r * plane.width, b.decoded.data() + r * DCTSIZE, static_cast<size_t>(plane.width - x));
+            }
         }
     }
 }

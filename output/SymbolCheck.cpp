@@ -116,6 +116,48 @@ bool zbarReadsAs(const GreyPixels& grey, std::string_view gb, const std::string&
     return found;
 }
 
+// The picture's pixel at the centre of each module, drawn kScale pixels a
+// module with one light module around: the grid that pure mode samples,
+// without binarizing every pixel of the picture. A buffer kept per thread.
+ZXing::ImageView sampledGrid(const GreyPixels& grey, const SymbolPlace& place) {
+    constexpr int kScale = 3;
+    const int n = place.modules, side = (n + 2) * kScale;
+    thread_local std::vector<uint8_t> grid;
+    grid.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 255);
+    const double m = place.modulePixels();
+    std::vector<int> columns(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c)
+        columns[static_cast<size_t>(c)] = std::clamp(static_cast<int>(place.left + (c + 0.5) * m), 0, grey.width - 1);
+    for (int r = 0; r < n; ++r) {
+        const int y = std::clamp(static_cast<int>(place.top + (r + 0.5) * m), 0, grey.height - 1);
+        const uint8_t* row = grey.data + static_cast<ptrdiff_t>(y) * grey.stride;
+        uint8_t* out = grid.data() + static_cast<size_t>((r + 1) * kScale) * static_cast<size_t>(side) + kScale;
+        for (int c = 0; c < n; ++c) std::fill_n(out + c * kScale, kScale, row[columns[static_cast<size_t>(c)]]);
+        for (int k = 1; k < kScale; ++k) std::memcpy(out + k * side, out, static_cast<size_t>(n * kScale));
+    }
+    return ZXing::ImageView(grid.data(), side, side, ZXing::ImageFormat::Lum);
+}
+
+// The first and the last dark pixel of a row, eight pixels at a time through
+// the light parts; -1 and -1 when it has none.
+std::pair<int, int> darkSpan(const uint8_t* row, int width) {
+    constexpr uint64_t kHigh = 0x8080808080808080ULL; // every byte 128 or more: all light
+    auto lightWord = [&](int x) {
+        uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        return (word & kHigh) == kHigh;
+    };
+    int first = 0;
+    while (first + 8 <= width && lightWord(first)) first += 8;
+    while (first < width && row[first] >= kDark) ++first;
+    if (first == width) return {-1, -1};
+    int last = width;
+    while (last - 8 > first && lightWord(last - 8)) last -= 8;
+    --last;
+    while (row[last] >= kDark) --last;
+    return {first, last};
+}
+
 QString oneDecimal(double v) { return QString::number(v, 'f', 1); }
 
 } // namespace
@@ -126,16 +168,12 @@ std::optional<SymbolPlace> findSymbol(const GreyPixels& grey) {
     auto scanLine = [&](int y) { return grey.data + static_cast<ptrdiff_t>(y) * grey.stride; };
     int top = -1, bottom = -1, left = w, right = -1;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = scanLine(y);
-        int x = 0;
-        while (x < w && row[x] >= kDark) ++x;
-        if (x == w) continue;
+        const auto [first, last] = darkSpan(scanLine(y), w);
+        if (first < 0) continue;
         if (top < 0) top = y;
         bottom = y;
-        left = std::min(left, x);
-        int r = w - 1;
-        while (row[r] >= kDark) --r;
-        right = std::max(right, r);
+        left = std::min(left, first);
+        right = std::max(right, last);
     }
     if (top < 0) return std::nullopt;
     const int width = right - left + 1, height = bottom - top + 1;
@@ -217,12 +255,7 @@ SymbolCheck checkPixels(const GreyPixels& grey, std::string_view gb, const std::
     // the verdict of plain readers: ZXing-C++'s ordinary read (local
     // binarizer, detection) and zbar must both read it.
     if (place && check.hints.isEmpty() && !logoOverAlignment(*place, logo)) {
-        // The symbol's square and a module of quiet zone around it.
-        const double m = place->modulePixels();
-        const int left = std::max(0, static_cast<int>(place->left - m)), top = std::max(0, static_cast<int>(place->top - m));
-        const int right = std::min(grey.width, static_cast<int>(std::ceil(place->left + place->side + m)));
-        const int bottom = std::min(grey.height, static_cast<int>(std::ceil(place->top + place->side + m)));
-        if (readsAs(view.cropped(left, top, right - left, bottom - top), true, gb, utf8)) return check;
+        if (readsAs(sampledGrid(grey, *place), true, gb, utf8)) return check;
     }
     check.reads = readsAs(view, false, gb, utf8) && zbarReadsAs(grey, gb, utf8);
     return check;
