@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -73,22 +75,68 @@ bool readsAs(const ZXing::ImageView& view, bool pure, std::string_view gb, const
     return false;
 }
 
-// zbar's read of the picture, QR only, as the raw bytes of its segments.
-bool zbarReadsAs(const GreyPixels& grey, std::string_view gb, const std::string& utf8) {
-    using namespace zbar;
+// zbar's functions, loaded at the first read that needs them, so that the
+// encode module starts without zbar and what it pulls in (D-Bus, X11, V4L);
+// the program module has it loaded already.
+struct Zbar {
+    decltype(&zbar::zbar_image_scanner_create) scannerCreate = nullptr;
+    decltype(&zbar::zbar_image_scanner_set_config) scannerSetConfig = nullptr;
+    decltype(&zbar::zbar_image_scanner_destroy) scannerDestroy = nullptr;
+    decltype(&zbar::zbar_image_create) imageCreate = nullptr;
+    decltype(&zbar::zbar_image_set_format) imageSetFormat = nullptr;
+    decltype(&zbar::zbar_image_set_size) imageSetSize = nullptr;
+    decltype(&zbar::zbar_image_set_data) imageSetData = nullptr;
+    decltype(&zbar::zbar_scan_image) scanImage = nullptr;
+    decltype(&zbar::zbar_image_first_symbol) firstSymbol = nullptr;
+    decltype(&zbar::zbar_symbol_next) nextSymbol = nullptr;
+    decltype(&zbar::zbar_symbol_get_data) symbolData = nullptr;
+    decltype(&zbar::zbar_symbol_get_data_length) symbolDataLength = nullptr;
+    decltype(&zbar::zbar_image_destroy) imageDestroy = nullptr;
+    bool loaded = false;
+};
+
+const Zbar& zbarLibrary() {
+    static const Zbar library = [] {
+        Zbar z;
+        void* handle = ::dlopen("libzbar.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return z;
+        auto get = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            return function != nullptr;
+        };
+        z.loaded = get(z.scannerCreate, "zbar_image_scanner_create") &&
+                   get(z.scannerSetConfig, "zbar_image_scanner_set_config") &&
+                   get(z.scannerDestroy, "zbar_image_scanner_destroy") && get(z.imageCreate, "zbar_image_create") &&
+                   get(z.imageSetFormat, "zbar_image_set_format") && get(z.imageSetSize, "zbar_image_set_size") &&
+                   get(z.imageSetData, "zbar_image_set_data") && get(z.scanImage, "zbar_scan_image") &&
+                   get(z.firstSymbol, "zbar_image_first_symbol") && get(z.nextSymbol, "zbar_symbol_next") &&
+                   get(z.symbolData, "zbar_symbol_get_data") &&
+                   get(z.symbolDataLength, "zbar_symbol_get_data_length") &&
+                   get(z.imageDestroy, "zbar_image_destroy");
+        return z;
+    }();
+    return library;
+}
+
+// zbar's read of the picture, QR only, as the raw bytes of its segments;
+// nothing when zbar cannot be loaded.
+std::optional<bool> zbarReadsAs(const GreyPixels& grey, std::string_view gb, const std::string& utf8) {
+    const Zbar& z = zbarLibrary();
+    if (!z.loaded) return std::nullopt;
     struct Scanner {
-        zbar_image_scanner_t* s = zbar_image_scanner_create();
-        Scanner() {
+        const Zbar& z;
+        zbar::zbar_image_scanner_t* s = z.scannerCreate();
+        explicit Scanner(const Zbar& library) : z(library) {
             if (!s) return;
-            zbar_image_scanner_set_config(s, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-            zbar_image_scanner_set_config(s, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-            zbar_image_scanner_set_config(s, ZBAR_NONE, ZBAR_CFG_BINARY, 1);
+            z.scannerSetConfig(s, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+            z.scannerSetConfig(s, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+            z.scannerSetConfig(s, zbar::ZBAR_NONE, zbar::ZBAR_CFG_BINARY, 1);
         }
         ~Scanner() {
-            if (s) zbar_image_scanner_destroy(s);
+            if (s) z.scannerDestroy(s);
         }
     };
-    thread_local Scanner scanner;
+    thread_local Scanner scanner(z);
     if (!scanner.s) return false;
     // zbar takes rows without padding.
     const auto width = static_cast<size_t>(grey.width), height = static_cast<size_t>(grey.height);
@@ -100,19 +148,18 @@ bool zbarReadsAs(const GreyPixels& grey, std::string_view gb, const std::string&
             std::memcpy(packed.data() + y * width, grey.data + y * static_cast<size_t>(grey.stride), width);
         data = packed.data();
     }
-    zbar_image_t* image = zbar_image_create();
+    zbar::zbar_image_t* image = z.imageCreate();
     if (!image) return false;
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    zbar_image_set_data(image, data, width * height, nullptr);
+    z.imageSetFormat(image, zbar_fourcc('Y', '8', '0', '0'));
+    z.imageSetSize(image, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    z.imageSetData(image, data, width * height, nullptr);
     bool found = false;
-    if (zbar_scan_image(scanner.s, image) > 0)
-        for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image); symbol && !found;
-             symbol = zbar_symbol_next(symbol)) {
-            const std::string_view read(zbar_symbol_get_data(symbol), zbar_symbol_get_data_length(symbol));
+    if (z.scanImage(scanner.s, image) > 0)
+        for (const zbar::zbar_symbol_t* symbol = z.firstSymbol(image); symbol && !found; symbol = z.nextSymbol(symbol)) {
+            const std::string_view read(z.symbolData(symbol), z.symbolDataLength(symbol));
             found = read == gb || read == utf8;
         }
-    zbar_image_destroy(image);
+    z.imageDestroy(image);
     return found;
 }
 
@@ -257,7 +304,12 @@ SymbolCheck checkPixels(const GreyPixels& grey, std::string_view gb, const std::
     if (place && check.hints.isEmpty() && !logoOverAlignment(*place, logo)) {
         if (readsAs(sampledGrid(grey, *place), true, gb, utf8)) return check;
     }
-    check.reads = readsAs(view, false, gb, utf8) && zbarReadsAs(grey, gb, utf8);
+    check.reads = readsAs(view, false, gb, utf8);
+    if (check.reads) {
+        const std::optional<bool> zbar = zbarReadsAs(grey, gb, utf8);
+        if (!zbar) check.hints << QStringLiteral("无法载入 zbar，未能确认");
+        check.reads = zbar.value_or(false);
+    }
     return check;
 }
 
