@@ -4,6 +4,7 @@
 
 // zbar first: ZXing's error macros clash with zbar's C++ wrapper classes.
 #include <zbar.h>
+
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
@@ -16,6 +17,10 @@
 namespace {
 
 constexpr int kDark = 128; // grey values below this are dark modules
+// Pure mode speaks for the plain readers only where modules are this wide: a
+// smoothly scaled symbol of 3.3 to 4.5 pixels a module read in pure mode
+// (and with zbar) while ZXing-C++'s ordinary reader found nothing.
+constexpr double kPureModulePixels = 5;
 
 // Modules of a symbol that carry codewords, function patterns and version
 // information excluded (ISO/IEC 18004, 6.4.10, counted as qrcodegen does).
@@ -41,7 +46,8 @@ bool logoOverAlignment(const SymbolPlace& place, const std::optional<QRect>& log
     const int count = version / 7 + 2;
     const int step = version == 32 ? 26 : (version * 4 + count * 2 + 1) / (count * 2 - 2) * 2;
     std::vector<int> centres{6};
-    for (int i = 1, at = place.modules - 7; i < count; ++i, at -= step) centres.insert(centres.begin() + 1, at);
+    for (int i = 1, at = place.modules - 7; i < count; ++i, at -= step)
+        centres.insert(centres.begin() + 1, at);
     const QRectF square(*logo);
     for (int row : centres)
         for (int column : centres) {
@@ -106,11 +112,12 @@ const Zbar& zbarLibrary() {
         };
         z.loaded = get(z.scannerCreate, "zbar_image_scanner_create") &&
                    get(z.scannerSetConfig, "zbar_image_scanner_set_config") &&
-                   get(z.scannerDestroy, "zbar_image_scanner_destroy") && get(z.imageCreate, "zbar_image_create") &&
-                   get(z.imageSetFormat, "zbar_image_set_format") && get(z.imageSetSize, "zbar_image_set_size") &&
-                   get(z.imageSetData, "zbar_image_set_data") && get(z.scanImage, "zbar_scan_image") &&
-                   get(z.firstSymbol, "zbar_image_first_symbol") && get(z.nextSymbol, "zbar_symbol_next") &&
-                   get(z.symbolData, "zbar_symbol_get_data") &&
+                   get(z.scannerDestroy, "zbar_image_scanner_destroy") &&
+                   get(z.imageCreate, "zbar_image_create") &&
+                   get(z.imageSetFormat, "zbar_image_set_format") &&
+                   get(z.imageSetSize, "zbar_image_set_size") && get(z.imageSetData, "zbar_image_set_data") &&
+                   get(z.scanImage, "zbar_scan_image") && get(z.firstSymbol, "zbar_image_first_symbol") &&
+                   get(z.nextSymbol, "zbar_symbol_next") && get(z.symbolData, "zbar_symbol_get_data") &&
                    get(z.symbolDataLength, "zbar_symbol_get_data_length") &&
                    get(z.imageDestroy, "zbar_image_destroy");
         return z;
@@ -155,7 +162,8 @@ std::optional<bool> zbarReadsAs(const GreyPixels& grey, std::string_view gb, con
     z.imageSetData(image, data, width * height, nullptr);
     bool found = false;
     if (z.scanImage(scanner.s, image) > 0)
-        for (const zbar::zbar_symbol_t* symbol = z.firstSymbol(image); symbol && !found; symbol = z.nextSymbol(symbol)) {
+        for (const zbar::zbar_symbol_t* symbol = z.firstSymbol(image); symbol && !found;
+             symbol = z.nextSymbol(symbol)) {
             const std::string_view read(z.symbolData(symbol), z.symbolDataLength(symbol));
             found = read == gb || read == utf8;
         }
@@ -163,24 +171,26 @@ std::optional<bool> zbarReadsAs(const GreyPixels& grey, std::string_view gb, con
     return found;
 }
 
-// The picture's pixel at the centre of each module, drawn kScale pixels a
-// module with one light module around: the grid that pure mode samples,
-// without binarizing every pixel of the picture. A buffer kept per thread.
+// The picture's pixel at the centre of each module, one pixel a module with
+// one light module around: the grid that pure mode samples, without
+// binarizing every pixel of the picture. A buffer kept per thread.
 ZXing::ImageView sampledGrid(const GreyPixels& grey, const SymbolPlace& place) {
-    constexpr int kScale = 3;
-    const int n = place.modules, side = (n + 2) * kScale;
+    const int n = place.modules, side = n + 2;
     thread_local std::vector<uint8_t> grid;
     grid.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 255);
     const double m = place.modulePixels();
+    auto centre = [&](double start, int module, int limit) {
+        return std::clamp(static_cast<int>(start + (module + 0.5) * m), 0, limit - 1);
+    };
     std::vector<int> columns(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c)
-        columns[static_cast<size_t>(c)] = std::clamp(static_cast<int>(place.left + (c + 0.5) * m), 0, grey.width - 1);
+        columns[static_cast<size_t>(c)] = centre(place.left, c, grey.width);
     for (int r = 0; r < n; ++r) {
-        const int y = std::clamp(static_cast<int>(place.top + (r + 0.5) * m), 0, grey.height - 1);
-        const uint8_t* row = grey.data + static_cast<ptrdiff_t>(y) * grey.stride;
-        uint8_t* out = grid.data() + static_cast<size_t>((r + 1) * kScale) * static_cast<size_t>(side) + kScale;
-        for (int c = 0; c < n; ++c) std::fill_n(out + c * kScale, kScale, row[columns[static_cast<size_t>(c)]]);
-        for (int k = 1; k < kScale; ++k) std::memcpy(out + k * side, out, static_cast<size_t>(n * kScale));
+        const uint8_t* row =
+            grey.data + static_cast<ptrdiff_t>(centre(place.top, r, grey.height)) * grey.stride;
+        uint8_t* out = grid.data() + static_cast<size_t>(r + 1) * static_cast<size_t>(side) + 1;
+        for (int c = 0; c < n; ++c)
+            out[c] = row[columns[static_cast<size_t>(c)]];
     }
     return ZXing::ImageView(grid.data(), side, side, ZXing::ImageFormat::Lum);
 }
@@ -195,13 +205,17 @@ std::pair<int, int> darkSpan(const uint8_t* row, int width) {
         return (word & kHigh) == kHigh;
     };
     int first = 0;
-    while (first + 8 <= width && lightWord(first)) first += 8;
-    while (first < width && row[first] >= kDark) ++first;
+    while (first + 8 <= width && lightWord(first))
+        first += 8;
+    while (first < width && row[first] >= kDark)
+        ++first;
     if (first == width) return {-1, -1};
     int last = width;
-    while (last - 8 > first && lightWord(last - 8)) last -= 8;
+    while (last - 8 > first && lightWord(last - 8))
+        last -= 8;
     --last;
-    while (row[last] >= kDark) --last;
+    while (row[last] >= kDark)
+        --last;
     return {first, last};
 }
 
@@ -297,11 +311,12 @@ SymbolCheck checkPixels(const GreyPixels& grey, std::string_view gb, const std::
     const ZXing::ImageView view(grey.data, grey.width, grey.height, ZXing::ImageFormat::Lum, grey.stride);
     const std::optional<SymbolPlace> place = findSymbol(grey);
     if (place) check.hints = symbolHints(*place, logo, share);
-    // Pure mode settles a symbol with no hint and no alignment pattern under
-    // the logo; anything marginal, and anything pure mode cannot read, gets
-    // the verdict of plain readers: ZXing-C++'s ordinary read (local
-    // binarizer, detection) and zbar must both read it.
-    if (place && check.hints.isEmpty() && !logoOverAlignment(*place, logo)) {
+    // Pure mode settles a symbol with no hint, wide modules and no alignment
+    // pattern under the logo; anything marginal, and anything pure mode
+    // cannot read, gets the verdict of plain readers: ZXing-C++'s ordinary
+    // read (local binarizer, detection) and zbar must both read it.
+    if (place && check.hints.isEmpty() && place->modulePixels() >= kPureModulePixels &&
+        !logoOverAlignment(*place, logo)) {
         if (readsAs(sampledGrid(grey, *place), true, gb, utf8)) return check;
     }
     check.reads = readsAs(view, false, gb, utf8);

@@ -7,10 +7,11 @@
 //
 // The check reads the exact pixels (the canvas), the exact file bytes (JPEG,
 // PNG, BMP), or the luma plane that decoding a JPEG gives (BatchPicture.h).
-// A symbol whose square can be found in the picture, that carries no hint and
-// whose logo leaves its alignment patterns free is first read in pure mode
-// (the reader samples the known grid, no detection: fast), and reading there
-// settles it. Any other picture (a hint, a logo over an alignment pattern, no
+// A symbol whose square can be found in the picture, that carries no hint,
+// has modules of 5 pixels or more and whose logo leaves its alignment patterns
+// free is first read in pure mode (ZXing-C++ on the picture's pixel at each
+// module's centre, no detection: fast), and reading there settles it. Any
+// other picture (a hint, smaller modules, a logo over an alignment pattern, no
 // square found, a pure-mode failure) passes only when both ZXing-C++'s
 // ordinary read (its default binarizer) and zbar read its content.
 

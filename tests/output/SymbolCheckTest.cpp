@@ -1,5 +1,5 @@
 // The self-check against independent readers, over the pictures the program
-// writes: both placements, logo off and four sides, six versions, the three
+// writes: both placements, logo off and four sides, eight versions, the three
 // output sizes (the 400 x 400 automatic save of the canvas, the 450 x 450
 // dialog save, the 500 x 500 batch picture).
 //
@@ -12,13 +12,13 @@
 // batch picture is checked as the batch checks it, from the luma plane
 // assembled beside its blocks.
 
+#include "SymbolCheck.h"
 #include "BatchPicture.h"
 #include "Canvas.h"
 #include "EncoderError.h"
 #include "ImageFiles.h"
 #include "PlainReaders.h"
 #include "QrEncoder.h"
-#include "SymbolCheck.h"
 #include "Text.h"
 
 #include <QPainter>
@@ -79,8 +79,8 @@ QImage decodedLuma(const QByteArray& jpeg) {
     QImage grey;
     if (tjDecompressHeader3(handle, bytes, size, &width, &height, &subsampling, &colourspace) == 0) {
         grey = QImage(width, height, QImage::Format_Grayscale8);
-        if (tjDecompress2(handle, bytes, size, grey.bits(), width, static_cast<int>(grey.bytesPerLine()), height,
-                          TJPF_GRAY, 0) != 0)
+        if (tjDecompress2(handle, bytes, size, grey.bits(), width, static_cast<int>(grey.bytesPerLine()),
+                          height, TJPF_GRAY, 0) != 0)
             grey = QImage();
     }
     tjDestroy(handle);
@@ -114,7 +114,8 @@ Picture written(Output output, const std::string& gb, int engine, int s) {
         drawLogo(p, logo, 200, s);
     }
     std::optional<QRect> square = s > 0 ? std::optional<QRect>(logoSquare(200, s)) : std::nullopt;
-    if (output == Output::AutoSave400) return {encodeJpeg(canvas.scaled(kCanvasSide, kCanvasSide)), square, {}};
+    if (output == Output::AutoSave400)
+        return {encodeJpeg(canvas.scaled(kCanvasSide, kCanvasSide)), square, {}};
     const double f = 450.0 / kCanvasSide;
     if (square) *square = QRect(int(square->left() * f), int(square->top() * f), int(std::ceil(s * f)), int(std::ceil(s * f)));
     return {encodeJpeg(canvas.scaled(450, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)), square, {}};
@@ -123,7 +124,9 @@ Picture written(Output output, const std::string& gb, int engine, int s) {
 struct Dimensions {
     std::vector<int> engines{1, 2};
     std::vector<int> logoSides{0, 40, 60, 80, 100};
-    std::vector<int> versions{1, 5, 10, 20, 30, 40};
+    // 18 and 24: smoothly scaled modules of 3.3 to 4.5 pixels that pure mode
+    // reads and ZXing-C++'s ordinary reader does not.
+    std::vector<int> versions{1, 5, 10, 18, 20, 24, 30, 40};
     std::vector<Output> outputs{Output::AutoSave400, Output::Dialog450, Output::Batch500};
 };
 
@@ -148,9 +151,10 @@ TEST(SymbolCheckSweep, FlaggedExactlyWhenAPlainReaderFails) {
                     const Picture pic = written(out, gb, engine, s);
                     ASSERT_FALSE(pic.file.isEmpty());
                     const QString content = QString::fromStdString(gb);
-                    const SymbolCheck check = out == Output::Batch500
-                                                  ? checkBatchPicture(pic.file, pic.decodedLuma, content, pic.logo)
-                                                  : checkPictureFile(pic.file, content, pic.logo);
+                    const SymbolCheck check =
+                        out == Output::Batch500
+                            ? checkBatchPicture(pic.file, pic.decodedLuma, content, pic.logo)
+                            : checkPictureFile(pic.file, content, pic.logo);
                     if (out == Output::Batch500) {
                         EXPECT_FALSE(pic.decodedLuma.empty()) << "the plane is known";
                     }
@@ -158,9 +162,9 @@ TEST(SymbolCheckSweep, FlaggedExactlyWhenAPlainReaderFails) {
                     ASSERT_FALSE(grey.isNull());
                     const bool zx = zxingReads(grey, gb), zb = zbarReads(grey, gb);
                     const bool wrong = check.reads != (zx && zb);
-                    EXPECT_FALSE(wrong) << "engine " << engine << " logo " << s << " version " << v << " output "
-                                        << outputName(out) << ": ZXing reads " << zx << ", zbar reads " << zb
-                                        << ", check says " << check.reads;
+                    EXPECT_FALSE(wrong) << "engine " << engine << " logo " << s << " version " << v
+                                        << " output " << outputName(out) << ": ZXing reads " << zx
+                                        << ", zbar reads " << zb << ", check says " << check.reads;
                     std::string cell = wrong ? "WRONG" : check.reads ? "ok" : "FLAG";
                     if (!zx) cell += " zx-";
                     if (!zb) cell += " zb-";
