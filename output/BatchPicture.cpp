@@ -254,8 +254,9 @@ QImage symbolSurface(const qr::QrCode& code, int engine, QImage::Format format, 
     return surface;
 }
 
-QByteArray outOfMemory(QString* error) {
+QByteArray outOfMemory(QString* error, std::vector<uint8_t>* decodedLuma) {
     if (error) *error = QStringLiteral("图片内存不足");
+    if (decodedLuma) decodedLuma->clear();
     return {};
 }
 
@@ -283,7 +284,9 @@ QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int 
 
 QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error, std::vector<uint8_t>* decodedLuma) {
     QByteArray jpeg;
-    if (decodedLuma) decodedLuma->clear();
+    // The grey encoder sets the plane or clears it; it keeps the buffer, so
+    // that a row does not allocate and clear a new one.
+    if (decodedLuma && surface.format() != QImage::Format_Grayscale8) decodedLuma->clear();
     if (surface.format() == QImage::Format_Grayscale8) {
         const blockjpeg::Plane plane{surface.constBits(), static_cast<int>(surface.bytesPerLine()), surface.width(),
                                      surface.height()};
@@ -313,11 +316,10 @@ QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int
     if (colour && !square.isEmpty() && square.right() < kSide - 2) {
         ColourPlanes planes;
         planes.luma = symbolSurface<uint8_t>(code, engine, QImage::Format_Grayscale8, 0);
-        if (decodedLuma) decodedLuma->clear();
-        if (planes.luma.isNull()) return outOfMemory(error);
+        if (planes.luma.isNull()) return outOfMemory(error, decodedLuma);
         const QRect even(QPoint(square.left() & ~1, square.top() & ~1), QPoint(square.right() | 1, square.bottom() | 1));
         const QImage patch = paintedPatch(planes.luma, logo, s, even);
-        if (patch.isNull()) return outOfMemory(error);
+        if (patch.isNull()) return outOfMemory(error, decodedLuma);
         planes.set(even, patch);
         constexpr int kHalf = ColourPlanes::kChromaSide;
         const blockjpeg::Plane three[3] = {
@@ -330,9 +332,6 @@ QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int
         return jpeg;
     }
     const QImage surface = surfaceFor(code, engine, logo, s, colour);
-    if (surface.isNull()) {
-        if (decodedLuma) decodedLuma->clear();
-        return outOfMemory(error);
-    }
+    if (surface.isNull()) return outOfMemory(error, decodedLuma);
     return encodeSurfaceJpeg(surface, error, decodedLuma);
 }
