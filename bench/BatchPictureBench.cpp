@@ -63,7 +63,8 @@ void CheckRowPlane(benchmark::State& state) {
     const QByteArray jpeg = batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide, nullptr, &decoded);
     if (decoded.empty()) state.SkipWithError("the plane is not known");
     const QString content = QString::fromStdString(text::gbToUtf8(kRow));
-    const std::optional<QRect> square = mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    const std::optional<QRect> square =
+        mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
     for (auto _ : state) {
         const SymbolCheck check = checkBatchPicture(jpeg, decoded, content, square);
         if (!check.reads) state.SkipWithError("the row's picture does not read back");
@@ -100,8 +101,41 @@ void NewRowChecked(benchmark::State& state) {
     state.SetLabel(kLogoNames[state.range(0)]);
 }
 
+// Rows as bench/batch_generate.sh makes them, a new text each time (so new
+// blocks keep coming, as in a real run), without and with the check.
+std::string variedRow(int64_t i) {
+    return text::utf8ToGb("https://example.com/inventory/item?id=" + std::to_string(100000 + i % 900000) +
+                          "&批次=" + std::to_string(i % 17));
+}
+
+void VariedRows(benchmark::State& state) {
+    const QImage mark = logo(static_cast<int>(state.range(0)));
+    int64_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(batchJpeg(qr::encodeSymbol(variedRow(i++), "Q"), 1, mark, kLogoSide));
+    state.SetLabel(kLogoNames[state.range(0)]);
+}
+
+void VariedRowsChecked(benchmark::State& state) {
+    const QImage mark = logo(static_cast<int>(state.range(0)));
+    const std::optional<QRect> square =
+        mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    std::vector<uint8_t> decoded;
+    int64_t i = 0;
+    for (auto _ : state) {
+        const std::string row = variedRow(i++);
+        const QByteArray jpeg = batchJpeg(qr::encodeSymbol(row, "Q"), 1, mark, kLogoSide, nullptr, &decoded);
+        const SymbolCheck check =
+            checkBatchPicture(jpeg, decoded, QString::fromStdString(text::gbToUtf8(row)), square);
+        if (!check.reads) state.SkipWithError("a row's picture does not read back");
+    }
+    state.SetLabel(kLogoNames[state.range(0)]);
+}
+
 } // namespace
 
+BENCHMARK(VariedRows)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(VariedRowsChecked)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(CheckRowPlane)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(CheckRowBytes)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(NewRowChecked)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
