@@ -88,22 +88,28 @@ struct Grey {
 std::optional<Grey> greyOfBmp(std::string_view bmp) {
     auto read = [&](size_t at, size_t bytes) {
         uint32_t v = 0;
-        for (size_t i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + i])) << (8 * i);
+        for (size_t i = 0; i < bytes; ++i)
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + i])) << (8 * i);
         return v;
     };
-    if (bmp.size() < 54 || bmp.substr(0, 2) != "BM" || read(28, 2) != 24 || read(30, 4) != 0) return std::nullopt;
+    if (bmp.size() < 54 || bmp.substr(0, 2) != "BM" || read(28, 2) != 24 || read(30, 4) != 0)
+        return std::nullopt;
     const auto width = static_cast<int32_t>(read(18, 4)), height = static_cast<int32_t>(read(22, 4));
     const size_t offset = read(10, 4);
-    if (width <= 0 || width > kMaxSize || height == 0 || height > kMaxSize || height < -kMaxSize) return std::nullopt;
+    if (width <= 0 || width > kMaxSize || height == 0 || height > kMaxSize || height < -kMaxSize)
+        return std::nullopt;
     const int rows = std::abs(height);
     const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-    if (offset > bmp.size() || (bmp.size() - offset) / stride < static_cast<size_t>(rows)) return std::nullopt;
+    if (offset > bmp.size() || (bmp.size() - offset) / stride < static_cast<size_t>(rows))
+        return std::nullopt;
     Grey grey{std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(rows)), width, rows};
     for (int y = 0; y < rows; ++y) {
         const int stored = height > 0 ? rows - 1 - y : y; // positive height: bottom-up
-        const auto* bgr = reinterpret_cast<const uint8_t*>(bmp.data() + offset + static_cast<size_t>(stored) * stride);
+        const auto* bgr =
+            reinterpret_cast<const uint8_t*>(bmp.data() + offset + static_cast<size_t>(stored) * stride);
         uint8_t* out = grey.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int x = 0; x < width; ++x, bgr += 3) out[x] = static_cast<uint8_t>((114 * bgr[0] + 587 * bgr[1] + 299 * bgr[2] + 500) / 1000);
+        for (int x = 0; x < width; ++x, bgr += 3)
+            out[x] = static_cast<uint8_t>((114 * bgr[0] + 587 * bgr[1] + 299 * bgr[2] + 500) / 1000);
     }
     return grey;
 }
@@ -119,7 +125,8 @@ std::optional<Grey> greyOfPng(std::string_view png) {
         png_image_free(&image);
         return std::nullopt;
     }
-    Grey grey{std::vector<uint8_t>(PNG_IMAGE_SIZE(image)), static_cast<int>(image.width), static_cast<int>(image.height)};
+    Grey grey{std::vector<uint8_t>(PNG_IMAGE_SIZE(image)), static_cast<int>(image.width),
+              static_cast<int>(image.height)};
     if (!png_image_finish_read(&image, nullptr, grey.pixels.data(), 0, nullptr)) {
         png_image_free(&image);
         return std::nullopt;
@@ -154,11 +161,15 @@ Grey rasterOfSvg(const qr::ByteMatrix& matrix, int quietZone, int size) {
 // that does not read back as a picture does not read. The module size is
 // known here even where the picture is too coarse for the check to find the
 // symbol, and then gives the reason.
-SymbolCheck checkGrey(const std::optional<Grey>& grey, std::string_view gb, int modules, double modulePixels) {
+SymbolCheck checkGrey(const std::optional<Grey>& grey, std::string_view gb, int modules,
+                      double modulePixels) {
     SymbolCheck check;
-    if (grey) check = checkPixels(grey->view(), gb);
-    else check.reads = false;
-    if (check.hints.isEmpty()) check.hints = symbolHints({0, 0, modules * modulePixels, modules}, std::nullopt, 0.25);
+    if (grey)
+        check = checkPixels(grey->view(), gb);
+    else
+        check.reads = false;
+    if (check.hints.isEmpty())
+        check.hints = symbolHints({0, 0, modules * modulePixels, modules}, std::nullopt, 0.25);
     return check;
 }
 
@@ -215,8 +226,10 @@ const cli::CommandSpec kEncodeSpec{
     },
     0,
     1,
-    "退出状态：0 已写出；1 无法写出，或写出的图片读不回（可能无法扫描）；2 用法错误或编码器报告（如文本过长）。",
-    "Exit status: 0 written; 1 could not write, or the picture written does not read back (it may not scan); 2 "
+    "退出状态：0 已写出；1 无法写出，或写出的图片读不回（可能无法扫描）；2 "
+    "用法错误或编码器报告（如文本过长）。",
+    "Exit status: 0 written; 1 could not write, or the picture written does not read back (it may not scan); "
+    "2 "
     "usage error or encoder report (such as a text too long).",
 };
 
@@ -327,7 +340,8 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
             break;
         case OutputType::Bmp:
         case OutputType::Jpg: {
-            const std::vector<uint8_t> bmp = qr::drawPicture(qr::scaleMatrix(code, *size, *size), *size, *size, 255, 255, 255, 0);
+            const std::vector<uint8_t> bmp =
+                qr::drawPicture(qr::scaleMatrix(code, *size, *size), *size, *size, 255, 255, 255, 0);
             bytes = type == OutputType::Bmp ? std::string(view(bmp)) : program->reencode(bmp, true);
             break;
         }
@@ -340,14 +354,18 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         const int modules = code.matrix.width();
         const int scale = std::max(1, *size / (modules + 4)); // scaleMatrix's pixels a module
         switch (*type) {
-        case OutputType::Bmp: return verdict(io, checkGrey(greyOfBmp(bytes), gb, modules, scale));
-        case OutputType::Png: return verdict(io, checkGrey(greyOfPng(bytes), gb, modules, scale));
-        case OutputType::Jpg: return verdict(io, program->check(bytes, gb));
+        case OutputType::Bmp:
+            return verdict(io, checkGrey(greyOfBmp(bytes), gb, modules, scale));
+        case OutputType::Png:
+            return verdict(io, checkGrey(greyOfPng(bytes), gb, modules, scale));
+        case OutputType::Jpg:
+            return verdict(io, program->check(bytes, gb));
         case OutputType::Svg:
             return verdict(io, checkGrey(rasterOfSvg(code.matrix, kQuietZone, *size), gb, modules,
                                          static_cast<double>(*size) / (modules + 2 * kQuietZone)));
         case OutputType::Utf8:
-        case OutputType::Utf8Inverted: break;
+        case OutputType::Utf8Inverted:
+            break;
         }
         return kExitSuccess;
     } catch (const qr::EncoderAbort& e) {

@@ -308,9 +308,9 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             if (jpeg.isEmpty()) r.failure = text::displayPath(r.target) + "：无法编码图片（" + why + "）";
             if (verify && !jpeg.isEmpty()) {
                 const bool withLogo = choice.logoOn && !logo.isNull();
-                const SymbolCheck check =
-                    checkBatchPicture(jpeg, decoded, row.content,
-                                      withLogo ? std::optional<QRect>(logoSquare(250, choice.logoSize)) : std::nullopt);
+                const SymbolCheck check = checkBatchPicture(
+                    jpeg, decoded, row.content,
+                    withLogo ? std::optional<QRect>(logoSquare(250, choice.logoSize)) : std::nullopt);
                 if (!check.reads) r.unverified = check.warning();
             }
             r.jpeg = jpeg;

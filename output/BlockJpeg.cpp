@@ -76,7 +76,7 @@ Pixels inverseDct(const Coefficients& in, const std::array<UINT16, DCTSIZE2>& qu
                    kFix2562 = 20995, kFix3072 = 25172;
     auto descale = [](long x, int n) { return (x + (1L << (n - 1))) >> n; };
     // The eight outputs of one line from its eight inputs, before descaling.
-    auto line = [&](const long (&v)[DCTSIZE], long (&out)[DCTSIZE]) {
+    auto line = [&](const long(&v)[DCTSIZE], long(&out)[DCTSIZE]) {
         long z1 = (v[2] + v[6]) * kFix0541;
         const long tmp2e = z1 - v[6] * kFix1847, tmp3e = z1 + v[2] * kFix0765;
         const long tmp0e = (v[0] + v[4]) * (1L << kConstBits), tmp1e = (v[0] - v[4]) * (1L << kConstBits);
@@ -116,7 +116,8 @@ Pixels inverseDct(const Coefficients& in, const std::array<UINT16, DCTSIZE2>& qu
         }
         line(v, out);
         for (int r = 0; r < DCTSIZE; ++r)
-            work[static_cast<size_t>(r * DCTSIZE + c)] = static_cast<int>(descale(out[r], kConstBits - kPass1Bits));
+            work[static_cast<size_t>(r * DCTSIZE + c)] =
+                static_cast<int>(descale(out[r], kConstBits - kPass1Bits));
     }
     auto rangeLimit = [](long x) -> uint8_t {
         const auto m = static_cast<int>(x & 1023);
@@ -128,10 +129,12 @@ Pixels inverseDct(const Coefficients& in, const std::array<UINT16, DCTSIZE2>& qu
     Pixels pixels;
     for (int r = 0; r < DCTSIZE; ++r) {
         long v[DCTSIZE], out[DCTSIZE];
-        for (int c = 0; c < DCTSIZE; ++c) v[c] = work[static_cast<size_t>(r * DCTSIZE + c)];
+        for (int c = 0; c < DCTSIZE; ++c)
+            v[c] = work[static_cast<size_t>(r * DCTSIZE + c)];
         line(v, out);
         for (int c = 0; c < DCTSIZE; ++c)
-            pixels[static_cast<size_t>(r * DCTSIZE + c)] = rangeLimit(descale(out[c], kConstBits + kPass1Bits + 3));
+            pixels[static_cast<size_t>(r * DCTSIZE + c)] =
+                rangeLimit(descale(out[c], kConstBits + kPass1Bits + 3));
     }
     return pixels;
 }
@@ -197,11 +200,11 @@ struct SamplesHash {
 // decoder makes of them once asked, kept for the thread's life up to a bound.
 class Transform {
 public:
-    struct Block {
-        Coefficients coefficients;
-        Pixels decoded;
-        bool decodedKnown = false;
-    };
+  struct Block {
+      Coefficients coefficients;
+      Pixels decoded;
+      bool decodedKnown = false;
+  };
 
     void setTable(const JQUANT_TBL& table) {
         if (std::equal(std::begin(table.quantval), std::end(table.quantval), values_.begin())) return;
@@ -221,7 +224,7 @@ public:
         return b;
     }
 
-private:
+  private:
     static constexpr size_t kMaxKnown = 1 << 15; // about 8 MB
 
     Block& find(const Samples& s) {
@@ -283,10 +286,12 @@ void fill(const Plane& plane, JBLOCKARRAY blocks, int widthInBlocks, int heightI
             uint8_t* to = decoded + static_cast<ptrdiff_t>(by * DCTSIZE) * plane.width + x;
             const int lines = std::min(DCTSIZE, plane.height - by * DCTSIZE);
             if (x + DCTSIZE <= plane.width) { // a whole row of the block: one word
-                for (int r = 0; r < lines; ++r) std::memcpy(to + r * plane.width, b.decoded.data() + r * DCTSIZE, DCTSIZE);
+                for (int r = 0; r < lines; ++r)
+                    std::memcpy(to + r * plane.width, b.decoded.data() + r * DCTSIZE, DCTSIZE);
             } else {
                 for (int r = 0; r < lines; ++r)
-                    std::memcpy(to + r * plane.width, b.decoded.data() + r * DCTSIZE, static_cast<size_t>(plane.width - x));
+                    std::memcpy(to + r * plane.width, b.decoded.data() + r * DCTSIZE,
+                                static_cast<size_t>(plane.width - x));
             }
         }
     }
@@ -343,7 +348,8 @@ int roundUp(int n, int multiple) { return (n + multiple - 1) / multiple * multip
 // Runs libjpeg into *out (of *size bytes; libjpeg puts a larger buffer of its
 // own there when it runs out); false with the message in e.error when it gave
 // up. Nothing with a destructor lives in this frame.
-bool write(Encoder& e, std::span<const Plane> planes, unsigned char** out, unsigned long* size, uint8_t* decoded) {
+bool write(Encoder& e, std::span<const Plane> planes, unsigned char** out, unsigned long* size,
+           uint8_t* decoded) {
     jpeg_compress_struct& c = e.c;
     if (setjmp(e.error.jump)) {
         jpeg_abort_compress(&c);
@@ -444,17 +450,24 @@ bool selfTest() {
     };
     auto sample = [&](int x, int y) -> uint8_t {
         switch ((x / DCTSIZE + 3 * (y / DCTSIZE)) % 6) {
-        case 0: return noise();
-        case 1: return (x + y) % 2 ? 255 : 0;
-        case 2: return (x / 3 + y / 3) % 2 ? 250 : 5;
-        case 3: return static_cast<uint8_t>(x * 5 + y * 3);
-        case 4: return 0;
-        default: return 255;
+        case 0:
+            return noise();
+        case 1:
+            return (x + y) % 2 ? 255 : 0;
+        case 2:
+            return (x / 3 + y / 3) % 2 ? 250 : 5;
+        case 3:
+            return static_cast<uint8_t>(x * 5 + y * 3);
+        case 4:
+            return 0;
+        default:
+            return 255;
         }
     };
     std::vector<uint8_t> luma(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) luma[static_cast<size_t>(y * kWidth + x)] = sample(x, y);
+        for (int x = 0; x < kWidth; ++x)
+            luma[static_cast<size_t>(y * kWidth + x)] = sample(x, y);
     constexpr int kHalfW = (kWidth + 1) / 2, kHalfH = (kHeight + 1) / 2;
     std::vector<uint8_t> blue(kHalfW * kHalfH), red(kHalfW * kHalfH);
     for (size_t i = 0; i < blue.size(); ++i) {
@@ -477,8 +490,8 @@ bool selfTest() {
         if (jpeg.isEmpty()) return false;
         std::vector<uint8_t> decoded(luma.size());
         if (tjDecompress2(decoder.h, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                          static_cast<unsigned long>(jpeg.size()), decoded.data(), kWidth, kWidth, kHeight, TJPF_GRAY,
-                          0) != 0 ||
+                          static_cast<unsigned long>(jpeg.size()), decoded.data(), kWidth, kWidth, kHeight,
+                          TJPF_GRAY, 0) != 0 ||
             decoded != assembled)
             return false;
     }

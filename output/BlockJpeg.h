@@ -36,7 +36,8 @@ struct Plane {
 // With decodedLuma, it is also given the luma plane a decoder makes of the
 // bytes (width x height, rows packed), or left empty when decodesAsLibrary()
 // is false.
-QByteArray encode(std::span<const Plane> planes, QString* error = nullptr, std::vector<uint8_t>* decodedLuma = nullptr);
+QByteArray encode(std::span<const Plane> planes, QString* error = nullptr,
+                  std::vector<uint8_t>* decodedLuma = nullptr);
 
 // Whether the luma planes encode assembles equal, byte for byte, what
 // libjpeg-turbo decodes from the bytes (tjDecompress2 to grey with its default

@@ -175,9 +175,10 @@ SymbolCheck checkPictureFile(const QByteArray& file, const QString& content, con
     return checkPicture(picture, content, logo, share);
 }
 
-SymbolCheck checkBatchPicture(const QByteArray& jpeg, const std::vector<uint8_t>& decodedLuma, const QString& content,
-                              const std::optional<QRect>& logo) {
+SymbolCheck checkBatchPicture(const QByteArray& jpeg, const std::vector<uint8_t>& decodedLuma,
+                              const QString& content, const std::optional<QRect>& logo) {
     constexpr int kSide = 500;
-    if (decodedLuma.size() != static_cast<size_t>(kSide) * kSide) return checkPictureFile(jpeg, content, logo);
+    if (decodedLuma.size() != static_cast<size_t>(kSide) * kSide)
+        return checkPictureFile(jpeg, content, logo);
     return checkPixels({decodedLuma.data(), kSide, kSide, kSide}, text::toGb(content), logo);
 }

@@ -56,5 +56,5 @@ SymbolCheck checkPictureFile(const QByteArray& file, const QString& content, con
 // The self-check of a batch picture (batchJpeg) from the 500 x 500 luma plane
 // that decoding it gives, as batchJpeg assembled it; from the bytes when that
 // plane is not known (empty).
-SymbolCheck checkBatchPicture(const QByteArray& jpeg, const std::vector<uint8_t>& decodedLuma, const QString& content,
-                              const std::optional<QRect>& logo = {});
+SymbolCheck checkBatchPicture(const QByteArray& jpeg, const std::vector<uint8_t>& decodedLuma,
+                              const QString& content, const std::optional<QRect>& logo = {});

@@ -29,13 +29,15 @@ Outcome run(const QString& dir, const QStringList& args) {
     QProcess p;
     p.setWorkingDirectory(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(name);
     env.insert("LANG", "zh_CN.UTF-8");
     p.setProcessEnvironment(env);
     p.start(args.first(), args.mid(1));
     p.closeWriteChannel();
     if (!p.waitForFinished(120000)) p.kill();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 // The picture a reader of the file gets, in grey: bmp and png as they are,
@@ -81,7 +83,8 @@ TEST(EncodeCheck, FilesThatDoNotReadExitOneWithTheWarning) {
         {"a short text, svg", {}, "HELLO", "hello.svg", 0},
     };
     for (const Case& c : cases) {
-        const Outcome r = run(dir.path(), QStringList{kQrtool, "encode"} + c.args + QStringList{"-o", c.file, c.text});
+        const Outcome r =
+            run(dir.path(), QStringList{kQrtool, "encode"} + c.args + QStringList{"-o", c.file, c.text});
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err.toStdString();
         EXPECT_EQ(r.err.contains(kWarning), c.status == 1) << c.what << ": " << r.err.toStdString();
         EXPECT_TRUE(QFile::exists(dir.path() + "/" + c.file)) << c.what;
@@ -100,25 +103,23 @@ TEST(EncodeCheck, StatusIsZeroExactlyWhenPlainReadersReadTheFile) {
     const QString chinese = QStringLiteral("二维码批量生成标签批次仓库货物编号");
     int flagged = 0, cases = 0;
     for (int i = 0; i < 60; ++i) {
-        QString text;
-        switch (i % 4) {
-        case 0: text = "https://example.com/"; break;
-        case 1: text = "item "; break;
-        case 2: text = QString::number(pick(0, 999999)); break;
-        default: text = chinese.mid(pick(0, 5), 3); break;
-        }
+        const QString starts[] = {"https://example.com/", "item ", QString::number(pick(0, 999999)),
+                                  chinese.mid(pick(0, 5), 3)};
+        QString text = starts[i % 4];
         const int length = pick(0, 160);
         for (int k = 0; k < length; ++k)
             text += i % 4 == 3 && k % 5 == 0 ? chinese[pick(0, static_cast<int>(chinese.size()) - 1)]
                                              : letters[pick(0, static_cast<int>(letters.size()) - 1)];
-        const int size = i % 2 ? pick(40, 160) : pick(40, 600); // small sizes are where files fail
+        const int size = (i / 4) % 2 ? pick(40, 160) : pick(40, 600); // small sizes are where files fail
         for (const char* type : {"bmp", "png", "svg"}) {
             const QString file = QString("r%1.%2").arg(i).arg(type);
-            const Outcome r = run(dir.path(), {kQrtool, "encode", "--size", QString::number(size), "-o", file, text});
+            const Outcome r =
+                run(dir.path(), {kQrtool, "encode", "--size", QString::number(size), "-o", file, text});
             ASSERT_TRUE(r.status == 0 || r.status == 1) << r.err.toStdString();
             const bool reads = plainReadersRead(dir.path(), file, text);
-            EXPECT_EQ(r.status, reads ? 0 : 1) << file.toStdString() << " at " << size << " pixels: " << text.toStdString()
-                                               << "\n" << r.err.toStdString();
+            EXPECT_EQ(r.status, reads ? 0 : 1)
+                << file.toStdString() << " at " << size << " pixels: " << text.toStdString() << "\n"
+                << r.err.toStdString();
             ++cases;
             flagged += r.status;
         }

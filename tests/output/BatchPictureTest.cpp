@@ -222,9 +222,9 @@ TEST(BatchSurface, EveryVersionInBothPlacementsIsThePaintersPixelForPixel) {
 std::vector<uint8_t> turboLuma(const QByteArray& jpeg) {
     tjhandle handle = tjInitDecompress();
     std::vector<uint8_t> grey(500 * 500);
-    const bool ok = tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                                  static_cast<unsigned long>(jpeg.size()), grey.data(), 500, 500, 500, TJPF_GRAY,
-                                  0) == 0;
+    const bool ok =
+        tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                      static_cast<unsigned long>(jpeg.size()), grey.data(), 500, 500, 500, TJPF_GRAY, 0) == 0;
     tjDestroy(handle);
     if (!ok) grey.clear();
     return grey;
@@ -246,11 +246,11 @@ TEST(DecodedLuma, IsWhatDecodingTheWrittenBytesGives) {
                 const QImage logo = makeLogo(kind, s);
                 std::vector<uint8_t> decoded;
                 const QByteArray jpeg =
-                    batchJpeg(qr::encodeSymbol(texts[static_cast<size_t>(version - 1)], "Q"), engine, logo, s, nullptr,
-                              &decoded);
+                    batchJpeg(qr::encodeSymbol(texts[static_cast<size_t>(version - 1)], "Q"), engine, logo, s,
+                              nullptr, &decoded);
                 ASSERT_FALSE(jpeg.isEmpty());
-                EXPECT_TRUE(decoded == turboLuma(jpeg))
-                    << "version " << version << ", engine " << engine << ", logo " << logoName(kind) << " " << s;
+                EXPECT_TRUE(decoded == turboLuma(jpeg)) << "version " << version << ", engine " << engine
+                                                        << ", logo " << logoName(kind) << " " << s;
                 ++rows;
             }
     EXPECT_EQ(rows, 400);
@@ -266,7 +266,8 @@ TEST(DecodedLuma, AtTheLogoSquaresExtremesIsTheDecodersOrUnknown) {
             for (Logo kind : {Logo::Grey, Logo::GreyAlpha, Logo::Colour, Logo::ColourSmall}) {
                 const QImage logo = makeLogo(kind, 37);
                 std::vector<uint8_t> decoded(7, 1); // whatever was there before
-                const QByteArray jpeg = batchJpeg(qr::encodeSymbol(gb, "Q"), engine, logo, s, nullptr, &decoded);
+                const QByteArray jpeg =
+                    batchJpeg(qr::encodeSymbol(gb, "Q"), engine, logo, s, nullptr, &decoded);
                 ASSERT_FALSE(jpeg.isEmpty());
                 const bool grey = logo.allGray();
                 if (grey) {
@@ -276,7 +277,8 @@ TEST(DecodedLuma, AtTheLogoSquaresExtremesIsTheDecodersOrUnknown) {
                     EXPECT_TRUE(decoded == turboLuma(jpeg)) << engine << " " << s << " " << logoName(kind);
                 }
                 const QString content = QString::fromStdString(text::gbToUtf8(gb));
-                EXPECT_EQ(checkBatchPicture(jpeg, decoded, content).reads, checkPictureFile(jpeg, content).reads)
+                EXPECT_EQ(checkBatchPicture(jpeg, decoded, content).reads,
+                          checkPictureFile(jpeg, content).reads)
                     << engine << " " << s << " " << logoName(kind);
             }
 }
