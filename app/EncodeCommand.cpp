@@ -13,7 +13,11 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <png.h>
 
 using cli::say;
 using cli::tell;
@@ -54,12 +58,101 @@ std::string_view view(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Engine 1's cells (1 dark) as the grey pixels the bmp and png files hold.
-SymbolCheck checkCells(const qr::ByteMatrix& cells, std::string_view gb) {
-    std::vector<uint8_t> grey(static_cast<size_t>(cells.width()) * static_cast<size_t>(cells.height()));
-    std::transform(cells.data(), cells.data() + grey.size(), grey.begin(),
-                   [](uint8_t c) { return c == 1 ? uint8_t(0) : uint8_t(255); });
-    return checkPixels({grey.data(), cells.width(), cells.height(), cells.width()}, gb);
+// Grey pixels of a picture, rows packed.
+struct Grey {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    GreyPixels view() const { return {pixels.data(), width, height, width}; }
+};
+
+// The pixels of an uncompressed 24-bit BMP (as drawPicture writes it) as grey;
+// nothing for any other file.
+std::optional<Grey> greyOfBmp(std::string_view bmp) {
+    auto read = [&](size_t at, size_t bytes) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(bmp[at + i])) << (8 * i);
+        return v;
+    };
+    if (bmp.size() < 54 || bmp.substr(0, 2) != "BM" || read(28, 2) != 24 || read(30, 4) != 0)
+        return std::nullopt;
+    const auto width = static_cast<int32_t>(read(18, 4)), height = static_cast<int32_t>(read(22, 4));
+    const size_t offset = read(10, 4);
+    if (width <= 0 || width > kMaxSize || height == 0 || height > kMaxSize || height < -kMaxSize)
+        return std::nullopt;
+    const int rows = std::abs(height);
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    if (offset > bmp.size() || (bmp.size() - offset) / stride < static_cast<size_t>(rows))
+        return std::nullopt;
+    Grey grey{std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(rows)), width, rows};
+    for (int y = 0; y < rows; ++y) {
+        const int stored = height > 0 ? rows - 1 - y : y; // positive height: bottom-up
+        const auto* bgr =
+            reinterpret_cast<const uint8_t*>(bmp.data() + offset + static_cast<size_t>(stored) * stride);
+        uint8_t* out = grey.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x, bgr += 3)
+            out[x] = static_cast<uint8_t>((114 * bgr[0] + 587 * bgr[1] + 299 * bgr[2] + 500) / 1000);
+    }
+    return grey;
+}
+
+// The pixels of a PNG file as grey, read back with libpng; nothing when it
+// does not read.
+std::optional<Grey> greyOfPng(std::string_view png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return std::nullopt;
+    image.format = PNG_FORMAT_GRAY;
+    if (image.width == 0 || image.width > kMaxSize || image.height == 0 || image.height > kMaxSize) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    Grey grey{std::vector<uint8_t>(PNG_IMAGE_SIZE(image)), static_cast<int>(image.width),
+              static_cast<int>(image.height)};
+    if (!png_image_finish_read(&image, nullptr, grey.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return grey;
+}
+
+// The SVG of svgOfMatrix as a renderer draws it at its size: size x size
+// pixels, each dark when its centre lies in a dark module (the picture asks
+// for crisp edges, no anti-aliasing).
+Grey rasterOfSvg(const qr::ByteMatrix& matrix, int quietZone, int size) {
+    const int side = matrix.width() + 2 * quietZone;
+    std::vector<int> moduleAt(static_cast<size_t>(size));
+    for (int p = 0; p < size; ++p) {
+        const int m = static_cast<int>(std::floor((p + 0.5) * side / size)) - quietZone;
+        moduleAt[static_cast<size_t>(p)] = m >= 0 && m < matrix.width() ? m : -1;
+    }
+    Grey grey{std::vector<uint8_t>(static_cast<size_t>(size) * static_cast<size_t>(size), 255), size, size};
+    for (int y = 0; y < size; ++y) {
+        const int row = moduleAt[static_cast<size_t>(y)];
+        if (row < 0) continue;
+        uint8_t* out = grey.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(size);
+        for (int x = 0; x < size; ++x) {
+            const int column = moduleAt[static_cast<size_t>(x)];
+            if (column >= 0 && matrix.get(column, row) == 1) out[x] = 0;
+        }
+    }
+    return grey;
+}
+
+// The check of a picture read back, whose modules are modulePixels wide: one
+// that does not read back as a picture does not read. The module size is
+// known here even where the picture is too coarse for the check to find the
+// symbol, and then gives the reason.
+SymbolCheck checkGrey(const std::optional<Grey>& grey, std::string_view gb, int modules,
+                      double modulePixels) {
+    SymbolCheck check;
+    if (grey)
+        check = checkPixels(grey->view(), gb);
+    else
+        check.reads = false;
+    if (check.hints.isEmpty())
+        check.hints = symbolHints({0, 0, modules * modulePixels, modules}, std::nullopt, 0.25);
+    return check;
 }
 
 // After a picture is written: the warning of a picture that does not read
@@ -110,13 +203,15 @@ const cli::CommandSpec kEncodeSpec{
          "print the module matrix as # and . (no quiet zone), then the version, level and mask"},
         {{"no-verify"},
          nullptr,
-         "不读回检查写出的 bmp、png、jpg 图片",
-         "do not read back the bmp, png or jpg picture written"},
+         "不读回检查写出的 bmp、png、jpg、svg 图片",
+         "do not read back the bmp, png, jpg or svg picture written"},
     },
     0,
     1,
-    "退出状态：0 已写出；1 无法写出，或写出的图片读不回（可能无法扫描）；2 用法错误或编码器报告（如文本过长）。",
-    "Exit status: 0 written; 1 could not write, or the picture written does not read back (it may not scan); 2 "
+    "退出状态：0 已写出；1 无法写出，或写出的图片读不回（可能无法扫描）；2 "
+    "用法错误或编码器报告（如文本过长）。",
+    "Exit status: 0 written; 1 could not write, or the picture written does not read back (it may not scan); "
+    "2 "
     "usage error or encoder report (such as a text too long).",
 };
 
@@ -213,7 +308,6 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         }
         const qr::QrCode code = qr::encodeSymbol(gb, level.toStdString());
         std::string bytes;
-        std::optional<qr::ByteMatrix> cells; // the pixels of a bmp or png
         if (matrix) {
             const std::string rows = qr::matrixText(code.matrix) + "version " + std::to_string(code.version) +
                                      " level " + code.level->name() + " mask " + std::to_string(code.mask) +
@@ -229,21 +323,38 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
             bytes = halfBlockDrawing(code.matrix, kQuietZone, type == OutputType::Utf8Inverted);
             break;
         case OutputType::Png:
-            cells = qr::scaleMatrix(code, *size, *size);
-            bytes = pngOfCells(*cells);
+            bytes = pngOfCells(qr::scaleMatrix(code, *size, *size));
             break;
         case OutputType::Bmp:
         case OutputType::Jpg: {
-            cells = qr::scaleMatrix(code, *size, *size);
-            const std::vector<uint8_t> bmp = qr::drawPicture(*cells, *size, *size, 255, 255, 255, 0);
+            const std::vector<uint8_t> bmp =
+                qr::drawPicture(qr::scaleMatrix(code, *size, *size), *size, *size, 255, 255, 255, 0);
             bytes = type == OutputType::Bmp ? std::string(view(bmp)) : program->reencode(bmp, true);
             break;
         }
         }
         if (!cli::writeResult(io, target, bytes)) return kExitFailure;
-        if (!verify || !cells) return kExitSuccess; // svg and drawings hold no pixels
-        // bmp and png hold the cells' pixels; a JPEG is read back from its bytes.
-        return verdict(io, type == OutputType::Jpg ? program->check(bytes, gb) : checkCells(*cells, gb));
+        if (!verify) return kExitSuccess;
+        // The check reads what was written: the bytes of a bmp, png or jpg
+        // file, and an svg as it is drawn at its size. Drawings in the
+        // terminal are no pictures.
+        const int modules = code.matrix.width();
+        const int scale = std::max(1, *size / (modules + 4)); // scaleMatrix's pixels a module
+        switch (*type) {
+        case OutputType::Bmp:
+            return verdict(io, checkGrey(greyOfBmp(bytes), gb, modules, scale));
+        case OutputType::Png:
+            return verdict(io, checkGrey(greyOfPng(bytes), gb, modules, scale));
+        case OutputType::Jpg:
+            return verdict(io, program->check(bytes, gb));
+        case OutputType::Svg:
+            return verdict(io, checkGrey(rasterOfSvg(code.matrix, kQuietZone, *size), gb, modules,
+                                         static_cast<double>(*size) / (modules + 2 * kQuietZone)));
+        case OutputType::Utf8:
+        case OutputType::Utf8Inverted:
+            break;
+        }
+        return kExitSuccess;
     } catch (const qr::EncoderAbort& e) {
         cli::printReport(io, e.report());
         const auto [count, capacity] = qr::textSize(gb, level.toStdString());

@@ -373,14 +373,16 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
         }
         try {
             QString why;
+            thread_local std::vector<uint8_t> decoded; // the luma plane a decoder makes of the JPEG
             const QByteArray jpeg = batchJpeg(qr::encodeSymbol(text::toGb(row.content), "Q"), choice.engine,
-                                              choice.logoOn ? logo : QImage(), choice.logoSize, &why);
+                                              choice.logoOn ? logo : QImage(), choice.logoSize, &why,
+                                              verify ? &decoded : nullptr);
             if (jpeg.isEmpty()) r.failure = r.label + "：无法编码图片（" + why + "）";
             if (verify && !jpeg.isEmpty()) {
                 const bool withLogo = choice.logoOn && !logo.isNull();
-                const SymbolCheck check =
-                    checkPictureFile(jpeg, row.content,
-                                     withLogo ? std::optional<QRect>(logoSquare(250, choice.logoSize)) : std::nullopt);
+                const SymbolCheck check = checkBatchPicture(
+                    jpeg, decoded, row.content,
+                    withLogo ? std::optional<QRect>(logoSquare(250, choice.logoSize)) : std::nullopt);
                 if (!check.reads) r.unverified = check.warning();
             }
             r.jpeg = jpeg;

@@ -1,7 +1,9 @@
 // One row of batch generation, the old way (engine 1's 600 x 600 picture, then
 // renderForSave) beside the new one (the symbol straight to batchJpeg): the same
 // JPEG bytes, logo off, grey and in colour. CPU time per row. Beside them the
-// self-check of one row's JPEG (read back with ZXing-C++), alone and with the row.
+// self-check of one row: from the luma plane assembled beside the blocks, as
+// the batch checks it, and from decoding the JPEG bytes, as it did before;
+// alone and with the row.
 
 #include "BatchPicture.h"
 #include "ImageFiles.h"
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,9 +55,26 @@ void NewRowPictureOnly(benchmark::State& state) {
     state.SetLabel(kLogoNames[state.range(0)]);
 }
 
-// The self-check of the row's 500 x 500 JPEG: decoding the file, finding the
-// symbol, the pure-mode read.
-void CheckRowPicture(benchmark::State& state) {
+// The self-check of the row's 500 x 500 JPEG as the batch runs it: from the
+// luma plane batchJpeg assembled (finding the symbol, the pure-mode read).
+void CheckRowPlane(benchmark::State& state) {
+    const QImage mark = logo(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> decoded;
+    const QByteArray jpeg = batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide, nullptr, &decoded);
+    if (decoded.empty()) state.SkipWithError("the plane is not known");
+    const QString content = QString::fromStdString(text::gbToUtf8(kRow));
+    const std::optional<QRect> square =
+        mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    for (auto _ : state) {
+        const SymbolCheck check = checkBatchPicture(jpeg, decoded, content, square);
+        if (!check.reads) state.SkipWithError("the row's picture does not read back");
+        benchmark::DoNotOptimize(check);
+    }
+    state.SetLabel(kLogoNames[state.range(0)]);
+}
+
+// The same from the bytes: decoding the file (accurate inverse DCT) first.
+void CheckRowBytes(benchmark::State& state) {
     const QImage mark = logo(static_cast<int>(state.range(0)));
     const QByteArray jpeg = batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide);
     const QString content = QString::fromStdString(text::gbToUtf8(kRow));
@@ -67,21 +87,57 @@ void CheckRowPicture(benchmark::State& state) {
     state.SetLabel(kLogoNames[state.range(0)]);
 }
 
-// A row as batch generation makes it with the check on.
+// A row as batch generation makes it with the check on: the JPEG with its
+// decoded plane, then the check of the plane.
 void NewRowChecked(benchmark::State& state) {
     const QImage mark = logo(static_cast<int>(state.range(0)));
     const QString content = QString::fromStdString(text::gbToUtf8(kRow));
     const std::optional<QRect> square = mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    std::vector<uint8_t> decoded;
     for (auto _ : state) {
-        const QByteArray jpeg = batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide);
-        benchmark::DoNotOptimize(checkPictureFile(jpeg, content, square));
+        const QByteArray jpeg = batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide, nullptr, &decoded);
+        benchmark::DoNotOptimize(checkBatchPicture(jpeg, decoded, content, square));
+    }
+    state.SetLabel(kLogoNames[state.range(0)]);
+}
+
+// Rows as bench/batch_generate.sh makes them, a new text each time (so new
+// blocks keep coming, as in a real run), without and with the check.
+std::string variedRow(int64_t i) {
+    return text::utf8ToGb("https://example.com/inventory/item?id=" + std::to_string(100000 + i % 900000) +
+                          "&批次=" + std::to_string(i % 17));
+}
+
+void VariedRows(benchmark::State& state) {
+    const QImage mark = logo(static_cast<int>(state.range(0)));
+    int64_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(batchJpeg(qr::encodeSymbol(variedRow(i++), "Q"), 1, mark, kLogoSide));
+    state.SetLabel(kLogoNames[state.range(0)]);
+}
+
+void VariedRowsChecked(benchmark::State& state) {
+    const QImage mark = logo(static_cast<int>(state.range(0)));
+    const std::optional<QRect> square =
+        mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    std::vector<uint8_t> decoded;
+    int64_t i = 0;
+    for (auto _ : state) {
+        const std::string row = variedRow(i++);
+        const QByteArray jpeg = batchJpeg(qr::encodeSymbol(row, "Q"), 1, mark, kLogoSide, nullptr, &decoded);
+        const SymbolCheck check =
+            checkBatchPicture(jpeg, decoded, QString::fromStdString(text::gbToUtf8(row)), square);
+        if (!check.reads) state.SkipWithError("a row's picture does not read back");
     }
     state.SetLabel(kLogoNames[state.range(0)]);
 }
 
 } // namespace
 
-BENCHMARK(CheckRowPicture)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(VariedRows)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(VariedRowsChecked)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(CheckRowPlane)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(CheckRowBytes)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(NewRowChecked)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(OldRow)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(NewRow)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

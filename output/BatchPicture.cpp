@@ -254,8 +254,9 @@ QImage symbolSurface(const qr::QrCode& code, int engine, QImage::Format format, 
     return surface;
 }
 
-QByteArray outOfMemory(QString* error) {
+QByteArray outOfMemory(QString* error, std::vector<uint8_t>* decodedLuma) {
     if (error) *error = QStringLiteral("图片内存不足");
+    if (decodedLuma) decodedLuma->clear();
     return {};
 }
 
@@ -281,12 +282,15 @@ QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int 
     return surfaceFor(code, engine, logo, s, hasColour(logo));
 }
 
-QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error) {
+QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error, std::vector<uint8_t>* decodedLuma) {
     QByteArray jpeg;
+    // The grey encoder sets the plane or clears it; it keeps the buffer, so
+    // that a row does not allocate and clear a new one.
+    if (decodedLuma && surface.format() != QImage::Format_Grayscale8) decodedLuma->clear();
     if (surface.format() == QImage::Format_Grayscale8) {
         const blockjpeg::Plane plane{surface.constBits(), static_cast<int>(surface.bytesPerLine()), surface.width(),
                                      surface.height()};
-        jpeg = blockjpeg::encode({&plane, 1}, error);
+        jpeg = blockjpeg::encode({&plane, 1}, error, decodedLuma);
     } else if (surface.format() == QImage::Format_RGB32) {
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "TJPF_BGRX reads RGB32 as stored on little-endian machines");
         thread_local Compressor compressor;
@@ -299,7 +303,8 @@ QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error) {
     return jpeg;
 }
 
-QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int s, QString* error) {
+QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int s, QString* error,
+                     std::vector<uint8_t>* decodedLuma) {
     // A colour logo makes a colour JPEG of a grey picture with a colour square
     // in it: the planes are made straight, grey where the picture is grey
     // (luma the grey, both colour differences 128), converted only in the
@@ -311,10 +316,10 @@ QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int
     if (colour && !square.isEmpty() && square.right() < kSide - 2) {
         ColourPlanes planes;
         planes.luma = symbolSurface<uint8_t>(code, engine, QImage::Format_Grayscale8, 0);
-        if (planes.luma.isNull()) return outOfMemory(error);
+        if (planes.luma.isNull()) return outOfMemory(error, decodedLuma);
         const QRect even(QPoint(square.left() & ~1, square.top() & ~1), QPoint(square.right() | 1, square.bottom() | 1));
         const QImage patch = paintedPatch(planes.luma, logo, s, even);
-        if (patch.isNull()) return outOfMemory(error);
+        if (patch.isNull()) return outOfMemory(error, decodedLuma);
         planes.set(even, patch);
         constexpr int kHalf = ColourPlanes::kChromaSide;
         const blockjpeg::Plane three[3] = {
@@ -322,11 +327,11 @@ QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int
             {planes.blue.data(), kHalf, kHalf, kHalf},
             {planes.red.data(), kHalf, kHalf, kHalf},
         };
-        QByteArray jpeg = blockjpeg::encode(three, error);
+        QByteArray jpeg = blockjpeg::encode(three, error, decodedLuma);
         setJfifResolution(jpeg, planes.luma);
         return jpeg;
     }
     const QImage surface = surfaceFor(code, engine, logo, s, colour);
-    if (surface.isNull()) return outOfMemory(error);
-    return encodeSurfaceJpeg(surface, error);
+    if (surface.isNull()) return outOfMemory(error, decodedLuma);
+    return encodeSurfaceJpeg(surface, error, decodedLuma);
 }

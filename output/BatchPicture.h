@@ -14,6 +14,9 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 // The 500 x 500 surface before encoding: white, the symbol's 600 x 600 picture
 // drawn (nearest pixel, as the painter draws without smoothing) into
 // (0, 0, 500, 500) for engine 1 and (15, 15, 470, 470) for any other engine, the
@@ -26,9 +29,17 @@ QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int 
 // YCbCr 4:2:0), with the JFIF resolution Qt's writer records for a new picture.
 // Empty when encoding failed, and then *error (when given) says why; never a
 // part of a picture.
-QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int s, QString* error = nullptr);
+//
+// With decodedLuma: also the 500 x 500 luma plane (rows packed) that decoding
+// the JPEG gives, assembled from the decoded blocks beside their coefficients
+// (BlockJpeg.h); left empty when it is not known that way (a colour logo that
+// reaches the last columns goes through TurboJPEG; a library whose decoder
+// rounds otherwise), and then only decoding the bytes tells.
+QByteArray batchJpeg(const qr::QrCode& code, int engine, const QImage& logo, int s, QString* error = nullptr,
+                     std::vector<uint8_t>* decodedLuma = nullptr);
 
 // A grey (Format_Grayscale8) or colour (Format_RGB32) picture as such a JPEG;
 // empty with *error set when it cannot be encoded (null picture, other format,
-// encoder failure).
-QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error = nullptr);
+// encoder failure). decodedLuma as for batchJpeg.
+QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error = nullptr,
+                             std::vector<uint8_t>* decodedLuma = nullptr);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
+#include <turbojpeg.h>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kQuality = 75;
 using Coefficients = std::array<JCOEF, DCTSIZE2>;
+using Pixels = std::array<uint8_t, DCTSIZE2>;
 
 // libjpeg's accurate integer forward DCT (jfdctint.c: Loeffler, Ligtenberg and
 // Moschytz, 13-bit constants, 2 more bits kept between the passes), on samples
@@ -59,6 +61,82 @@ void forwardDct(int* data) {
     };
     pass(1, DCTSIZE, true);  // rows
     pass(DCTSIZE, 1, false); // columns
+}
+
+// libjpeg's accurate integer inverse DCT (jidctint.c, the islow method that
+// decoders use by default), quantized coefficients in: dequantized, a column
+// pass keeping 2 more bits, a row pass, then the range limit that takes a
+// value less 128 to a sample (clamped, and wrapped past +-512 as its table is
+// indexed). The all-zero shortcuts of the library give the same numbers as the
+// full passes, so there are none here.
+Pixels inverseDct(const Coefficients& in, const std::array<UINT16, DCTSIZE2>& quant) {
+    constexpr int kConstBits = 13, kPass1Bits = 2;
+    constexpr long kFix0298 = 2446, kFix0390 = 3196, kFix0541 = 4433, kFix0765 = 6270, kFix0899 = 7373,
+                   kFix1175 = 9633, kFix1501 = 12299, kFix1847 = 15137, kFix1961 = 16069, kFix2053 = 16819,
+                   kFix2562 = 20995, kFix3072 = 25172;
+    auto descale = [](long x, int n) { return (x + (1L << (n - 1))) >> n; };
+    // The eight outputs of one line from its eight inputs, before descaling.
+    auto line = [&](const long(&v)[DCTSIZE], long(&out)[DCTSIZE]) {
+        long z1 = (v[2] + v[6]) * kFix0541;
+        const long tmp2e = z1 - v[6] * kFix1847, tmp3e = z1 + v[2] * kFix0765;
+        const long tmp0e = (v[0] + v[4]) * (1L << kConstBits), tmp1e = (v[0] - v[4]) * (1L << kConstBits);
+        const long tmp10 = tmp0e + tmp3e, tmp13 = tmp0e - tmp3e, tmp11 = tmp1e + tmp2e, tmp12 = tmp1e - tmp2e;
+
+        long tmp0 = v[7], tmp1 = v[5], tmp2 = v[3], tmp3 = v[1];
+        z1 = tmp0 + tmp3;
+        long z2 = tmp1 + tmp2, z3 = tmp0 + tmp2, z4 = tmp1 + tmp3;
+        const long z5 = (z3 + z4) * kFix1175;
+        tmp0 *= kFix0298;
+        tmp1 *= kFix2053;
+        tmp2 *= kFix3072;
+        tmp3 *= kFix1501;
+        z1 *= -kFix0899;
+        z2 *= -kFix2562;
+        z3 = z3 * -kFix1961 + z5;
+        z4 = z4 * -kFix0390 + z5;
+        tmp0 += z1 + z3;
+        tmp1 += z2 + z4;
+        tmp2 += z2 + z3;
+        tmp3 += z1 + z4;
+        out[0] = tmp10 + tmp3;
+        out[7] = tmp10 - tmp3;
+        out[1] = tmp11 + tmp2;
+        out[6] = tmp11 - tmp2;
+        out[2] = tmp12 + tmp1;
+        out[5] = tmp12 - tmp1;
+        out[3] = tmp13 + tmp0;
+        out[4] = tmp13 - tmp0;
+    };
+    std::array<long, DCTSIZE2> work; // column pass results, row-major
+    for (int c = 0; c < DCTSIZE; ++c) {
+        long v[DCTSIZE], out[DCTSIZE];
+        for (int r = 0; r < DCTSIZE; ++r) {
+            const auto i = static_cast<size_t>(r * DCTSIZE + c);
+            v[r] = static_cast<long>(in[i]) * quant[i];
+        }
+        line(v, out);
+        for (int r = 0; r < DCTSIZE; ++r)
+            work[static_cast<size_t>(r * DCTSIZE + c)] =
+                static_cast<int>(descale(out[r], kConstBits - kPass1Bits));
+    }
+    auto rangeLimit = [](long x) -> uint8_t {
+        const auto m = static_cast<int>(x & 1023);
+        if (m < 128) return static_cast<uint8_t>(m + 128);
+        if (m < 512) return 255;
+        if (m < 896) return 0;
+        return static_cast<uint8_t>(m - 896);
+    };
+    Pixels pixels;
+    for (int r = 0; r < DCTSIZE; ++r) {
+        long v[DCTSIZE], out[DCTSIZE];
+        for (int c = 0; c < DCTSIZE; ++c)
+            v[c] = work[static_cast<size_t>(r * DCTSIZE + c)];
+        line(v, out);
+        for (int c = 0; c < DCTSIZE; ++c)
+            pixels[static_cast<size_t>(r * DCTSIZE + c)] =
+                rangeLimit(descale(out[c], kConstBits + kPass1Bits + 3));
+    }
+    return pixels;
 }
 
 // libjpeg-turbo's quantizer: a DCT output divided by 8 times its table entry
@@ -118,10 +196,16 @@ struct SamplesHash {
     }
 };
 
-// The coefficients of each block seen, per quantization table, kept for the
-// thread's life up to a bound.
+// The coefficients of each block seen, per quantization table, and what a
+// decoder makes of them once asked, kept for the thread's life up to a bound.
 class Transform {
 public:
+  struct Block {
+      Coefficients coefficients;
+      Pixels decoded;
+      bool decodedKnown = false;
+  };
+
     void setTable(const JQUANT_TBL& table) {
         if (std::equal(std::begin(table.quantval), std::end(table.quantval), values_.begin())) return;
         std::copy(std::begin(table.quantval), std::end(table.quantval), values_.begin());
@@ -131,22 +215,32 @@ public:
         flatKnown_.fill(false);
     }
 
-    const Coefficients& of(const Samples& s) {
+    const Block& of(const Samples& s, bool decoded) {
+        Block& b = find(s);
+        if (decoded && !b.decodedKnown) {
+            b.decoded = inverseDct(b.coefficients, values_);
+            b.decodedKnown = true;
+        }
+        return b;
+    }
+
+  private:
+    static constexpr size_t kMaxKnown = 1 << 15; // about 8 MB
+
+    Block& find(const Samples& s) {
         const int v = s.flat();
         if (v >= 0) {
+            Block& b = flat_[static_cast<size_t>(v)];
             if (!flatKnown_[static_cast<size_t>(v)]) {
-                flat_[static_cast<size_t>(v)] = compute(s);
+                b = Block{compute(s), {}, false};
                 flatKnown_[static_cast<size_t>(v)] = true;
             }
-            return flat_[static_cast<size_t>(v)];
+            return b;
         }
         if (const auto it = known_.find(s); it != known_.end()) return it->second;
         if (known_.size() >= kMaxKnown) known_.clear();
-        return known_.emplace(s, compute(s)).first->second;
+        return known_.emplace(s, Block{compute(s), {}, false}).first->second;
     }
-
-private:
-    static constexpr size_t kMaxKnown = 1 << 15; // about 6 MB
 
     Coefficients compute(const Samples& s) const {
         std::array<int, DCTSIZE2> data;
@@ -160,13 +254,16 @@ private:
 
     std::array<UINT16, DCTSIZE2> values_{};
     std::vector<Divisor> divisors_;
-    std::unordered_map<Samples, Coefficients, SamplesHash> known_;
-    std::array<Coefficients, 256> flat_;
+    std::unordered_map<Samples, Block, SamplesHash> known_;
+    std::array<Block, 256> flat_;
     std::array<bool, 256> flatKnown_{};
 };
 
-// Fills a component's blocks from its plane, repeating the last column and row.
-void fill(const Plane& plane, JBLOCKARRAY blocks, int widthInBlocks, int heightInBlocks, Transform& transform) {
+// Fills a component's blocks from its plane, repeating the last column and row;
+// with decoded (packed rows of the plane's size), also what a decoder makes of
+// them.
+void fill(const Plane& plane, JBLOCKARRAY blocks, int widthInBlocks, int heightInBlocks, Transform& transform,
+          uint8_t* decoded) {
     for (int by = 0; by < heightInBlocks; ++by) {
         const uint8_t* lines[DCTSIZE];
         for (int r = 0; r < DCTSIZE; ++r)
@@ -183,8 +280,19 @@ void fill(const Plane& plane, JBLOCKARRAY blocks, int widthInBlocks, int heightI
                     std::memcpy(&s.rows[static_cast<size_t>(r)], edge, DCTSIZE);
                 }
             }
-            const Coefficients& c = transform.of(s);
-            std::copy(c.begin(), c.end(), blocks[by][bx]);
+            const Transform::Block& b = transform.of(s, decoded != nullptr);
+            std::copy(b.coefficients.begin(), b.coefficients.end(), blocks[by][bx]);
+            if (!decoded) continue;
+            uint8_t* to = decoded + static_cast<ptrdiff_t>(by * DCTSIZE) * plane.width + x;
+            const int lines = std::min(DCTSIZE, plane.height - by * DCTSIZE);
+            if (x + DCTSIZE <= plane.width) { // a whole row of the block: one word
+                for (int r = 0; r < lines; ++r)
+                    std::memcpy(to + r * plane.width, b.decoded.data() + r * DCTSIZE, DCTSIZE);
+            } else {
+                for (int r = 0; r < lines; ++r)
+                    std::memcpy(to + r * plane.width, b.decoded.data() + r * DCTSIZE,
+                                static_cast<size_t>(plane.width - x));
+            }
         }
     }
 }
@@ -240,7 +348,8 @@ int roundUp(int n, int multiple) { return (n + multiple - 1) / multiple * multip
 // Runs libjpeg into *out (of *size bytes; libjpeg puts a larger buffer of its
 // own there when it runs out); false with the message in e.error when it gave
 // up. Nothing with a destructor lives in this frame.
-bool write(Encoder& e, std::span<const Plane> planes, unsigned char** out, unsigned long* size) {
+bool write(Encoder& e, std::span<const Plane> planes, unsigned char** out, unsigned long* size,
+           uint8_t* decoded) {
     jpeg_compress_struct& c = e.c;
     if (setjmp(e.error.jump)) {
         jpeg_abort_compress(&c);
@@ -286,18 +395,18 @@ bool write(Encoder& e, std::span<const Plane> planes, unsigned char** out, unsig
         auto* h = reinterpret_cast<j_common_ptr>(&e.holder);
         const JBLOCKARRAY blocks =
             (*h->mem->access_virt_barray)(h, e.held[ci], 0, static_cast<JDIMENSION>(rows[ci]), TRUE);
-        fill(planes[static_cast<size_t>(ci)], blocks, width[ci], height[ci], e.transforms[table]);
+        fill(planes[static_cast<size_t>(ci)], blocks, width[ci], height[ci], e.transforms[table],
+             ci == 0 ? decoded : nullptr);
     }
     jpeg_write_coefficients(&c, e.held);
     jpeg_finish_compress(&c);
     return true;
 }
 
-} // namespace
-
-QByteArray encode(std::span<const Plane> planes, QString* error) {
+QByteArray run(std::span<const Plane> planes, QString* error, std::vector<uint8_t>* decodedLuma) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
+        if (decodedLuma) decodedLuma->clear();
         return QByteArray();
     };
     if (planes.size() != 1 && planes.size() != 3) return fail(QStringLiteral("JPEG 平面数不对"));
@@ -317,14 +426,91 @@ QByteArray encode(std::span<const Plane> planes, QString* error) {
     const size_t room = std::min<size_t>(static_cast<size_t>(luma.width) * static_cast<size_t>(luma.height) * 2 + 4096,
                                          size_t{4} << 20);
     if (encoder.buffer.size() < room) encoder.buffer.resize(room);
+    if (decodedLuma) decodedLuma->resize(static_cast<size_t>(luma.width) * static_cast<size_t>(luma.height));
     unsigned char* out = encoder.buffer.data();
     unsigned long size = encoder.buffer.size();
-    const bool written = write(encoder, planes, &out, &size);
+    const bool written = write(encoder, planes, &out, &size, decodedLuma ? decodedLuma->data() : nullptr);
     QByteArray jpeg;
     if (written) jpeg = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
     if (out != encoder.buffer.data()) std::free(out); // libjpeg's own, grown past ours
     if (!written) return fail(QString::fromLocal8Bit(encoder.error.message));
     return jpeg;
+}
+
+// The self-test of decodesAsLibrary: a 45 x 27 picture (partial blocks on both
+// sides) whose blocks are noise, one-pixel checkers of black and white (the
+// largest coefficients, so the range limit clamps), module edges, gradients and
+// flat extremes, encoded grey and in colour, against TurboJPEG's decoding.
+bool selfTest() {
+    constexpr int kWidth = 45, kHeight = 27;
+    uint32_t seed = 12345;
+    auto noise = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(seed >> 24);
+    };
+    auto sample = [&](int x, int y) -> uint8_t {
+        switch ((x / DCTSIZE + 3 * (y / DCTSIZE)) % 6) {
+        case 0:
+            return noise();
+        case 1:
+            return (x + y) % 2 ? 255 : 0;
+        case 2:
+            return (x / 3 + y / 3) % 2 ? 250 : 5;
+        case 3:
+            return static_cast<uint8_t>(x * 5 + y * 3);
+        case 4:
+            return 0;
+        default:
+            return 255;
+        }
+    };
+    std::vector<uint8_t> luma(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            luma[static_cast<size_t>(y * kWidth + x)] = sample(x, y);
+    constexpr int kHalfW = (kWidth + 1) / 2, kHalfH = (kHeight + 1) / 2;
+    std::vector<uint8_t> blue(kHalfW * kHalfH), red(kHalfW * kHalfH);
+    for (size_t i = 0; i < blue.size(); ++i) {
+        blue[i] = noise();
+        red[i] = static_cast<uint8_t>(i % 3 ? 128 : 20);
+    }
+    const Plane planes[3] = {{luma.data(), kWidth, kWidth, kHeight},
+                             {blue.data(), kHalfW, kHalfW, kHalfH},
+                             {red.data(), kHalfW, kHalfW, kHalfH}};
+    struct Decoder {
+        tjhandle h = tjInitDecompress();
+        ~Decoder() {
+            if (h) tjDestroy(h);
+        }
+    } decoder;
+    if (!decoder.h) return false;
+    for (const size_t count : {size_t{1}, size_t{3}}) {
+        std::vector<uint8_t> assembled;
+        const QByteArray jpeg = run(std::span<const Plane>(planes, count), nullptr, &assembled);
+        if (jpeg.isEmpty()) return false;
+        std::vector<uint8_t> decoded(luma.size());
+        if (tjDecompress2(decoder.h, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                          static_cast<unsigned long>(jpeg.size()), decoded.data(), kWidth, kWidth, kHeight,
+                          TJPF_GRAY, 0) != 0 ||
+            decoded != assembled)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray encode(std::span<const Plane> planes, QString* error, std::vector<uint8_t>* decodedLuma) {
+    if (decodedLuma && !decodesAsLibrary()) {
+        decodedLuma->clear();
+        decodedLuma = nullptr;
+    }
+    return run(planes, error, decodedLuma);
+}
+
+bool decodesAsLibrary() {
+    static const bool same = selfTest();
+    return same;
 }
 
 } // namespace blockjpeg

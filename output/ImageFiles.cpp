@@ -134,7 +134,8 @@ namespace {
 // Decodes a JPEG file's luminance as libjpeg-turbo gives it (the Y plane,
 // without the colour planes a picture reader would make first) into grey, a
 // buffer kept per thread (a batch decodes one picture after another); false
-// when it does not decode.
+// when it does not decode. The accurate integer inverse DCT, as the decoders
+// people use (Qt, browsers, libjpeg's default) decode.
 bool jpegLuminance(const QByteArray& file, std::vector<uint8_t>& grey, int& width, int& height) {
     struct Handle {
         tjhandle h = tjInitDecompress();
@@ -150,7 +151,7 @@ bool jpegLuminance(const QByteArray& file, std::vector<uint8_t>& grey, int& widt
     if (tjDecompressHeader3(decoder.h, bytes, size, &width, &height, &subsampling, &colourspace) != 0) return false;
     if (width <= 0 || height <= 0 || static_cast<qint64>(width) * height > 100'000'000) return false;
     grey.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    return tjDecompress2(decoder.h, bytes, size, grey.data(), width, width, height, TJPF_GRAY, TJFLAG_FASTDCT) == 0;
+    return tjDecompress2(decoder.h, bytes, size, grey.data(), width, width, height, TJPF_GRAY, 0) == 0;
 }
 
 SymbolCheck unreadableFile() {
@@ -173,4 +174,12 @@ SymbolCheck checkPictureFile(const QByteArray& file, const QString& content, con
     const QImage picture = QImage::fromData(file);
     if (picture.isNull()) return unreadableFile();
     return checkPicture(picture, content, logo, share);
+}
+
+SymbolCheck checkBatchPicture(const QByteArray& jpeg, const std::vector<uint8_t>& decodedLuma,
+                              const QString& content, const std::optional<QRect>& logo) {
+    constexpr int kSide = 500;
+    if (decodedLuma.size() != static_cast<size_t>(kSide) * kSide)
+        return checkPictureFile(jpeg, content, logo);
+    return checkPixels({decodedLuma.data(), kSide, kSide, kSide}, text::toGb(content), logo);
 }

@@ -1,14 +1,19 @@
 #pragma once
-// Whether a picture we write or show reads back as its content, checked with a
-// plain reader (ZXing-C++ alone: QR only, none of the recognition stages), and
-// why it may not scan elsewhere: modules drawn under 3 pixels, or a logo that
-// covers more than the correction level can repair.
+// Whether a picture we write or show reads back as its content, checked as
+// plain readers read it (ZXing-C++'s ordinary read and zbar, QR only, none of
+// the recognition stages), and why it may not scan elsewhere: modules drawn
+// under 3 pixels, or a logo that covers more than the correction level can
+// repair.
 //
-// The check reads the exact pixels (the canvas) or the exact file bytes (JPEG,
-// PNG, BMP). When the symbol's square can be found in the picture it is first
-// read in pure mode (the reader samples the known grid, no detection: fast);
-// a symbol that fails there, or reads there but carries a hint, is read again
-// the ordinary way, so that the verdict is the ordinary reader's.
+// The check reads the exact pixels (the canvas), the exact file bytes (JPEG,
+// PNG, BMP), or the luma plane that decoding a JPEG gives (BatchPicture.h).
+// A symbol whose square can be found in the picture, that carries no hint,
+// has modules of 5 pixels or more and whose logo leaves its alignment patterns
+// free is first read in pure mode (ZXing-C++ on the picture's pixel at each
+// module's centre, no detection: fast), and reading there settles it. Any
+// other picture (a hint, smaller modules, a logo over an alignment pattern, no
+// square found, a pure-mode failure) passes only when both ZXing-C++'s
+// ordinary read (its default binarizer) and zbar read its content.
 
 #include <QRect>
 #include <QString>

@@ -4,6 +4,7 @@
 // same settings, the JPEG files byte for byte. Both must read back as the text.
 
 #include "BatchPicture.h"
+#include "BlockJpeg.h"
 #include "Canvas.h"
 #include "ImageFiles.h"
 #include "QrEncoder.h"
@@ -14,9 +15,11 @@
 
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -180,28 +183,104 @@ const Row kRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rows, BatchPictureRows, ::testing::ValuesIn(kRows), rowName);
 
-// Every version has its own module size and margin, so each gets its own
-// mapping of the 600 x 600 picture onto 500 and 470 pixels.
-TEST(BatchSurface, EveryVersionInBothPlacementsIsThePaintersPixelForPixel) {
+// A text of each version 1 to 40 at level Q, index version - 1.
+std::vector<std::string> textOfEachVersion() {
     std::map<int, std::string> textOf;
     for (size_t n = 1; n <= 1663 && textOf.size() < 40; n += 3) {
         const std::string text(n, 'a');
         const int v = qr::encodeSymbol(text, "Q").version;
         if (!textOf.count(v)) textOf[v] = text;
     }
+    std::vector<std::string> texts;
     for (int v = 1; v <= 40; ++v) {
         if (!textOf.count(v)) { // a step of 3 bytes may jump a version
             for (size_t n = textOf.rbegin()->second.size(); n > 0 && !textOf.count(v); --n)
                 if (qr::encodeSymbol(std::string(n, 'a'), "Q").version == v) textOf[v] = std::string(n, 'a');
         }
-        ASSERT_TRUE(textOf.count(v)) << v;
+        texts.push_back(textOf.count(v) ? textOf[v] : std::string());
     }
-    for (const auto& [version, text] : textOf)
+    return texts;
+}
+
+// Every version has its own module size and margin, so each gets its own
+// mapping of the 600 x 600 picture onto 500 and 470 pixels.
+TEST(BatchSurface, EveryVersionInBothPlacementsIsThePaintersPixelForPixel) {
+    const std::vector<std::string> texts = textOfEachVersion();
+    for (int version = 1; version <= 40; ++version) {
+        const std::string& text = texts[static_cast<size_t>(version - 1)];
+        ASSERT_FALSE(text.empty()) << version;
         for (int engine : {1, 2}) {
             const QImage made = batchSurface(qr::encodeSymbol(text, "Q"), engine, QImage(), 50);
             EXPECT_EQ(differingPixels(made, paintedSurface(text, engine, QImage(), 50)), 0)
                 << "version " << version << ", engine " << engine;
         }
+    }
+}
+
+// The luma plane that TurboJPEG decodes from the bytes (accurate inverse DCT,
+// its default); empty when they do not decode.
+std::vector<uint8_t> turboLuma(const QByteArray& jpeg) {
+    tjhandle handle = tjInitDecompress();
+    std::vector<uint8_t> grey(500 * 500);
+    const bool ok =
+        tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                      static_cast<unsigned long>(jpeg.size()), grey.data(), 500, 500, 500, TJPF_GRAY, 0) == 0;
+    tjDestroy(handle);
+    if (!ok) grey.clear();
+    return grey;
+}
+
+// The self-check reads the luma plane assembled from the decoded blocks instead
+// of decoding the file: it must be what a decoder makes of the written bytes,
+// byte for byte, for every kind of row. A libjpeg-turbo that decodes otherwise
+// fails here, and the program then decodes the bytes (decodesAsLibrary).
+TEST(DecodedLuma, IsWhatDecodingTheWrittenBytesGives) {
+    ASSERT_TRUE(blockjpeg::decodesAsLibrary());
+    const std::vector<std::string> texts = textOfEachVersion();
+    const Logo kinds[] = {Logo::None, Logo::Grey, Logo::Colour, Logo::GreyAlpha, Logo::ColourSmall};
+    int rows = 0;
+    for (int version = 1; version <= 40; ++version)
+        for (int engine : {1, 2})
+            for (Logo kind : kinds) {
+                const int s = 30 + (version * 7 + static_cast<int>(kind) * 13) % 90; // 30 to 119 pixels
+                const QImage logo = makeLogo(kind, s);
+                std::vector<uint8_t> decoded;
+                const QByteArray jpeg =
+                    batchJpeg(qr::encodeSymbol(texts[static_cast<size_t>(version - 1)], "Q"), engine, logo, s,
+                              nullptr, &decoded);
+                ASSERT_FALSE(jpeg.isEmpty());
+                EXPECT_TRUE(decoded == turboLuma(jpeg)) << "version " << version << ", engine " << engine
+                                                        << ", logo " << logoName(kind) << " " << s;
+                ++rows;
+            }
+    EXPECT_EQ(rows, 400);
+}
+
+// At the logo square's extremes the plane is either the decoder's or not
+// known (a colour square over the last columns goes through TurboJPEG), never
+// another plane; and the check then reads the bytes.
+TEST(DecodedLuma, AtTheLogoSquaresExtremesIsTheDecodersOrUnknown) {
+    const std::string gb = text::utf8ToGb(kUrl);
+    for (int engine : {1, 2})
+        for (int s : {500, 499, 494, 493, 492, 491, 1, 0, -3})
+            for (Logo kind : {Logo::Grey, Logo::GreyAlpha, Logo::Colour, Logo::ColourSmall}) {
+                const QImage logo = makeLogo(kind, 37);
+                std::vector<uint8_t> decoded(7, 1); // whatever was there before
+                const QByteArray jpeg =
+                    batchJpeg(qr::encodeSymbol(gb, "Q"), engine, logo, s, nullptr, &decoded);
+                ASSERT_FALSE(jpeg.isEmpty());
+                const bool grey = logo.allGray();
+                if (grey) {
+                    EXPECT_FALSE(decoded.empty()) << "a grey row is always known";
+                }
+                if (!decoded.empty()) {
+                    EXPECT_TRUE(decoded == turboLuma(jpeg)) << engine << " " << s << " " << logoName(kind);
+                }
+                const QString content = QString::fromStdString(text::gbToUtf8(gb));
+                EXPECT_EQ(checkBatchPicture(jpeg, decoded, content).reads,
+                          checkPictureFile(jpeg, content).reads)
+                    << engine << " " << s << " " << logoName(kind);
+            }
 }
 
 // The logo square at its extremes: the whole picture, nothing at all, and the

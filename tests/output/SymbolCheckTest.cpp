@@ -1,26 +1,29 @@
 // The self-check against independent readers, over the pictures the program
-// writes: both placements, logo off and four sides, six versions, the three
+// writes: both placements, logo off and four sides, eight versions, the three
 // output sizes (the 400 x 400 automatic save of the canvas, the 450 x 450
 // dialog save, the 500 x 500 batch picture).
 //
 // The rule: a picture is flagged (the check says it does not read) exactly
-// when ZXing-C++'s ordinary reader (default hints, QR only) cannot read it as
-// its text. zbar is asked as well; a picture that zbar cannot read but ZXing
-// can is allowed unflagged and is marked in the table ("z-").
+// when a plain reader cannot read it as its text: ZXing-C++'s ordinary reader
+// (default hints, QR only) or zbar. Every picture either reads back with both
+// or is flagged, and no picture that reads with both is flagged. The readers
+// take the file's luma plane as libjpeg-turbo decodes it (accurate inverse
+// DCT, no colour conversion: what a reader of a colour picture looks at); the
+// batch picture is checked as the batch checks it, from the luma plane
+// assembled beside its blocks.
 
+#include "SymbolCheck.h"
 #include "BatchPicture.h"
 #include "Canvas.h"
 #include "EncoderError.h"
 #include "ImageFiles.h"
+#include "PlainReaders.h"
 #include "QrEncoder.h"
-#include "SymbolCheck.h"
 #include "Text.h"
-
-#include <zbar.h>
-#include <ZXing/ReadBarcode.h>
 
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <cstdio>
 #include <cstring>
@@ -29,37 +32,6 @@
 #include <vector>
 
 namespace {
-
-bool zxingReads(const QImage& grey, const std::string& gb) {
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(
-             ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                              static_cast<int>(grey.bytesPerLine())),
-             hints)) {
-        const ZXing::ByteArray& b = r.bytes();
-        if (std::string(b.begin(), b.end()) == gb) return true;
-    }
-    return false;
-}
-
-bool zbarReads(const QImage& grey, const std::string& gb) {
-    // zbar takes rows without padding (a QImage pads them to 4 bytes).
-    std::vector<uint8_t> packed(static_cast<size_t>(grey.width()) * static_cast<size_t>(grey.height()));
-    for (int y = 0; y < grey.height(); ++y)
-        std::memcpy(packed.data() + static_cast<size_t>(y) * static_cast<size_t>(grey.width()), grey.constScanLine(y),
-                    static_cast<size_t>(grey.width()));
-    zbar::ImageScanner scanner;
-    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_BINARY, 1); // the bytes, not zbar's guess of a charset
-    zbar::Image image(static_cast<unsigned>(grey.width()), static_cast<unsigned>(grey.height()), "Y800", packed.data(),
-                      static_cast<unsigned long>(packed.size()));
-    if (scanner.scan(image) <= 0) return false;
-    for (auto s = image.symbol_begin(); s != image.symbol_end(); ++s)
-        if (s->get_data() == gb) return true;
-    return false;
-}
 
 // A dark logo with white lines, as a company mark often is: about 80 % dark.
 QImage makeLogo(int s) {
@@ -98,20 +70,40 @@ std::string textOfVersion(int version) {
     return t;
 }
 
+// The luma plane of a JPEG file as TurboJPEG decodes it with its defaults.
+QImage decodedLuma(const QByteArray& jpeg) {
+    tjhandle handle = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const auto size = static_cast<unsigned long>(jpeg.size());
+    QImage grey;
+    if (tjDecompressHeader3(handle, bytes, size, &width, &height, &subsampling, &colourspace) == 0) {
+        grey = QImage(width, height, QImage::Format_Grayscale8);
+        if (tjDecompress2(handle, bytes, size, grey.bits(), width, static_cast<int>(grey.bytesPerLine()),
+                          height, TJPF_GRAY, 0) != 0)
+            grey = QImage();
+    }
+    tjDestroy(handle);
+    return grey;
+}
+
 enum class Output { AutoSave400, Dialog450, Batch500 };
 const char* outputName(Output o) { return o == Output::AutoSave400 ? "400" : o == Output::Dialog450 ? "450" : "500"; }
 
 struct Picture {
     QByteArray file;
     std::optional<QRect> logo;
+    std::vector<uint8_t> decodedLuma; // the batch picture's, as batchJpeg gives it
 };
 
 // The file bytes the program writes for the case, made as it makes them.
 Picture written(Output output, const std::string& gb, int engine, int s) {
     const QImage logo = s > 0 ? makeLogo(s) : QImage();
     if (output == Output::Batch500) {
-        return {batchJpeg(qr::encodeSymbol(gb, "Q"), engine, logo, s),
-                s > 0 ? std::optional<QRect>(logoSquare(250, s)) : std::nullopt};
+        Picture picture;
+        picture.file = batchJpeg(qr::encodeSymbol(gb, "Q"), engine, logo, s, nullptr, &picture.decodedLuma);
+        if (s > 0) picture.logo = logoSquare(250, s);
+        return picture;
     }
     // The canvas as drawResult leaves it, the logo drawn as it draws it.
     QImage canvas = makeCanvas();
@@ -122,28 +114,32 @@ Picture written(Output output, const std::string& gb, int engine, int s) {
         drawLogo(p, logo, 200, s);
     }
     std::optional<QRect> square = s > 0 ? std::optional<QRect>(logoSquare(200, s)) : std::nullopt;
-    if (output == Output::AutoSave400) return {encodeJpeg(canvas.scaled(kCanvasSide, kCanvasSide)), square};
+    if (output == Output::AutoSave400)
+        return {encodeJpeg(canvas.scaled(kCanvasSide, kCanvasSide)), square, {}};
     const double f = 450.0 / kCanvasSide;
     if (square) *square = QRect(int(square->left() * f), int(square->top() * f), int(std::ceil(s * f)), int(std::ceil(s * f)));
-    return {encodeJpeg(canvas.scaled(450, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)), square};
+    return {encodeJpeg(canvas.scaled(450, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)), square, {}};
 }
 
 struct Dimensions {
     std::vector<int> engines{1, 2};
     std::vector<int> logoSides{0, 40, 60, 80, 100};
-    std::vector<int> versions{1, 5, 10, 20, 30, 40};
+    // 18 and 24: smoothly scaled modules of 3.3 to 4.5 pixels that pure mode
+    // reads and ZXing-C++'s ordinary reader does not.
+    std::vector<int> versions{1, 5, 10, 18, 20, 24, 30, 40};
     std::vector<Output> outputs{Output::AutoSave400, Output::Dialog450, Output::Batch500};
 };
 
-TEST(SymbolCheckSweep, FlaggedExactlyWhenThePlainReaderFails) {
+TEST(SymbolCheckSweep, FlaggedExactlyWhenAPlainReaderFails) {
     const Dimensions d;
     std::map<int, std::string> texts;
     for (int v : d.versions) {
         texts[v] = textOfVersion(v);
         ASSERT_EQ(qr::encodeSymbol(texts[v], "Q").version, v);
     }
-    // Cells: "ok" reads and not flagged; "FLAG" does not read and flagged;
-    // "+h" a hint was given; "z-" zbar does not read it; "WRONG" breaks the rule.
+    // Cells: "ok" reads with both and not flagged; "FLAG" flagged, with what
+    // failed ("zx-" ZXing-C++, "zb-" zbar); "+h" a hint was given; "WRONG"
+    // breaks the rule.
     std::printf("engine logo version |      400       |      450       |      500\n");
     int flagged = 0, pictures = 0;
     for (int engine : d.engines)
@@ -154,15 +150,25 @@ TEST(SymbolCheckSweep, FlaggedExactlyWhenThePlainReaderFails) {
                     const std::string& gb = texts[v];
                     const Picture pic = written(out, gb, engine, s);
                     ASSERT_FALSE(pic.file.isEmpty());
-                    const SymbolCheck check = checkPictureFile(pic.file, QString::fromStdString(gb), pic.logo);
-                    const QImage grey = QImage::fromData(pic.file).convertToFormat(QImage::Format_Grayscale8);
+                    const QString content = QString::fromStdString(gb);
+                    const SymbolCheck check =
+                        out == Output::Batch500
+                            ? checkBatchPicture(pic.file, pic.decodedLuma, content, pic.logo)
+                            : checkPictureFile(pic.file, content, pic.logo);
+                    if (out == Output::Batch500) {
+                        EXPECT_FALSE(pic.decodedLuma.empty()) << "the plane is known";
+                    }
+                    const QImage grey = decodedLuma(pic.file);
+                    ASSERT_FALSE(grey.isNull());
                     const bool zx = zxingReads(grey, gb), zb = zbarReads(grey, gb);
-                    const bool wrong = check.reads != zx;
-                    EXPECT_FALSE(wrong) << "engine " << engine << " logo " << s << " version " << v << " output "
-                                        << outputName(out) << ": ZXing reads " << zx << ", check says " << check.reads;
+                    const bool wrong = check.reads != (zx && zb);
+                    EXPECT_FALSE(wrong) << "engine " << engine << " logo " << s << " version " << v
+                                        << " output " << outputName(out) << ": ZXing reads " << zx
+                                        << ", zbar reads " << zb << ", check says " << check.reads;
                     std::string cell = wrong ? "WRONG" : check.reads ? "ok" : "FLAG";
+                    if (!zx) cell += " zx-";
+                    if (!zb) cell += " zb-";
                     if (!check.hints.isEmpty()) cell += "+h";
-                    if (!zb) cell += " z-";
                     std::printf(" | %-14s", cell.c_str());
                     ++pictures;
                     if (!check.reads) {
