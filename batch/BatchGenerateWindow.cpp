@@ -8,16 +8,12 @@
 #include "RenderChoice.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -62,30 +58,12 @@ BatchGenerateWindow::BatchGenerateWindow(Dialogs& dialogs, const RenderChoice& c
         return static_cast<size_t>(row) < failed_.size() ? failed_[static_cast<size_t>(row)] : QString();
     });
     list_ = makeBatchList(this, "超级列表框4", model_);
-    status_ = std::make_unique<StatusLine>(makeStatusLine(this));
-    connect(status_->onlyFailed, &QCheckBox::toggled, this, [this](bool on) {
-        static_cast<FailedRowsFilter*>(list_->model())->setOnlyFailed(on);
-    });
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(16);
-    const QStringList captions{QStringLiteral("导入文件"), QStringLiteral("生成另存"), QStringLiteral("导出模板"),
-                               QStringLiteral("清空")};
-    const std::function<void()> actions[] = {[this] { chooseAndImport(); }, [this] { generateAll(); },
-                                             [this] { exportTemplate(); }, [this] { clearList(); }};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QPushButton(captions[i], this);
-        b->setObjectName(captions[i]);
-        b->setFixedSize(120, 32);
-        buttons->addWidget(b);
-        connect(b, &QPushButton::clicked, this, actions[i]);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(15, 12, 15, 11);
-    layout->setSpacing(6);
-    layout->addWidget(list_, 1);
-    layout->addWidget(status_->widget);
-    layout->addLayout(buttons);
-    layout->activate(); // the list has its size before the window is shown: columns are capped to it
+    status_ = std::make_unique<StatusLine>(layOutBatchWindow(this, list_,
+                                                             {{QStringLiteral("导入文件"), [this] { chooseAndImport(); }},
+                                                              {QStringLiteral("生成另存"), [this] { generateAll(); }},
+                                                              {QStringLiteral("导出模板"), [this] { exportTemplate(); }},
+                                                              {QStringLiteral("清空"), [this] { clearList(); }}},
+                                                             15, 16));
     // The same from the keyboard and from the list's context menu.
     connect(addWindowAction(this, QStringLiteral("导入文件…"), QKeySequence::Open), &QAction::triggered, this,
             &BatchGenerateWindow::chooseAndImport);

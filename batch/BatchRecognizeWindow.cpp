@@ -13,17 +13,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,31 +59,12 @@ BatchRecognizeWindow::BatchRecognizeWindow(Dialogs& dialogs, const RenderChoice&
     auto* hintLayout = new QVBoxLayout(list_->viewport());
     hintLayout->addWidget(hint_, 0, Qt::AlignCenter);
 
-    status_ = std::make_unique<StatusLine>(makeStatusLine(this));
-    connect(status_->onlyFailed, &QCheckBox::toggled, this, [this](bool on) {
-        static_cast<FailedRowsFilter*>(list_->model())->setOnlyFailed(on);
-    });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(26);
-    const QStringList captions{QStringLiteral("识别"), QStringLiteral("另存识别内容"), QStringLiteral("清空列表"),
-                               QStringLiteral("导出表格")};
-    const std::function<void()> actions[] = {[this] { recognizeAll(); }, [this] { saveSymbols(); },
-                                             [this] { clearList(); }, [this] { exportCsv(); }};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QPushButton(captions[i], this);
-        b->setObjectName(captions[i]);
-        b->setFixedSize(120, 32);
-        buttons->addWidget(b);
-        connect(b, &QPushButton::clicked, this, actions[i]);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(21, 12, 21, 11);
-    layout->setSpacing(6);
-    layout->addWidget(list_, 1);
-    layout->addWidget(status_->widget);
-    layout->addLayout(buttons);
-    layout->activate(); // the list has its size before the window is shown: columns are capped to it
+    status_ = std::make_unique<StatusLine>(layOutBatchWindow(this, list_,
+                                                             {{QStringLiteral("识别"), [this] { recognizeAll(); }},
+                                                              {QStringLiteral("另存识别内容"), [this] { saveSymbols(); }},
+                                                              {QStringLiteral("清空列表"), [this] { clearList(); }},
+                                                              {QStringLiteral("导出表格"), [this] { exportCsv(); }}},
+                                                             21, 26));
 
     // The same from the keyboard and from the list's context menu.
     connect(addWindowAction(this, QStringLiteral("添加文件…"), QKeySequence::Open), &QAction::triggered, this,

@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 TwoColumnModel::TwoColumnModel(QStringList titles, std::function<int()> count, Cell cell, QObject* parent)
     : QAbstractTableModel(parent), titles_(std::move(titles)), count_(std::move(count)), cell_(std::move(cell)) {}
@@ -104,6 +106,8 @@ std::vector<int> selectedSourceRows(const QTableView* list) {
     return rows;
 }
 
+namespace {
+
 StatusLine makeStatusLine(QWidget* parent) {
     StatusLine line;
     line.widget = new QWidget(parent);
@@ -121,6 +125,32 @@ StatusLine makeStatusLine(QWidget* parent) {
     layout->addWidget(line.message, 1);
     layout->addWidget(line.count);
     return line;
+}
+
+} // namespace
+
+StatusLine layOutBatchWindow(QWidget* window, QTableView* list, const std::vector<BatchButton>& buttons, int margin,
+                             int spacing) {
+    const StatusLine status = makeStatusLine(window);
+    QObject::connect(status.onlyFailed, &QCheckBox::toggled, list,
+                     [list](bool on) { static_cast<FailedRowsFilter*>(list->model())->setOnlyFailed(on); });
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    for (const BatchButton& button : buttons) {
+        auto* b = new QPushButton(button.caption, window);
+        b->setObjectName(button.caption);
+        b->setFixedSize(120, 32);
+        row->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, window, button.action);
+    }
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(margin, 12, margin, 11);
+    layout->setSpacing(6);
+    layout->addWidget(list, 1);
+    layout->addWidget(status.widget);
+    layout->addLayout(row);
+    layout->activate(); // the list has its size before the window is shown: columns are capped to it
+    return status;
 }
 
 QAction* addWindowAction(QWidget* window, const QString& caption, const QKeySequence& keys) {

@@ -6,6 +6,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -86,4 +87,16 @@ struct StatusLine {
     QLabel* count;
     QWidget* widget;
 };
-StatusLine makeStatusLine(QWidget* parent);
+
+// A button of a batch window's bottom row.
+struct BatchButton {
+    QString caption;
+    std::function<void()> action;
+};
+
+// Lays a batch window out: the list (whose model is a FailedRowsFilter)
+// growing with the window, the status line below it, its check box filtering
+// the list, and the buttons, 120 x 32 each, in a row at the bottom; margin is
+// the space left and right, spacing the space between buttons.
+StatusLine layOutBatchWindow(QWidget* window, QTableView* list, const std::vector<BatchButton>& buttons, int margin,
+                             int spacing);

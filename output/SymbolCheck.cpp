@@ -98,6 +98,7 @@ struct Zbar {
     decltype(&zbar::zbar_symbol_get_data) symbolData = nullptr;
     decltype(&zbar::zbar_symbol_get_data_length) symbolDataLength = nullptr;
     decltype(&zbar::zbar_image_destroy) imageDestroy = nullptr;
+    decltype(&zbar::zbar_image_scanner_request_dbus) requestDbus = nullptr; // optional
     bool loaded = false;
 };
 
@@ -120,6 +121,7 @@ const Zbar& zbarLibrary() {
                    get(z.nextSymbol, "zbar_symbol_next") && get(z.symbolData, "zbar_symbol_get_data") &&
                    get(z.symbolDataLength, "zbar_symbol_get_data_length") &&
                    get(z.imageDestroy, "zbar_image_destroy");
+        get(z.requestDbus, "zbar_image_scanner_request_dbus");
         return z;
     }();
     return library;
@@ -138,6 +140,8 @@ std::optional<bool> zbarReadsAs(const GreyPixels& grey, std::string_view gb, con
             z.scannerSetConfig(s, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
             z.scannerSetConfig(s, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
             z.scannerSetConfig(s, zbar::ZBAR_NONE, zbar::ZBAR_CFG_BINARY, 1);
+            // A scan never reaches for the system bus (and never prints why it could not).
+            if (z.requestDbus) z.requestDbus(s, 0);
         }
         ~Scanner() {
             if (s) z.scannerDestroy(s);
