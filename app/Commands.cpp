@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "EncodeCommand.h"
+#include "ScanCommand.h"
 
 #include "BatchCore.h"
 #include "BatchGenerateWindow.h"
@@ -665,7 +666,7 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
 
 const std::vector<const CommandSpec*>& commands() {
     static const std::vector<const CommandSpec*> all{&kEncodeSpec, &kDecode, &kBatchGenerate,
-                                                     &kBatchRecognize};
+                                                     &kBatchRecognize, &kScanSpec};
     return all;
 }
 
@@ -736,6 +737,7 @@ int runCommand(const QStringList& args, std::FILE* in, std::FILE* out, std::FILE
     if (command == "decode") return decodeCommand(args, io);
     if (command == "batch-generate") return batchGenerateCommand(args, io);
     if (command == "batch-recognize") return batchRecognizeCommand(args, io);
+    if (command == "scan") return scanCommand(args, io);
     printLine(err, cli::program() + ": " +
                        (command.startsWith("-") ? say("未知的选项 %1", "unknown option %1")
                                                 : say("未知的命令 “%1”", "unknown command '%1'"))

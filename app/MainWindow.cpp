@@ -2,6 +2,7 @@
 
 #include "BatchGenerateWindow.h"
 #include "BatchRecognizeWindow.h"
+#include "CameraWindow.h"
 #include "CaptureWindow.h"
 #include "ClipboardPicture.h"
 #include "EncoderError.h"
@@ -187,6 +188,10 @@ void MainWindow::buildMenus() {
     paste->setObjectName("识别剪贴板图片");
     paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_V)});
     connect(paste, &QAction::triggered, this, &MainWindow::recognizeClipboard);
+    QAction* camera = advanced->addAction(QStringLiteral("摄像头识别"));
+    camera->setObjectName("摄像头识别");
+    camera->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(camera, &QAction::triggered, this, &MainWindow::openCameraWindow);
     QMenu* settings = menuBar()->addMenu(QStringLiteral("设置"));
     connect(settings->addAction(QStringLiteral("上传logo")), &QAction::triggered, this, &MainWindow::chooseLogo);
     connect(settings->addAction(QStringLiteral("默认保存位置")), &QAction::triggered, this, &MainWindow::openSettings);
@@ -335,6 +340,23 @@ void MainWindow::recognizeDropped(const QString& dropped) {
     }) && generateSymbol();
     if (drawn && autoSaveCheck_->isChecked())
         autoSave(canvas(), *dialogs_, [this](const QByteArray& bytes) { checkSaved(bytes); });
+}
+
+void MainWindow::showCameraSymbol(const QString& text) {
+    setContent(text);
+    if (generateSymbol() && autoSaveCheck_->isChecked())
+        autoSave(canvas(), *dialogs_, [this](const QByteArray& bytes) { checkSaved(bytes); });
+}
+
+CameraWindow* MainWindow::openCameraWindow() {
+    if (!cameraWindow_) {
+        cameraWindow_ = new CameraWindow(this);
+        connect(cameraWindow_, &CameraWindow::chosen, this, &MainWindow::showCameraSymbol);
+    }
+    cameraWindow_->show();
+    cameraWindow_->raise();
+    cameraWindow_->activateWindow();
+    return cameraWindow_;
 }
 
 void MainWindow::chooseLogo() {

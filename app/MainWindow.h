@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class CameraWindow;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -75,12 +76,19 @@ public:
     // logo, elsewhere they are recognised.
     void dropFiles(const QStringList& paths, const QPoint& windowPos);
 
+    // "摄像头识别": the camera window, opened once and shown again later.
+    CameraWindow* openCameraWindow();
+    // A symbol chosen in the camera window: into the box and drawn, saved
+    // automatically when that is checked, as a dropped picture is.
+    void showCameraSymbol(const QString& text);
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPointer<CameraWindow> cameraWindow_;
     void buildControls();
     void buildMenus();
     void applySettings(bool stored);

@@ -1,0 +1,135 @@
+#include "CameraReader.h"
+
+#include "Recognizer.h"
+#include "VendorLibrary.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <chrono>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 steadyMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QPolygonF cornersOf(const ZXing::Position& p) {
+    return QPolygonF({QPointF(p.topLeft().x, p.topLeft().y), QPointF(p.topRight().x, p.topRight().y),
+                      QPointF(p.bottomRight().x, p.bottomRight().y), QPointF(p.bottomLeft().x, p.bottomLeft().y)});
+}
+
+// A symbol's bytes as text: UTF-8 when they are, else ZXing's reading of them.
+QString textOf(const ZXing::Result& r) {
+    const ZXing::ByteArray& bytes = r.bytes();
+    const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QString text = QString::fromUtf8(raw);
+    if (text.toUtf8() == raw) return text;
+    return QString::fromStdString(r.text());
+}
+
+} // namespace
+
+QList<CameraSymbol> readLumaFast(const LumaView& luma) {
+    QList<CameraSymbol> found;
+    if (!luma.data || luma.width <= 0 || luma.height <= 0) return found;
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    // A camera frame is read 30 times a second: the quick finder scan, no
+    // rotations (a QR symbol is found at any angle anyway).
+    hints.setTryHarder(false);
+    hints.setTryRotate(false);
+    hints.setTryDownscale(true);
+    const ZXing::ImageView view(luma.data, luma.width, luma.height, ZXing::ImageFormat::Lum, luma.stride);
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
+        if (r.isValid()) found.append(CameraSymbol{textOf(r), cornersOf(r.position())});
+    return found;
+}
+
+CameraReader::CameraReader(Options options, QObject* parent) : QObject(parent), options_(options) {
+    qRegisterMetaType<CameraReading>();
+    reader_ = std::thread([this] { readLoop(); });
+    if (options_.deepRead) deepReader_ = std::thread([this] { deepLoop(); });
+}
+
+CameraReader::~CameraReader() {
+    frames_.close();
+    deepJobs_.close();
+    reader_.join();
+    if (deepReader_.joinable()) deepReader_.join();
+}
+
+quint64 CameraReader::offer(const QVideoFrame& frame) {
+    const quint64 number = ++offered_;
+    if (paused_) return number;
+    const qint64 start = frame.startTime();
+    frames_.put(Offered{frame, number, start >= 0 ? start : steadyMicroseconds()});
+    return number;
+}
+
+CameraReader::Counts CameraReader::counts() const {
+    return {offered_.load(), frames_.droppedCount(), read_.load(), deep_.load()};
+}
+
+void CameraReader::readLoop() {
+    qint64 lastFoundUs = -1;
+    qint64 lastDeepUs = -1;
+    while (std::optional<Offered> offered = frames_.take()) {
+        if (paused_) continue;
+        CameraReading reading;
+        reading.frame = offered->number;
+        reading.timeUs = offered->timeUs;
+        {
+            const FrameLuma luma(std::move(offered->frame));
+            const LumaView view = luma.view();
+            reading.size = QSize(view.width, view.height);
+            reading.error = luma.error();
+            if (view.data) reading.symbols = readLumaFast(view);
+            ++read_;
+            const qint64 now = reading.timeUs;
+            if (lastFoundUs < 0 || !reading.symbols.isEmpty()) lastFoundUs = now;
+            // Nothing found for a while: the library's stages, on a copy, when
+            // they are idle and have not just run.
+            if (options_.deepRead && view.data && reading.symbols.isEmpty() &&
+                now - lastFoundUs >= options_.deepAfterUs &&
+                (lastDeepUs < 0 || now - lastDeepUs >= options_.deepEveryUs) && !deepBusy_) {
+                DeepJob job{{}, view.width, view.height, reading.frame, now};
+                job.luma.resize(static_cast<size_t>(view.width) * view.height);
+                for (int y = 0; y < view.height; ++y)
+                    std::copy_n(view.data + static_cast<ptrdiff_t>(y) * view.stride, view.width,
+                                job.luma.data() + static_cast<size_t>(y) * view.width);
+                lastDeepUs = now;
+                deepBusy_ = true;
+                deepJobs_.put(std::move(job));
+            }
+        }
+        emit frameRead(reading);
+    }
+}
+
+void CameraReader::deepLoop() {
+    // The fast read and the picture come first.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    while (std::optional<DeepJob> job = deepJobs_.take()) {
+        ++deep_;
+        CameraReading reading;
+        reading.frame = job->number;
+        reading.timeUs = job->timeUs;
+        reading.size = QSize(job->width, job->height);
+        reading.deep = true;
+        try {
+            const std::optional<Recognition> r =
+                recognizeGrayPicture(job->luma.data(), job->width, job->height, job->width);
+            if (r)
+                for (const DecodedSymbol& s : r->symbols)
+                    reading.symbols.append(CameraSymbol{s.text, QPolygonF(s.position)});
+        } catch (const LibraryUnavailable&) {
+            // The fast read goes on alone.
+        }
+        deepBusy_ = false;
+        if (!reading.symbols.isEmpty()) emit frameRead(reading);
+    }
+}
