@@ -5,6 +5,7 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -33,9 +34,12 @@ QString textOf(const ZXing::Result& r) {
 
 } // namespace
 
-QList<CameraSymbol> readLumaFast(const LumaView& luma) {
-    QList<CameraSymbol> found;
-    if (!luma.data || luma.width <= 0 || luma.height <= 0) return found;
+namespace {
+
+// Every symbol ZXing-C++ reads in luma, turned left to right first when
+// mirrored (corners given back in luma's own pixels). undecoded: a symbol was
+// found but not read.
+QList<CameraSymbol> readOriented(const LumaView& luma, bool mirrored, bool& undecoded) {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     // A camera frame is read 30 times a second: the quick finder scan, no
@@ -43,9 +47,48 @@ QList<CameraSymbol> readLumaFast(const LumaView& luma) {
     hints.setTryHarder(false);
     hints.setTryRotate(false);
     hints.setTryDownscale(true);
-    const ZXing::ImageView view(luma.data, luma.width, luma.height, ZXing::ImageFormat::Lum, luma.stride);
-    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
-        if (r.isValid()) found.append(CameraSymbol{textOf(r), cornersOf(r.position())});
+    hints.setReturnErrors(true);
+    std::vector<std::uint8_t> flipped;
+    ZXing::ImageView view(luma.data, luma.width, luma.height, ZXing::ImageFormat::Lum, luma.stride);
+    if (mirrored) {
+        flipped.resize(static_cast<size_t>(luma.width) * luma.height);
+        for (int y = 0; y < luma.height; ++y) {
+            const std::uint8_t* src = luma.data + static_cast<ptrdiff_t>(y) * luma.stride;
+            std::reverse_copy(src, src + luma.width, flipped.data() + static_cast<size_t>(y) * luma.width);
+        }
+        view = ZXing::ImageView(flipped.data(), luma.width, luma.height, ZXing::ImageFormat::Lum);
+    }
+    QList<CameraSymbol> found;
+    undecoded = false;
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
+        if (!r.isValid()) {
+            undecoded = true;
+            continue;
+        }
+        QPolygonF corners = cornersOf(r.position());
+        if (mirrored)
+            for (QPointF& p : corners) p.setX(luma.width - 1 - p.x());
+        found.append(CameraSymbol{textOf(r), corners});
+    }
+    return found;
+}
+
+} // namespace
+
+QList<CameraSymbol> readLumaFast(const LumaView& luma, FastReadState& state) {
+    if (!luma.data || luma.width <= 0 || luma.height <= 0) return {};
+    bool undecoded = false;
+    QList<CameraSymbol> found = readOriented(luma, state.mirrored, undecoded);
+    // The other way round only when something looked like a symbol or the
+    // library's stages just read what this did not (a camera that mirrors
+    // its picture, a symbol seen in a mirror): a frame without a symbol costs
+    // one read. The way that read is kept for the frames after.
+    if (found.isEmpty() && (undecoded || state.probeOther)) {
+        bool ignored = false;
+        found = readOriented(luma, !state.mirrored, ignored);
+        if (!found.isEmpty()) state.mirrored = !state.mirrored;
+    }
+    state.probeOther = false;
     return found;
 }
 
@@ -77,6 +120,7 @@ CameraReader::Counts CameraReader::counts() const {
 void CameraReader::readLoop() {
     qint64 lastFoundUs = -1;
     qint64 lastDeepUs = -1;
+    FastReadState fast;
     while (std::optional<Offered> offered = frames_.take()) {
         if (paused_) continue;
         CameraReading reading;
@@ -87,7 +131,8 @@ void CameraReader::readLoop() {
             const LumaView view = luma.view();
             reading.size = QSize(view.width, view.height);
             reading.error = luma.error();
-            if (view.data) reading.symbols = readLumaFast(view);
+            if (deepFound_.exchange(false)) fast.probeOther = true;
+            if (view.data) reading.symbols = readLumaFast(view, fast);
             ++read_;
             const qint64 now = reading.timeUs;
             if (lastFoundUs < 0 || !reading.symbols.isEmpty()) lastFoundUs = now;
@@ -130,6 +175,8 @@ void CameraReader::deepLoop() {
             // The fast read goes on alone.
         }
         deepBusy_ = false;
-        if (!reading.symbols.isEmpty()) emit frameRead(reading);
+        if (reading.symbols.isEmpty()) continue;
+        deepFound_ = true;
+        emit frameRead(reading);
     }
 }

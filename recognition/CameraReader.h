@@ -34,8 +34,14 @@ struct CameraReading {
 };
 Q_DECLARE_METATYPE(CameraReading)
 
+// Which way round the fast read looks at frames; kept from frame to frame.
+struct FastReadState {
+    bool mirrored = false;   // frames come mirrored (the last symbol was read so)
+    bool probeOther = false; // try the other way too on the next frame without a symbol
+};
+
 // The fast read of one luma plane: every QR symbol ZXing-C++ finds in it.
-QList<CameraSymbol> readLumaFast(const LumaView& luma);
+QList<CameraSymbol> readLumaFast(const LumaView& luma, FastReadState& state);
 
 class CameraReader : public QObject {
     Q_OBJECT
@@ -88,6 +94,7 @@ class CameraReader : public QObject {
     NewestSlot<DeepJob> deepJobs_;
     std::atomic<bool> paused_{false};
     std::atomic<bool> deepBusy_{false};
+    std::atomic<bool> deepFound_{false}; // the deep read found what the fast one did not
     std::atomic<quint64> offered_{0};
     std::atomic<quint64> read_{0};
     std::atomic<quint64> deep_{0};

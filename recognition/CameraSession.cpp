@@ -14,6 +14,8 @@ namespace {
 
 // A camera that gives no frame for this long after it started has failed.
 constexpr int kFirstFrameMs = 6000;
+// One that stops sending frames for this long, once it sent some.
+constexpr int kStalledMs = 3000;
 
 // The format to ask for: the largest picture up to 1280 × 720 that comes at 24
 // frames a second or more (a symbol is read as well, and far sooner, than in a
@@ -98,11 +100,13 @@ CameraSession::CameraSession(CameraReader::Options options, QObject* parent)
     clock_.start();
     connect(reader_.get(), &CameraReader::frameRead, this, &CameraSession::onReading, Qt::QueuedConnection);
     noFrames_.setSingleShot(true);
-    noFrames_.setInterval(kFirstFrameMs);
     connect(&noFrames_, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("摄像头“%1”没有送来画面（%2 秒）；它可能正被另一个程序使用，或者画面格式无法使用")
-                 .arg(device_.description())
-                 .arg(kFirstFrameMs / 1000));
+        if (framesShown_ == 0)
+            fail(QStringLiteral("摄像头“%1”没有送来画面（%2 秒）；它可能正被另一个程序使用，或者画面格式无法使用")
+                     .arg(device_.description())
+                     .arg(kFirstFrameMs / 1000));
+        else
+            fail(QStringLiteral("摄像头“%1”已断开或不再送来画面").arg(device_.description()));
     });
 }
 
@@ -130,7 +134,8 @@ bool CameraSession::start(const QCameraDevice& device) {
         devices_ = std::make_unique<QMediaDevices>();
         connect(devices_.get(), &QMediaDevices::videoInputsChanged, this, &CameraSession::onCamerasChanged);
     }
-    noFrames_.start();
+    framesShown_ = 0;
+    noFrames_.start(kFirstFrameMs);
     camera_->start();
     return camera_ != nullptr; // an error while starting has stopped it
 }
@@ -197,7 +202,7 @@ void CameraSession::onFrame(const QVideoFrame& frame) {
                     QMutexLocker lock(&frameLock_);
                     frameQueued_ = false;
                 }
-                noFrames_.stop();
+                if (camera_) noFrames_.start(kStalledMs); // a camera that stops sending has failed too
                 emit frameReady();
             },
             Qt::QueuedConnection);

@@ -18,6 +18,7 @@
 #include <QVideoSink>
 #include <QTimer>
 #include <QVideoFrame>
+#include <atomic>
 #include <memory>
 
 class QCamera;
@@ -100,7 +101,7 @@ class CameraSession : public QObject {
     mutable QMutex frameLock_;
     QVideoFrame newest_;
     bool frameQueued_ = false;
-    quint64 framesShown_ = 0;
+    std::atomic<quint64> framesShown_{0};
     QList<CameraSymbol> outlines_;
     QSize outlineSize_;
     quint64 outlineFrame_ = 0;

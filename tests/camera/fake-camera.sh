@@ -51,6 +51,7 @@ gst-launch-1.0 -q $source_pipeline ! identity drop-allocation=true \
       stream-properties="props,media.class=Video/Source,media.role=Camera,node.description=qrtool-test-camera" \
     >"$log.producer" 2>&1 &
 started+=($!)
+export QRTOOL_FAKE_CAMERA_PRODUCER=$!
 
 for _ in $(seq 200); do
     pw-cli ls Node 2>/dev/null | grep -q 'media.class = "Video/Source"' && break
