@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 
 using cli::say;
 
@@ -99,7 +100,9 @@ int scanCommand(const QStringList& args, const cli::Io& io) {
         } else {
             line = (cli::escapeField(text) + "\n").toUtf8();
         }
-        if (!cli::writeOut(io, std::string_view(line.constData(), static_cast<size_t>(line.size())))) {
+        // Each line is flushed at once: a reader of the pipe acts on it while the camera goes on.
+        if (!cli::writeOut(io, std::string_view(line.constData(), static_cast<size_t>(line.size()))) ||
+            std::fflush(io.out) != 0) {
             status = kExitFailure;
             QCoreApplication::exit(status);
         } else if (once) {

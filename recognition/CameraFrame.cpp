@@ -1,5 +1,7 @@
 #include "CameraFrame.h"
 
+#include <algorithm>
+#include <cstring>
 #include <turbojpeg.h>
 
 namespace {
@@ -125,6 +127,33 @@ FrameLuma::FrameLuma(QVideoFrame frame) : frame_(std::move(frame)) {
         break;
     }
     error_ = QStringLiteral("摄像头的画面格式 %1 无法读取").arg(F::pixelFormatToString(format));
+}
+
+QVideoFrame ownedCopy(const QVideoFrame& frame) {
+    QVideoFrame source = frame;
+    if (!source.isValid() || !source.map(QVideoFrame::ReadOnly)) return {};
+    QVideoFrame copy(source.surfaceFormat());
+    if (!copy.map(QVideoFrame::WriteOnly) || copy.planeCount() != source.planeCount()) {
+        source.unmap();
+        return {};
+    }
+    for (int plane = 0; plane < source.planeCount(); ++plane) {
+        const int from = source.bytesPerLine(plane), to = copy.bytesPerLine(plane);
+        if (from == to || from <= 0 || to <= 0) {
+            std::memcpy(copy.bits(plane), source.bits(plane),
+                        static_cast<size_t>(std::min(source.mappedBytes(plane), copy.mappedBytes(plane))));
+            continue;
+        }
+        const int rows = std::min(source.mappedBytes(plane) / from, copy.mappedBytes(plane) / to);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(copy.bits(plane) + static_cast<ptrdiff_t>(y) * to,
+                        source.bits(plane) + static_cast<ptrdiff_t>(y) * from, static_cast<size_t>(std::min(from, to)));
+    }
+    copy.unmap();
+    source.unmap();
+    copy.setStartTime(source.startTime());
+    copy.setEndTime(source.endTime());
+    return copy;
 }
 
 FrameLuma::~FrameLuma() {

@@ -38,5 +38,11 @@ class FrameLuma {
     QString error_;
 };
 
+// The frame's bytes in memory of our own. A frame the camera backend hands
+// out may live in memory it takes back (PipeWire's buffers of the producer):
+// what is kept beyond the moment of delivery is a copy. Invalid when the frame
+// cannot be mapped.
+QVideoFrame ownedCopy(const QVideoFrame& frame);
+
 // The largest frame read, in pixels (a 8K frame); larger ones are refused.
 inline constexpr long long kMaxFramePixels = 7680LL * 4320LL;

@@ -14,6 +14,8 @@ namespace {
 
 // A camera that gives no frame for this long after it started has failed.
 constexpr int kFirstFrameMs = 6000;
+// Frames left untouched after a camera starts (see onFrame).
+constexpr int kSettlingFrames = 2;
 // One that stops sending frames for this long, once it sent some.
 constexpr int kStalledMs = 3000;
 
@@ -132,9 +134,12 @@ bool CameraSession::start(const QCameraDevice& device) {
     attachSink(ownSink_.get());
     if (!devices_) {
         devices_ = std::make_unique<QMediaDevices>();
-        connect(devices_.get(), &QMediaDevices::videoInputsChanged, this, &CameraSession::onCamerasChanged);
+        // Queued: the backend may say so from inside its own listing.
+        connect(devices_.get(), &QMediaDevices::videoInputsChanged, this, &CameraSession::onCamerasChanged,
+                Qt::QueuedConnection);
     }
     framesShown_ = 0;
+    delivered_ = 0;
     noFrames_.start(kFirstFrameMs);
     camera_->start();
     return camera_ != nullptr; // an error while starting has stopped it
@@ -183,7 +188,14 @@ QVideoFrame CameraSession::newestFrame() const {
 }
 
 // Called on whatever thread the sink delivers on.
-void CameraSession::onFrame(const QVideoFrame& frame) {
+void CameraSession::onFrame(const QVideoFrame& delivered) {
+    // Through PipeWire (Qt 6.4's GStreamer backend, pipewiresrc), the buffer
+    // of a camera's first frame may be taken back while the stream settles,
+    // before the frame reaches us: touching it crashed one start in four here.
+    // The first frames of a camera are dark or unsettled anyway.
+    if (camera_ && ++delivered_ <= kSettlingFrames) return;
+    // The backend's buffer is only sure while this call lasts.
+    const QVideoFrame frame = ownedCopy(delivered);
     if (!frame.isValid()) return;
     reader_->offer(frame);
     bool queue = false;

@@ -100,6 +100,7 @@ class CameraSession : public QObject {
     QTimer noFrames_;
     mutable QMutex frameLock_;
     QVideoFrame newest_;
+    qint64 delivered_ = 0;
     bool frameQueued_ = false;
     std::atomic<quint64> framesShown_{0};
     QList<CameraSymbol> outlines_;

@@ -141,14 +141,18 @@ CameraWindow::CameraWindow(QWidget* parent, CameraReader::Options options, bool 
     for (QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
         connect(new QShortcut(key, list_, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
                 &CameraWindow::chooseRow);
-    auto* devices = new QMediaDevices(this);
-    connect(devices, &QMediaDevices::videoInputsChanged, this, [this] {
-        const bool idle = session_.camera().isNull() || !session_.newestFrame().isValid();
-        refreshCameras();
-        if (idle) startChosen();
-    });
-
+    // Listed before anything watches the list: Qt 6.4's GStreamer backend says
+    // the list changed while it is first made, from inside the call that lists.
     refreshCameras();
+    auto* devices = new QMediaDevices(this);
+    connect(
+        devices, &QMediaDevices::videoInputsChanged, this,
+        [this] {
+            const bool idle = session_.camera().isNull() || !session_.newestFrame().isValid();
+            refreshCameras();
+            if (idle) startChosen();
+        },
+        Qt::QueuedConnection);
     if (startCamera) startChosen();
 }
 

@@ -53,8 +53,10 @@ gst-launch-1.0 -q $source_pipeline ! identity drop-allocation=true \
 started+=($!)
 export QRTOOL_FAKE_CAMERA_PRODUCER=$!
 
-for _ in $(seq 200); do
-    pw-cli ls Node 2>/dev/null | grep -q 'media.class = "Video/Source"' && break
+# The whole listing first: grep -q ending early would make pw-cli fail on the pipe.
+has_node() { local nodes; nodes=$(pw-cli ls Node 2>/dev/null) || true; [[ $nodes == *'media.class = "Video/Source"'* ]]; }
+for _ in $(seq 600); do
+    has_node && break
     if ! kill -0 "${started[2]}" 2>/dev/null; then
         echo "fake-camera: the producer ended:" >&2
         cat "$log.producer" >&2
@@ -62,8 +64,8 @@ for _ in $(seq 200); do
     fi
     sleep 0.05
 done
-if ! pw-cli ls Node 2>/dev/null | grep -q 'media.class = "Video/Source"'; then
-    echo "fake-camera: no Video/Source node appeared in 10 s" >&2
+if ! has_node; then
+    echo "fake-camera: no Video/Source node appeared in 30 s" >&2
     cat "$log.pipewire" "$log.wireplumber" "$log.producer" >&2
     exit 77
 fi
