@@ -103,6 +103,7 @@ CameraSession::CameraSession(CameraReader::Options options, QObject* parent)
     connect(reader_.get(), &CameraReader::frameRead, this, &CameraSession::onReading, Qt::QueuedConnection);
     noFrames_.setSingleShot(true);
     connect(&noFrames_, &QTimer::timeout, this, [this] {
+        abandonCamera();
         if (framesShown_ == 0)
             fail(QStringLiteral("摄像头“%1”没有送来画面（%2 秒）；它可能正被另一个程序使用，或者画面格式无法使用")
                      .arg(device_.description())
@@ -174,6 +175,19 @@ void CameraSession::stop() {
         outlines_.clear();
         emit outlinesChanged();
     }
+}
+
+void CameraSession::abandonCamera() {
+    // A camera pipeline that sends nothing may not answer a stop either (Qt
+    // 6.4 with GStreamer waits on it for ever): it is let go, not torn down,
+    // so the window and the program stay usable.
+    noFrames_.stop();
+    if (sink_) sink_->disconnect(this);
+    sink_ = nullptr;
+    if (camera_) camera_->disconnect(this);
+    (void)capture_.release();
+    (void)camera_.release();
+    (void)ownSink_.release();
 }
 
 void CameraSession::resume() {

@@ -89,6 +89,7 @@ class CameraSession : public QObject {
     void onReading(const CameraReading& reading);
     void onCamerasChanged();
     void fail(const QString& message);
+    void abandonCamera();
 
     std::unique_ptr<CameraReader> reader_;
     std::unique_ptr<QMediaCaptureSession> capture_;

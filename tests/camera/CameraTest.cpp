@@ -453,10 +453,16 @@ TEST_F(LiveCamera, IsListedAndScanPrintsItsSymbolOnce) {
     const Ran list = qrtool({"scan", "--list"}, env);
     EXPECT_EQ(list.status, 0) << list.err.toStdString();
     EXPECT_TRUE(list.out.contains("\tqrtool-test-camera\n")) << list.out.toStdString();
-    const Ran once = qrtool({"scan", "--once"}, env);
+    // Qt 6.4's GStreamer pipeline now and then sends no frame at all from a
+    // camera just left by another program: scan says so (status 1) and a
+    // second start reads.
+    Ran once = qrtool({"scan", "--once"}, env);
+    if (once.status == 1 && once.err.contains("没有送来画面")) once = qrtool({"scan", "--once"}, env);
     EXPECT_EQ(once.status, 0) << once.err.toStdString();
     EXPECT_EQ(once.out, text + "\n");
-    const Ran json = qrtool({"scan", "--camera", "qrtool-test-camera", "--once", "--json"}, env);
+    Ran json = qrtool({"scan", "--camera", "qrtool-test-camera", "--once", "--json"}, env);
+    if (json.status == 1 && json.err.contains("没有送来画面"))
+        json = qrtool({"scan", "--camera", "qrtool-test-camera", "--once", "--json"}, env);
     EXPECT_EQ(json.status, 0) << json.err.toStdString();
     EXPECT_TRUE(json.out.startsWith("{\"camera\":\"qrtool-test-camera\",\"text\":\"" + text + "\",\"time\":"))
         << json.out.toStdString();
