@@ -484,6 +484,9 @@ TEST_F(LiveCamera, CtrlCEndsScanWith130AndTheHeldSymbolWasPrintedOnce) {
 TEST_F(LiveCamera, TheWindowShowsTheCameraAndListsItsSymbol) {
     CameraWindow window;
     window.show();
+    // The backend's stalled start (see above) is said; the window stays usable and a new start reads.
+    waitFor([&] { return !window.listedTexts().isEmpty() || window.statusText().contains("没有送来画面"); });
+    if (window.statusText().contains("没有送来画面")) window.session().start(availableCameras().value(0));
     ASSERT_TRUE(waitFor([&] { return !window.listedTexts().isEmpty(); })) << window.statusText().toStdString();
     EXPECT_EQ(window.listedTexts(), QStringList{text});
     EXPECT_FALSE(window.session().outlines().isEmpty());
@@ -497,7 +500,9 @@ TEST_F(LiveCamera, UnpluggedWhileOpenIsSaid) {
     if (producer <= 0 || qEnvironmentVariableIntValue("QRTOOL_UNPLUG_TEST") != 1) GTEST_SKIP() << "needs its own fake camera";
     CameraWindow window;
     window.show();
-    ASSERT_TRUE(waitFor([&] { return window.session().framesShown() > 5; }));
+    waitFor([&] { return window.session().framesShown() > 5 || window.statusText().contains("没有送来画面"); });
+    if (window.statusText().contains("没有送来画面")) window.session().start(availableCameras().value(0));
+    ASSERT_TRUE(waitFor([&] { return window.session().framesShown() > 5; })) << window.statusText().toStdString();
     ::kill(static_cast<pid_t>(producer), SIGTERM);
     ASSERT_TRUE(waitFor([&] { return window.statusText().contains("已断开") || window.statusText().contains("没有送来画面"); }))
         << window.statusText().toStdString();
