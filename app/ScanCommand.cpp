@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -131,6 +132,16 @@ int scanCommand(const QStringList& args, const cli::Io& io) {
     cli::tell(io, say("正在从 %1 识别（Ctrl+C 结束）", "reading from %1 (Ctrl+C ends)").arg(camera.description()));
     const int exitCode = QCoreApplication::exec();
     std::signal(SIGINT, previous);
+    // For bench/camera.sh: what the run cost and how fast symbols came.
+    if (qEnvironmentVariableIsSet("QRTOOL_CAMERA_STATS")) {
+        const CameraReader::Counts c = session.reader().counts();
+        std::vector<qint64> delays = session.listingDelays();
+        std::sort(delays.begin(), delays.end());
+        std::fprintf(io.err, "stats: frames %llu read %llu dropped %llu deep %llu symbols %zu median_delay_ms %.1f\n",
+                     static_cast<unsigned long long>(session.framesShown()), static_cast<unsigned long long>(c.read),
+                     static_cast<unsigned long long>(c.dropped), static_cast<unsigned long long>(c.deep), delays.size(),
+                     delays.empty() ? 0.0 : delays[delays.size() / 2] / 1000.0);
+    }
     session.stop();
     return exitCode != kExitSuccess ? exitCode : status;
 }

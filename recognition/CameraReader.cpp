@@ -10,13 +10,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace {
-
 qint64 steadyMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+namespace {
 
 QPolygonF cornersOf(const ZXing::Position& p) {
     return QPolygonF({QPointF(p.topLeft().x, p.topLeft().y), QPointF(p.topRight().x, p.topRight().y),
@@ -109,7 +109,8 @@ quint64 CameraReader::offer(const QVideoFrame& frame) {
     const quint64 number = ++offered_;
     if (paused_) return number;
     const qint64 start = frame.startTime();
-    frames_.put(Offered{frame, number, start >= 0 ? start : steadyMicroseconds()});
+    const qint64 now = steadyMicroseconds();
+    frames_.put(Offered{frame, number, start >= 0 ? start : now, now});
     return number;
 }
 
@@ -126,6 +127,7 @@ void CameraReader::readLoop() {
         CameraReading reading;
         reading.frame = offered->number;
         reading.timeUs = offered->timeUs;
+        reading.offeredUs = offered->offeredUs;
         {
             const FrameLuma luma(std::move(offered->frame));
             const LumaView view = luma.view();
@@ -141,7 +143,7 @@ void CameraReader::readLoop() {
             if (options_.deepRead && view.data && reading.symbols.isEmpty() &&
                 now - lastFoundUs >= options_.deepAfterUs &&
                 (lastDeepUs < 0 || now - lastDeepUs >= options_.deepEveryUs) && !deepBusy_) {
-                DeepJob job{{}, view.width, view.height, reading.frame, now};
+                DeepJob job{{}, view.width, view.height, reading.frame, now, reading.offeredUs};
                 job.luma.resize(static_cast<size_t>(view.width) * view.height);
                 for (int y = 0; y < view.height; ++y)
                     std::copy_n(view.data + static_cast<ptrdiff_t>(y) * view.stride, view.width,
@@ -163,6 +165,7 @@ void CameraReader::deepLoop() {
         CameraReading reading;
         reading.frame = job->number;
         reading.timeUs = job->timeUs;
+        reading.offeredUs = job->offeredUs;
         reading.size = QSize(job->width, job->height);
         reading.deep = true;
         try {

@@ -27,12 +27,16 @@ struct CameraSymbol {
 struct CameraReading {
     quint64 frame = 0;    // the frame's number, counted from 1 as frames are offered
     qint64 timeUs = 0;    // the frame's time (its start time, or when it was offered), microseconds
+    qint64 offeredUs = 0; // when it was offered, on a steady clock (steadyMicroseconds)
     QSize size;           // the frame's size
     QList<CameraSymbol> symbols;
     bool deep = false;    // read by the recognition library's stages rather than the fast read
     QString error;        // why the frame could not be read ("" when it was)
 };
 Q_DECLARE_METATYPE(CameraReading)
+
+// A steady clock, in microseconds.
+qint64 steadyMicroseconds();
 
 // Which way round the fast read looks at frames; kept from frame to frame.
 struct FastReadState {
@@ -79,12 +83,14 @@ class CameraReader : public QObject {
         QVideoFrame frame;
         quint64 number;
         qint64 timeUs;
+        qint64 offeredUs;
     };
     struct DeepJob {
         std::vector<std::uint8_t> luma;
         int width, height;
         quint64 number;
         qint64 timeUs;
+        qint64 offeredUs;
     };
     void readLoop();
     void deepLoop();

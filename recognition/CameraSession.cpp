@@ -254,6 +254,7 @@ void CameraSession::onReading(const CameraReading& reading) {
     if (reader_->paused()) return;
     for (const CameraSymbol& s : reading.symbols) {
         if (!seen_.sighted(s.text, clock_.elapsed())) continue;
+        delays_.push_back(steadyMicroseconds() - reading.offeredUs);
         emit symbolRead(s.text, QDateTime::currentDateTime());
         if (stopAtFirst_) {
             reader_->setPaused(true);

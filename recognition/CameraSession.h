@@ -71,6 +71,8 @@ class CameraSession : public QObject {
 
     CameraReader& reader() { return *reader_; }
     quint64 framesShown() const { return framesShown_; }
+    // For every symbol listed: microseconds from the frame's arrival to the listing.
+    const std::vector<qint64>& listingDelays() const { return delays_; }
 
   signals:
     // A new frame to show; at most one waits in the event queue.
@@ -108,6 +110,7 @@ class CameraSession : public QObject {
     QSize outlineSize_;
     quint64 outlineFrame_ = 0;
     RecentTexts seen_;
+    std::vector<qint64> delays_;
     QElapsedTimer clock_;
     bool stopAtFirst_ = false;
 };
