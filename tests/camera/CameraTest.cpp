@@ -233,6 +233,14 @@ TEST_F(SessionTest, StopAtTheFirstSymbolPausesUntilResumed) {
     EXPECT_EQ(listed, QStringList({"ONE", "TWO"}));
 }
 
+TEST_F(SessionTest, AFormatThatCannotBeReadIsSaidAndReadingStops) {
+    QSignalSpy failed(&session, &CameraSession::failed);
+    feed.show(blank().scaled(320, 180), F::Format_P010);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed[0][0].toString().contains("P010")) << failed[0][0].toString().toStdString();
+    EXPECT_TRUE(listed.isEmpty());
+}
+
 // A symbol that comes into view is read from the first frame that shows it,
 // wherever and however it is held.
 struct EnteringCase {
