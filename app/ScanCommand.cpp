@@ -22,7 +22,8 @@ const cli::CommandSpec kScanSpec{
     "打开摄像头，把每个新的二维码（最近几秒内没有见过的内容）的文本写到标准输出，每个一行"
     "（反斜杠、TAB、CR、LF 写作 \\\\、\\t、\\r、\\n），直到按 Ctrl+C。消息写到标准错误。",
     "Open a camera and write the text of every new QR symbol (content not seen in the last few seconds) to "
-    "standard output, one line each (backslash, TAB, CR and LF written \\\\, \\t, \\r and \\n), until Ctrl+C. "
+    "standard output, one line each (backslash, TAB, CR and LF written \\\\, \\t, \\r and \\n), until "
+    "Ctrl+C. "
     "Messages go to standard error.",
     {
         {{"camera"},
@@ -48,7 +49,9 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void onInterrupt(int) { interrupted = 1; }
+void onInterrupt(int) {
+    interrupted = 1;
+}
 
 } // namespace
 
@@ -94,9 +97,8 @@ int scanCommand(const QStringList& args, const cli::Io& io) {
     QObject::connect(&session, &CameraSession::symbolRead, [&](const QString& text, const QDateTime& when) {
         QByteArray line;
         if (json) {
-            const QJsonObject o{{"text", text},
-                                {"time", when.toString(Qt::ISODateWithMs)},
-                                {"camera", camera.description()}};
+            const QJsonObject o{
+                {"text", text}, {"time", when.toString(Qt::ISODateWithMs)}, {"camera", camera.description()}};
             line = QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n";
         } else {
             line = (cli::escapeField(text) + "\n").toUtf8();
@@ -129,7 +131,8 @@ int scanCommand(const QStringList& args, const cli::Io& io) {
         std::signal(SIGINT, previous);
         return kExitFailure;
     }
-    cli::tell(io, say("正在从 %1 识别（Ctrl+C 结束）", "reading from %1 (Ctrl+C ends)").arg(camera.description()));
+    cli::tell(
+        io, say("正在从 %1 识别（Ctrl+C 结束）", "reading from %1 (Ctrl+C ends)").arg(camera.description()));
     const int exitCode = QCoreApplication::exec();
     std::signal(SIGINT, previous);
     // For bench/camera.sh: what the run cost and how fast symbols came.
@@ -137,10 +140,11 @@ int scanCommand(const QStringList& args, const cli::Io& io) {
         const CameraReader::Counts c = session.reader().counts();
         std::vector<qint64> delays = session.listingDelays();
         std::sort(delays.begin(), delays.end());
-        std::fprintf(io.err, "stats: frames %llu read %llu dropped %llu deep %llu symbols %zu median_delay_ms %.1f\n",
-                     static_cast<unsigned long long>(session.framesShown()), static_cast<unsigned long long>(c.read),
-                     static_cast<unsigned long long>(c.dropped), static_cast<unsigned long long>(c.deep), delays.size(),
-                     delays.empty() ? 0.0 : delays[delays.size() / 2] / 1000.0);
+        std::fprintf(
+            io.err, "stats: frames %llu read %llu dropped %llu deep %llu symbols %zu median_delay_ms %.1f\n",
+            static_cast<unsigned long long>(session.framesShown()), static_cast<unsigned long long>(c.read),
+            static_cast<unsigned long long>(c.dropped), static_cast<unsigned long long>(c.deep),
+            delays.size(), delays.empty() ? 0.0 : delays[delays.size() / 2] / 1000.0);
     }
     session.stop();
     return exitCode != kExitSuccess ? exitCode : status;

@@ -3,9 +3,9 @@
 // and without one. At 30 frames a second, a frame's CPU time times 30 is the
 // share of one core the reading takes.
 
+#include "../tests/camera/SyntheticFrames.h"
 #include "CameraFrame.h"
 #include "CameraReader.h"
-#include "../tests/camera/SyntheticFrames.h"
 
 #include <benchmark/benchmark.h>
 #include <zbar.h>
@@ -48,7 +48,8 @@ void ZbarScanner(benchmark::State& state) {
         zbar::zbar_image_t* image = zbar::zbar_image_create();
         zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
         zbar::zbar_image_set_size(image, luma.view().width, luma.view().height);
-        zbar::zbar_image_set_data(image, luma.view().data, size_t(luma.view().width) * luma.view().height, nullptr);
+        zbar::zbar_image_set_data(image, luma.view().data, size_t(luma.view().width) * luma.view().height,
+                                  nullptr);
         read += std::max(0, zbar::zbar_scan_image(scanner, image));
         zbar::zbar_image_destroy(image);
     }

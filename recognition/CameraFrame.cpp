@@ -7,12 +7,14 @@
 namespace {
 
 // Every second byte of packed 4:2:2 rows, from offset (0 YUYV, 1 UYVY).
-void pickPacked(const uchar* src, int srcStride, int width, int height, int offset, std::vector<std::uint8_t>& out) {
+void pickPacked(const uchar* src, int srcStride, int width, int height, int offset,
+                std::vector<std::uint8_t>& out) {
     out.resize(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         const uchar* row = src + static_cast<ptrdiff_t>(y) * srcStride + offset;
         std::uint8_t* dst = out.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) dst[x] = row[2 * x];
+        for (int x = 0; x < width; ++x)
+            dst[x] = row[2 * x];
     }
 }
 
@@ -36,20 +38,30 @@ bool rgbLayout(QVideoFrameFormat::PixelFormat f, int& r, int& g, int& b) {
     switch (f) {
     case F::Format_ARGB8888:
     case F::Format_ARGB8888_Premultiplied:
-    case F::Format_XRGB8888: r = 1, g = 2, b = 3; return true;
+    case F::Format_XRGB8888:
+        r = 1, g = 2, b = 3;
+        return true;
     case F::Format_BGRA8888:
     case F::Format_BGRA8888_Premultiplied:
-    case F::Format_BGRX8888: r = 2, g = 1, b = 0; return true;
+    case F::Format_BGRX8888:
+        r = 2, g = 1, b = 0;
+        return true;
     case F::Format_ABGR8888:
-    case F::Format_XBGR8888: r = 3, g = 2, b = 1; return true;
+    case F::Format_XBGR8888:
+        r = 3, g = 2, b = 1;
+        return true;
     case F::Format_RGBA8888:
-    case F::Format_RGBX8888: r = 0, g = 1, b = 2; return true;
-    default: return false;
+    case F::Format_RGBX8888:
+        r = 0, g = 1, b = 2;
+        return true;
+    default:
+        return false;
     }
 }
 
 // Decompresses a JPEG to grey; an error message, or "" when done.
-QString jpegToGray(const uchar* bytes, unsigned long size, std::vector<std::uint8_t>& out, int& width, int& height) {
+QString jpegToGray(const uchar* bytes, unsigned long size, std::vector<std::uint8_t>& out, int& width,
+                   int& height) {
     tjhandle tj = tjInitDecompress();
     if (!tj) return QStringLiteral("无法启动 JPEG 解码");
     int subsampling = 0, colours = 0;
@@ -60,9 +72,11 @@ QString jpegToGray(const uchar* bytes, unsigned long size, std::vector<std::uint
         error = QStringLiteral("摄像头的 JPEG 画面过大（%1 × %2）").arg(width).arg(height);
     } else {
         out.resize(static_cast<size_t>(width) * height);
-        if (tjDecompress2(tj, bytes, size, out.data(), width, width, height, TJPF_GRAY, TJFLAG_FASTDCT) != 0 &&
+        if (tjDecompress2(tj, bytes, size, out.data(), width, width, height, TJPF_GRAY, TJFLAG_FASTDCT) !=
+                0 &&
             tjGetErrorCode(tj) == TJERR_FATAL)
-            error = QStringLiteral("摄像头的 JPEG 画面无法读取：%1").arg(QString::fromUtf8(tjGetErrorStr2(tj)));
+            error =
+                QStringLiteral("摄像头的 JPEG 画面无法读取：%1").arg(QString::fromUtf8(tjGetErrorStr2(tj)));
     }
     tjDestroy(tj);
     return error;
@@ -147,7 +161,8 @@ QVideoFrame ownedCopy(const QVideoFrame& frame) {
         const int rows = std::min(source.mappedBytes(plane) / from, copy.mappedBytes(plane) / to);
         for (int y = 0; y < rows; ++y)
             std::memcpy(copy.bits(plane) + static_cast<ptrdiff_t>(y) * to,
-                        source.bits(plane) + static_cast<ptrdiff_t>(y) * from, static_cast<size_t>(std::min(from, to)));
+                        source.bits(plane) + static_cast<ptrdiff_t>(y) * from,
+                        static_cast<size_t>(std::min(from, to)));
     }
     copy.unmap();
     source.unmap();

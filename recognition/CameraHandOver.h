@@ -10,8 +10,7 @@
 #include <optional>
 #include <utility>
 
-template <typename T>
-class NewestSlot {
+template <typename T> class NewestSlot {
   public:
     // Keeps item as the newest; one still waiting is dropped. Any thread.
     void put(T item) {

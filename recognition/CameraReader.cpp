@@ -20,7 +20,8 @@ namespace {
 
 QPolygonF cornersOf(const ZXing::Position& p) {
     return QPolygonF({QPointF(p.topLeft().x, p.topLeft().y), QPointF(p.topRight().x, p.topRight().y),
-                      QPointF(p.bottomRight().x, p.bottomRight().y), QPointF(p.bottomLeft().x, p.bottomLeft().y)});
+                      QPointF(p.bottomRight().x, p.bottomRight().y),
+                      QPointF(p.bottomLeft().x, p.bottomLeft().y)});
 }
 
 // A symbol's bytes as text: UTF-8 when they are, else ZXing's reading of them.
@@ -67,7 +68,8 @@ QList<CameraSymbol> readOriented(const LumaView& luma, bool mirrored, bool& unde
         }
         QPolygonF corners = cornersOf(r.position());
         if (mirrored)
-            for (QPointF& p : corners) p.setX(luma.width - 1 - p.x());
+            for (QPointF& p : corners)
+                p.setX(luma.width - 1 - p.x());
         found.append(CameraSymbol{textOf(r), corners});
     }
     return found;

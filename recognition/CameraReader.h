@@ -30,8 +30,8 @@ struct CameraReading {
     qint64 offeredUs = 0; // when it was offered, on a steady clock (steadyMicroseconds)
     QSize size;           // the frame's size
     QList<CameraSymbol> symbols;
-    bool deep = false;    // read by the recognition library's stages rather than the fast read
-    QString error;        // why the frame could not be read ("" when it was)
+    bool deep = false; // read by the recognition library's stages rather than the fast read
+    QString error;     // why the frame could not be read ("" when it was)
 };
 Q_DECLARE_METATYPE(CameraReading)
 
@@ -51,9 +51,9 @@ class CameraReader : public QObject {
     Q_OBJECT
   public:
     struct Options {
-        bool deepRead = true;             // use the library's stages at all
-        qint64 deepAfterUs = 1'000'000;   // the fast read found nothing for this long
-        qint64 deepEveryUs = 2'000'000;   // and the last deep read began this long ago
+        bool deepRead = true;           // use the library's stages at all
+        qint64 deepAfterUs = 1'000'000; // the fast read found nothing for this long
+        qint64 deepEveryUs = 2'000'000; // and the last deep read began this long ago
     };
     struct Counts {
         quint64 offered = 0; // frames handed over

@@ -70,7 +70,8 @@ QString devicePermissionProblem(const QString& path) {
 }
 
 QString noCameraMessage() {
-    const QStringList nodes = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System);
+    const QStringList nodes =
+        QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System);
     for (const QString& node : nodes) {
         const QString problem = devicePermissionProblem(QStringLiteral("/dev/") + node);
         if (!problem.isEmpty()) return problem;
@@ -80,7 +81,8 @@ QString noCameraMessage() {
 
 QString describeCameraError(const QString& backendText, const QString& camera) {
     const QString t = backendText.toLower();
-    const QString said = backendText.trimmed().isEmpty() ? QString() : QStringLiteral("（%1）").arg(backendText.trimmed());
+    const QString said =
+        backendText.trimmed().isEmpty() ? QString() : QStringLiteral("（%1）").arg(backendText.trimmed());
     if (t.contains("busy") || t.contains("in use"))
         return QStringLiteral("摄像头“%1”正被另一个程序使用，请先关闭那个程序%2").arg(camera, said);
     if (t.contains("permission") || t.contains("not permitted") || t.contains("access denied")) {
@@ -92,7 +94,8 @@ QString describeCameraError(const QString& backendText, const QString& camera) {
     if (t.contains("no such device") || t.contains("disconnected") || t.contains("removed") ||
         t.contains("no such file"))
         return QStringLiteral("摄像头“%1”已断开%2").arg(camera, said);
-    if (t.contains("not-negotiated") || t.contains("not negotiated") || t.contains("format") || t.contains("caps"))
+    if (t.contains("not-negotiated") || t.contains("not negotiated") || t.contains("format") ||
+        t.contains("caps"))
         return QStringLiteral("摄像头“%1”给出的画面格式无法使用%2").arg(camera, said);
     return QStringLiteral("摄像头“%1”出错%2").arg(camera, said);
 }
@@ -105,7 +108,8 @@ CameraSession::CameraSession(CameraReader::Options options, QObject* parent)
     connect(&noFrames_, &QTimer::timeout, this, [this] {
         abandonCamera();
         if (framesShown_ == 0)
-            fail(QStringLiteral("摄像头“%1”没有送来画面（%2 秒）；它可能正被另一个程序使用，或者画面格式无法使用")
+            fail(QStringLiteral(
+                     "摄像头“%1”没有送来画面（%2 秒）；它可能正被另一个程序使用，或者画面格式无法使用")
                      .arg(device_.description())
                      .arg(kFirstFrameMs / 1000));
         else
@@ -113,7 +117,9 @@ CameraSession::CameraSession(CameraReader::Options options, QObject* parent)
     });
 }
 
-CameraSession::~CameraSession() { stop(); }
+CameraSession::~CameraSession() {
+    stop();
+}
 
 bool CameraSession::start(const QCameraDevice& device) {
     stop();
@@ -248,7 +254,9 @@ void CameraSession::onReading(const CameraReading& reading) {
     }
     if (!reading.error.isEmpty() && reading.symbols.isEmpty()) {
         // A frame the reader cannot read is a format the backend gave but we cannot use.
-        if (sink_) fail(QStringLiteral("摄像头“%1”给出的画面无法读取：%2").arg(device_.description(), reading.error));
+        if (sink_)
+            fail(
+                QStringLiteral("摄像头“%1”给出的画面无法读取：%2").arg(device_.description(), reading.error));
         return;
     }
     if (reader_->paused()) return;

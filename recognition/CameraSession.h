@@ -15,9 +15,9 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QVideoSink>
 #include <QTimer>
 #include <QVideoFrame>
+#include <QVideoSink>
 #include <atomic>
 #include <memory>
 

@@ -160,9 +160,11 @@ CameraWindow::~CameraWindow() = default;
 
 void CameraWindow::refreshCameras() {
     refreshing_ = true;
-    const QString current = cameras_->count() ? cameras_->currentData().toString() : SettingsStore::read(kCameraKey);
+    const QString current =
+        cameras_->count() ? cameras_->currentData().toString() : SettingsStore::read(kCameraKey);
     cameras_->clear();
-    for (const QCameraDevice& c : availableCameras()) cameras_->addItem(c.description(), QString::fromUtf8(c.id()));
+    for (const QCameraDevice& c : availableCameras())
+        cameras_->addItem(c.description(), QString::fromUtf8(c.id()));
     const int index = cameras_->findData(current);
     cameras_->setCurrentIndex(index >= 0 ? index : 0);
     refreshing_ = false;
@@ -202,14 +204,23 @@ void CameraWindow::chooseRow() {
 
 QStringList CameraWindow::listedTexts() const {
     QStringList texts;
-    for (int i = 0; i < list_->count(); ++i) texts << list_->item(i)->data(Qt::UserRole).toString();
+    for (int i = 0; i < list_->count(); ++i)
+        texts << list_->item(i)->data(Qt::UserRole).toString();
     return texts;
 }
 
-QString CameraWindow::statusText() const { return status_->text(); }
-bool CameraWindow::mirrored() const { return view_->mirrored(); }
-void CameraWindow::setMirrored(bool mirrored) { mirror_->setChecked(mirrored); }
-void CameraWindow::setStopAtFirst(bool stop) { mode_->setCurrentIndex(stop ? 1 : 0); }
+QString CameraWindow::statusText() const {
+    return status_->text();
+}
+bool CameraWindow::mirrored() const {
+    return view_->mirrored();
+}
+void CameraWindow::setMirrored(bool mirrored) {
+    mirror_->setChecked(mirrored);
+}
+void CameraWindow::setStopAtFirst(bool stop) {
+    mode_->setCurrentIndex(stop ? 1 : 0);
+}
 
 QImage CameraWindow::renderPreview() {
     QImage image(view_->size(), QImage::Format_RGB32);

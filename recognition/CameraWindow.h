@@ -20,7 +20,8 @@ class CameraWindow : public QWidget {
   public:
     // options: the reader's, for tests; a camera starts at once (the
     // remembered one, else the first) unless startCamera is false.
-    explicit CameraWindow(QWidget* parent = nullptr, CameraReader::Options options = {}, bool startCamera = true);
+    explicit CameraWindow(QWidget* parent = nullptr, CameraReader::Options options = {},
+                          bool startCamera = true);
     ~CameraWindow() override;
 
     CameraSession& session() { return session_; }

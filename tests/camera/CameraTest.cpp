@@ -22,14 +22,14 @@ namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
 // The media backend the program itself picks (Program.cpp), chosen before the first camera is listed.
-const bool gstreamer = qEnvironmentVariableIsSet("QT_MEDIA_BACKEND") || qputenv("QT_MEDIA_BACKEND", "gstreamer");
+const bool gstreamer =
+    qEnvironmentVariableIsSet("QT_MEDIA_BACKEND") || qputenv("QT_MEDIA_BACKEND", "gstreamer");
 
 using F = QVideoFrameFormat;
 const QSize k720p(1280, 720);
 
 // Runs the event loop until done() or, as a guard against a hang, 20 seconds.
-template <typename Done>
-bool waitFor(Done done) {
+template <typename Done> bool waitFor(Done done) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < 20000) {
@@ -45,12 +45,14 @@ class Feed {
   public:
     explicit Feed(CameraSession& session) : session_(session) {
         session.attachSink(&sink_);
-        QObject::connect(&session.reader(), &CameraReader::frameRead, &sink_,
-                         [this](const CameraReading& r) {
-                             if (r.deep) return;
-                             lastRead_ = r.frame;
-                             readings_.push_back(r);
-                         }, Qt::QueuedConnection);
+        QObject::connect(
+            &session.reader(), &CameraReader::frameRead, &sink_,
+            [this](const CameraReading& r) {
+                if (r.deep) return;
+                lastRead_ = r.frame;
+                readings_.push_back(r);
+            },
+            Qt::QueuedConnection);
     }
     // Shows scene as frame number n (from 1) and waits until it is read.
     quint64 show(const QImage& scene, F::PixelFormat format = F::Format_NV12) {
@@ -83,7 +85,9 @@ QImage sceneWith(const char* text, SymbolPlacement p = {}) {
     p.text = text;
     return syntheticScene(k720p, p);
 }
-QImage blank() { return syntheticScene(k720p, {}); }
+QImage blank() {
+    return syntheticScene(k720p, {});
+}
 
 // ---------------------------------------------------------------------------
 // The luma plane of every pixel format, without a colour conversion.
@@ -100,7 +104,8 @@ TEST_P(FrameLumaTest, GivesTheSceneBrightness) {
     // Odd widths and a ramp catch strides and byte positions taken wrongly.
     QImage scene(122, 46, QImage::Format_Grayscale8);
     for (int y = 0; y < scene.height(); ++y)
-        for (int x = 0; x < scene.width(); ++x) scene.scanLine(y)[x] = static_cast<uchar>(x + 2 * y);
+        for (int x = 0; x < scene.width(); ++x)
+            scene.scanLine(y)[x] = static_cast<uchar>(x + 2 * y);
     const FrameLuma luma(cameraFrame(scene, GetParam().format));
     const LumaView v = luma.view();
     ASSERT_NE(v.data, nullptr) << luma.error().toStdString();
@@ -112,15 +117,14 @@ TEST_P(FrameLumaTest, GivesTheSceneBrightness) {
     EXPECT_LE(worst, GetParam().tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FrameLumaTest,
-                         ::testing::Values(LumaCase{"NV12", F::Format_NV12, 0}, LumaCase{"NV21", F::Format_NV21, 0},
-                                           LumaCase{"I420", F::Format_YUV420P, 0}, LumaCase{"YV12", F::Format_YV12, 0},
-                                           LumaCase{"Y8", F::Format_Y8, 0}, LumaCase{"YUYV", F::Format_YUYV, 0},
-                                           LumaCase{"UYVY", F::Format_UYVY, 0},
-                                           LumaCase{"RGBX", F::Format_RGBX8888, 0},
-                                           LumaCase{"BGRA", F::Format_BGRA8888, 0},
-                                           LumaCase{"MJPEG", F::Format_Jpeg, 12}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FrameLumaTest,
+    ::testing::Values(LumaCase{"NV12", F::Format_NV12, 0}, LumaCase{"NV21", F::Format_NV21, 0},
+                      LumaCase{"I420", F::Format_YUV420P, 0}, LumaCase{"YV12", F::Format_YV12, 0},
+                      LumaCase{"Y8", F::Format_Y8, 0}, LumaCase{"YUYV", F::Format_YUYV, 0},
+                      LumaCase{"UYVY", F::Format_UYVY, 0}, LumaCase{"RGBX", F::Format_RGBX8888, 0},
+                      LumaCase{"BGRA", F::Format_BGRA8888, 0}, LumaCase{"MJPEG", F::Format_Jpeg, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameLuma, FormatsItCannotReadAreSaidNotGuessed) {
     const FrameLuma p010(cameraFrame(blank().scaled(64, 48), F::Format_P010));
@@ -145,13 +149,15 @@ TEST(HandOver, TheReaderTakesOnlyTheNewestAndLosesNone) {
             if (*item == kItems) return;
         }
     });
-    for (int i = 1; i <= kItems; ++i) slot.put(i);
+    for (int i = 1; i <= kItems; ++i)
+        slot.put(i);
     reader.join();
     slot.close();
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(taken.back(), kItems); // the newest is never lost
     EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end()) &&
-                std::adjacent_find(taken.begin(), taken.end()) == taken.end()); // never an older one after a newer
+                std::adjacent_find(taken.begin(), taken.end()) ==
+                    taken.end()); // never an older one after a newer
     EXPECT_EQ(slot.putCount(), static_cast<std::uint64_t>(kItems));
     EXPECT_EQ(taken.size() + slot.droppedCount(), static_cast<size_t>(kItems));
 }
@@ -167,7 +173,8 @@ TEST(HandOver, FramesFromAnotherThreadAreReadOrDroppedNeverQueued) {
     const QVideoFrame frame = cameraFrame(sceneWith("HAND OVER").scaled(640, 360), F::Format_NV12);
     constexpr int kFrames = 300;
     std::thread capture([&] {
-        for (int i = 0; i < kFrames; ++i) reader.offer(frame);
+        for (int i = 0; i < kFrames; ++i)
+            reader.offer(frame);
     });
     capture.join();
     ASSERT_TRUE(waitFor([&] { return lastRead == kFrames; }));
@@ -192,7 +199,8 @@ TEST(RecentTexts, ATextIsNewOnlyWhenNotSeenWithinTheWindow) {
         {"B", 4600, true},  {"A", 7400, false}, {"A", 10500, true}, // gone for more than three seconds
         {"B", 10600, true},
     };
-    for (const Step& s : steps) EXPECT_EQ(seen.sighted(s.text, s.at), s.fresh) << s.text << " at " << s.at;
+    for (const Step& s : steps)
+        EXPECT_EQ(seen.sighted(s.text, s.at), s.fresh) << s.text << " at " << s.at;
 }
 
 class SessionTest : public ::testing::Test {
@@ -201,19 +209,24 @@ class SessionTest : public ::testing::Test {
     Feed feed{session};
     QStringList listed;
     void SetUp() override {
-        QObject::connect(&session, &CameraSession::symbolRead, [this](const QString& t, const QDateTime&) { listed << t; });
+        QObject::connect(&session, &CameraSession::symbolRead,
+                         [this](const QString& t, const QDateTime&) { listed << t; });
     }
 };
 
 TEST_F(SessionTest, TwoDifferentSymbolsInTurnAreBothListed) {
-    for (int i = 0; i < 10; ++i) feed.show(sceneWith("FIRST 第一", {.text = {}, .centre = {0.3, 0.5}}));
-    for (int i = 0; i < 3; ++i) feed.show(blank());
-    for (int i = 0; i < 10; ++i) feed.show(sceneWith("SECOND 第二", {.text = {}, .centre = {0.7, 0.4}}));
+    for (int i = 0; i < 10; ++i)
+        feed.show(sceneWith("FIRST 第一", {.text = {}, .centre = {0.3, 0.5}}));
+    for (int i = 0; i < 3; ++i)
+        feed.show(blank());
+    for (int i = 0; i < 10; ++i)
+        feed.show(sceneWith("SECOND 第二", {.text = {}, .centre = {0.7, 0.4}}));
     EXPECT_EQ(listed, QStringList({"FIRST 第一", "SECOND 第二"}));
 }
 
 TEST_F(SessionTest, ASymbolHeldInViewIsListedOnce) {
-    for (int i = 0; i < 45; ++i) feed.show(sceneWith("HELD", {.text = {}, .centre = {0.5 + 0.002 * i, 0.5}}), F::Format_YUYV);
+    for (int i = 0; i < 45; ++i)
+        feed.show(sceneWith("HELD", {.text = {}, .centre = {0.5 + 0.002 * i, 0.5}}), F::Format_YUYV);
     EXPECT_EQ(listed, QStringList{"HELD"});
     EXPECT_EQ(session.outlines().size(), 1);
 }
@@ -256,11 +269,13 @@ TEST_P(EnteringSymbolTest, IsReadWithinTwoFrames) {
     Feed feed(session);
     SymbolPlacement p = GetParam().placement;
     p.text = "https://qrtool.org/entering?id=1234567";
-    for (int i = 0; i < 4; ++i) feed.show(blank(), GetParam().format);
+    for (int i = 0; i < 4; ++i)
+        feed.show(blank(), GetParam().format);
     const quint64 first = feed.show(syntheticScene(k720p, p), GetParam().format);
     feed.show(syntheticScene(k720p, p), GetParam().format);
     const auto& r = feed.readings();
-    const auto hit = std::find_if(r.begin(), r.end(), [](const CameraReading& x) { return !x.symbols.isEmpty(); });
+    const auto hit =
+        std::find_if(r.begin(), r.end(), [](const CameraReading& x) { return !x.symbols.isEmpty(); });
     ASSERT_NE(hit, r.end()) << "not read in the two frames";
     EXPECT_LE(hit->frame, first + 1);
     EXPECT_EQ(hit->symbols.first().text.toUtf8(), p.text);
@@ -269,12 +284,13 @@ TEST_P(EnteringSymbolTest, IsReadWithinTwoFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Placements, EnteringSymbolTest,
-    ::testing::Values(EnteringCase{"Centre", {.text = {}, .module = 6}, F::Format_NV12},
-                      EnteringCase{"SmallInACorner", {.text = {}, .module = 3, .centre = {0.12, 0.15}}, F::Format_YUYV},
-                      EnteringCase{"Turned30", {.text = {}, .module = 5, .angle = 30}, F::Format_YUV420P},
-                      EnteringCase{"UpsideDown", {.text = {}, .module = 5, .angle = 180}, F::Format_NV12},
-                      EnteringCase{"Dim", {.text = {}, .module = 6, .dark = 40, .light = 80, .ground = 60}, F::Format_NV12},
-                      EnteringCase{"Large", {.text = {}, .module = 14}, F::Format_UYVY}),
+    ::testing::Values(
+        EnteringCase{"Centre", {.text = {}, .module = 6}, F::Format_NV12},
+        EnteringCase{"SmallInACorner", {.text = {}, .module = 3, .centre = {0.12, 0.15}}, F::Format_YUYV},
+        EnteringCase{"Turned30", {.text = {}, .module = 5, .angle = 30}, F::Format_YUV420P},
+        EnteringCase{"UpsideDown", {.text = {}, .module = 5, .angle = 180}, F::Format_NV12},
+        EnteringCase{"Dim", {.text = {}, .module = 6, .dark = 40, .light = 80, .ground = 60}, F::Format_NV12},
+        EnteringCase{"Large", {.text = {}, .module = 14}, F::Format_UYVY}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The library's own stages cost a frame nothing until the fast read has found
@@ -285,11 +301,14 @@ TEST(DeepRead, OnlyAfterTheFastReadFoundNothingForAWhile) {
     o.deepEveryUs = 2'000'000;
     CameraSession session(o);
     Feed feed(session);
-    for (int i = 0; i < 29; ++i) feed.show(blank()); // 0 .. 0.93 s
+    for (int i = 0; i < 29; ++i)
+        feed.show(blank()); // 0 .. 0.93 s
     EXPECT_EQ(session.reader().counts().deep, 0u);
-    for (int i = 0; i < 60; ++i) feed.show(blank()); // .. 2.9 s: one, and only one, began
+    for (int i = 0; i < 60; ++i)
+        feed.show(blank()); // .. 2.9 s: one, and only one, began
     EXPECT_EQ(session.reader().counts().deep, 1u);
-    for (int i = 0; i < 90; ++i) feed.show(sceneWith("FOUND FAST")); // found all along: none
+    for (int i = 0; i < 90; ++i)
+        feed.show(sceneWith("FOUND FAST")); // found all along: none
     EXPECT_EQ(session.reader().counts().deep, 1u);
 }
 
@@ -301,11 +320,13 @@ TEST(DeepRead, AMirroredSymbolIsReadAndThenReadFast) {
     o.deepAfterUs = 300'000;
     CameraSession session(o);
     QStringList listed;
-    QObject::connect(&session, &CameraSession::symbolRead, [&](const QString& t, const QDateTime&) { listed << t; });
+    QObject::connect(&session, &CameraSession::symbolRead,
+                     [&](const QString& t, const QDateTime&) { listed << t; });
     Feed feed(session);
     const QImage mirrored = sceneWith("IN A MIRROR 镜子", {.text = {}, .module = 5, .mirrored = true});
     // The deep read runs beside the frames: they go on until it has answered.
-    for (int i = 0; i < 300 && listed.isEmpty(); ++i) feed.show(mirrored, F::Format_YUYV);
+    for (int i = 0; i < 300 && listed.isEmpty(); ++i)
+        feed.show(mirrored, F::Format_YUYV);
     EXPECT_EQ(listed, QStringList{"IN A MIRROR 镜子"});
     feed.show(mirrored, F::Format_YUYV);
     feed.show(mirrored, F::Format_YUYV);
@@ -323,7 +344,8 @@ TEST(CameraErrors, EveryFailureSaysWhatHappened) {
         const char* backend;
         const char* expected;
     } cases[] = {
-        {"Could not open device '/dev/video0' for reading and writing. Device or resource busy", "正被另一个程序使用"},
+        {"Could not open device '/dev/video0' for reading and writing. Device or resource busy",
+         "正被另一个程序使用"},
         {"Cannot identify device '/dev/video0'. No such device", "已断开"},
         {"Internal data stream error. streaming stopped, reason not-negotiated (-4)", "画面格式无法使用"},
         {"Something else", "出错（Something else）"},
@@ -374,7 +396,7 @@ TEST(CameraWindowTest, AMirroredViewStillReadsAndItsOutlineIsMirrored) {
         return n;
     };
     const int half = preview.width() / 2;
-    EXPECT_EQ(greenIn(0, half), 0);       // the symbol sits at the left of the frame,
+    EXPECT_EQ(greenIn(0, half), 0);                 // the symbol sits at the left of the frame,
     EXPECT_GT(greenIn(half, preview.width()), 100); // so at the right of a mirrored view
 }
 
@@ -427,14 +449,15 @@ Ran qrtool(const QStringList& args, const QProcessEnvironment& env) {
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(QRTOOL_BINARY_DIR "/qrtool"), args);
     p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 TEST(ScanCommand, WithoutACameraSaysSoAndExitsOne) {
-    if (!QDir("/dev").entryList({"video*"}, QDir::System).isEmpty()) GTEST_SKIP() << "this machine has video devices";
-    for (const QStringList& args : {QStringList{"scan"}, QStringList{"scan", "--once", "--json"},
-                                    QStringList{"scan", "--list"}}) {
+    if (!QDir("/dev").entryList({"video*"}, QDir::System).isEmpty())
+        GTEST_SKIP() << "this machine has video devices";
+    for (const QStringList& args :
+         {QStringList{"scan"}, QStringList{"scan", "--once", "--json"}, QStringList{"scan", "--list"}}) {
         const Ran r = qrtool(args, withoutCameras());
         EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains("未找到摄像头")) << r.err.toStdString();
@@ -495,7 +518,8 @@ TEST_F(LiveCamera, TheWindowShowsTheCameraAndListsItsSymbol) {
     // The backend's stalled start (see above) is said; the window stays usable and a new start reads.
     waitFor([&] { return !window.listedTexts().isEmpty() || window.statusText().contains("没有送来画面"); });
     if (window.statusText().contains("没有送来画面")) window.session().start(availableCameras().value(0));
-    ASSERT_TRUE(waitFor([&] { return !window.listedTexts().isEmpty(); })) << window.statusText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !window.listedTexts().isEmpty(); }))
+        << window.statusText().toStdString();
     EXPECT_EQ(window.listedTexts(), QStringList{text});
     EXPECT_FALSE(window.session().outlines().isEmpty());
     EXPECT_GT(window.session().framesShown(), 0u);
@@ -505,15 +529,19 @@ TEST_F(LiveCamera, TheWindowShowsTheCameraAndListsItsSymbol) {
 // camera out would) and the window says so.
 TEST_F(LiveCamera, UnpluggedWhileOpenIsSaid) {
     const qint64 producer = qEnvironmentVariableIntValue("QRTOOL_FAKE_CAMERA_PRODUCER");
-    if (producer <= 0 || qEnvironmentVariableIntValue("QRTOOL_UNPLUG_TEST") != 1) GTEST_SKIP() << "needs its own fake camera";
+    if (producer <= 0 || qEnvironmentVariableIntValue("QRTOOL_UNPLUG_TEST") != 1)
+        GTEST_SKIP() << "needs its own fake camera";
     CameraWindow window;
     window.show();
-    waitFor([&] { return window.session().framesShown() > 5 || window.statusText().contains("没有送来画面"); });
+    waitFor(
+        [&] { return window.session().framesShown() > 5 || window.statusText().contains("没有送来画面"); });
     if (window.statusText().contains("没有送来画面")) window.session().start(availableCameras().value(0));
-    ASSERT_TRUE(waitFor([&] { return window.session().framesShown() > 5; })) << window.statusText().toStdString();
-    ::kill(static_cast<pid_t>(producer), SIGTERM);
-    ASSERT_TRUE(waitFor([&] { return window.statusText().contains("已断开") || window.statusText().contains("没有送来画面"); }))
+    ASSERT_TRUE(waitFor([&] { return window.session().framesShown() > 5; }))
         << window.statusText().toStdString();
+    ::kill(static_cast<pid_t>(producer), SIGTERM);
+    ASSERT_TRUE(waitFor([&] {
+        return window.statusText().contains("已断开") || window.statusText().contains("没有送来画面");
+    })) << window.statusText().toStdString();
     EXPECT_TRUE(window.isVisible());
 }
 
