@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "EncodeCommand.h"
+#include "ScanCommand.h"
 
 #include "BatchCore.h"
 #include "BatchGenerateWindow.h"
@@ -735,7 +736,7 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
 
 const std::vector<const CommandSpec*>& commands() {
     static const std::vector<const CommandSpec*> all{&kEncodeSpec, &kDecode, &kBatchGenerate,
-                                                     &kBatchRecognize, &kHistorySpec};
+                                                     &kBatchRecognize, &kHistorySpec, &kScanSpec};
     return all;
 }
 
@@ -807,6 +808,7 @@ int runCommand(const QStringList& args, std::FILE* in, std::FILE* out, std::FILE
     if (command == "batch-generate") return batchGenerateCommand(args, io);
     if (command == "batch-recognize") return batchRecognizeCommand(args, io);
     if (command == "history") return historyCommand(args, io);
+    if (command == "scan") return scanCommand(args, io);
     printLine(err, cli::program() + ": " +
                        (command.startsWith("-") ? say("未知的选项 %1", "unknown option %1")
                                                 : say("未知的命令 “%1”", "unknown command '%1'"))

@@ -2,6 +2,7 @@
 
 #include "BatchGenerateWindow.h"
 #include "BatchRecognizeWindow.h"
+#include "CameraWindow.h"
 #include "CaptureWindow.h"
 #include "ClipboardPicture.h"
 #include "Capacity.h"
@@ -252,6 +253,10 @@ void MainWindow::buildMenus() {
     paste->setObjectName("识别剪贴板图片");
     paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_V)});
     connect(paste, &QAction::triggered, this, &MainWindow::recognizeClipboard);
+    QAction* camera = advanced->addAction(QStringLiteral("摄像头识别"));
+    camera->setObjectName("摄像头识别");
+    camera->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(camera, &QAction::triggered, this, &MainWindow::openCameraWindow);
     advanced->addSeparator();
     // The buttons 生成 (with the automatic save when it is checked) and 保存.
     QAction* generate = advanced->addAction(QStringLiteral("生成"));
@@ -530,6 +535,23 @@ void MainWindow::recognizeFromFile() {
 
 void MainWindow::recognizeDropped(const QString& dropped) {
     if (recognizeAndShow(dropped) && autoSaveCheck_->isChecked()) autoSaveCanvas();
+}
+
+void MainWindow::showCameraSymbol(const QString& text) {
+    setContent(text);
+    recordRecognised(QStringLiteral("摄像头"));
+    if (generateSymbol() && autoSaveCheck_->isChecked()) autoSaveCanvas();
+}
+
+CameraWindow* MainWindow::openCameraWindow() {
+    if (!cameraWindow_) {
+        cameraWindow_ = new CameraWindow(this);
+        connect(cameraWindow_, &CameraWindow::chosen, this, &MainWindow::showCameraSymbol);
+    }
+    cameraWindow_->show();
+    cameraWindow_->raise();
+    cameraWindow_->activateWindow();
+    return cameraWindow_;
 }
 
 void MainWindow::chooseLogo() {

@@ -15,6 +15,7 @@ class ContentBar;
 class History;
 class HistoryWindow;
 struct HistoryEntry;
+class CameraWindow;
 class QAction;
 class QCheckBox;
 class QMenu;
@@ -96,6 +97,11 @@ public:
     QString statusText() const;
     // Whether the canvas holds a symbol (a save writes only then).
     bool canvasHoldsSymbol() const { return symbolEngine_ != 0; }
+    // "摄像头识别": the camera window, opened once and shown again later.
+    CameraWindow* openCameraWindow();
+    // A symbol chosen in the camera window: into the box and drawn, saved
+    // automatically when that is checked, as a dropped picture is.
+    void showCameraSymbol(const QString& text);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -119,6 +125,7 @@ private:
     void useLogo(const QString& path);
     // A path cut in its middle so that `prefix + path` fits one status line.
     QString fitted(const QString& prefix, const QString& path) const;
+    QPointer<CameraWindow> cameraWindow_;
     void buildControls();
     void buildMenus();
     void applySettings(bool stored);

@@ -98,7 +98,8 @@ void startHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 // The window: Qt takes its own options (-platform, -style, ...) from the
 // arguments; the first remaining one, a picture file, is recognised as a drop.
-int runWindow(int argc, char* argv[]) {
+// With camera (`qrtool --camera`), the camera window opens over it as well.
+int runWindow(int argc, char* argv[], bool camera) {
     if (!displayNamed(argc, argv)) {
         cli::printLine(stderr, noDisplayMessage());
         return 1;
@@ -108,7 +109,8 @@ int runWindow(int argc, char* argv[]) {
     qInstallMessageHandler(nullptr);
     setUpDesktopApplication(app);
     startUp();
-    const QStringList files = app.arguments().mid(1);
+    QStringList files = app.arguments().mid(1);
+    files.removeAll(QStringLiteral("--camera"));
     for (const QString& f : files)
         if (f.startsWith("-")) {
             cli::printLine(stderr, cli::say("qrtool: 未知的选项 %1", "qrtool: unknown option %1").arg(f));
@@ -117,6 +119,7 @@ int runWindow(int argc, char* argv[]) {
     MainWindow window;
     installGuiReportSink(window.dialogs());
     window.show();
+    if (camera) QTimer::singleShot(0, &window, [&window] { window.openCameraWindow(); });
     if (!files.isEmpty()) {
         const QString first = QFileInfo(files.first()).absoluteFilePath();
         QTimer::singleShot(0, &window, [&window, first] { window.recognizeDropped(first); });
@@ -134,6 +137,10 @@ extern "C" __attribute__((visibility("default"))) int qrtoolMain(int argc, char*
     // costs a page fault per page on the next picture.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    if (wantsCommand(argumentsOf(argc, argv))) return runHeadless(argc, argv);
-    return runWindow(argc, argv);
+    // Qt 6.4's FFmpeg media backend garbles camera frames: GStreamer's, unless
+    // the user chose one.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    const bool camera = argumentsOf(argc, argv).value(0) == QStringLiteral("--camera");
+    if (!camera && wantsCommand(argumentsOf(argc, argv))) return runHeadless(argc, argv);
+    return runWindow(argc, argv, camera);
 }

@@ -4,11 +4,11 @@ _qrtool() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="encode decode batch-generate batch-recognize history"
+    local commands="encode decode batch-generate batch-recognize history scan"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            encode | decode | batch-generate | batch-recognize | history)
+            encode | decode | batch-generate | batch-recognize | history | scan)
                 command=${words[i]}
                 break
                 ;;
@@ -47,13 +47,18 @@ _qrtool() {
             _filedir -d
             return
             ;;
+        --camera)
+            [[ $command == scan ]] &&
+                COMPREPLY=($(compgen -W "$(qrtool scan --list 2>/dev/null | cut -f1)" -- "$cur"))
+            return
+            ;;
     esac
 
     local options
     case $command in
         "")
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--help -h --version -V" -- "$cur"))
+                COMPREPLY=($(compgen -W "--help -h --version -V --camera" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "$commands" -- "$cur"))
                 _filedir '@(jpg|jpeg|png|gif|bmp|tif|tiff|webp|JPG|JPEG|PNG|GIF|BMP|TIF|TIFF|WEBP)'
@@ -65,10 +70,11 @@ _qrtool() {
         batch-generate) options="--engine --logo --logo-size --no-header --encoding --help" ;;
         batch-recognize) options="--csv --csv-encoding --json --save-symbols --engine --logo --logo-size --help" ;;
         history) options="--json --search --clear --help" ;;
+        scan) options="--camera --once --json --list --help" ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
-    elif [[ $command != encode && $command != history ]]; then
+    elif [[ $command != encode && $command != history && $command != scan ]]; then
         _filedir
     fi
 } &&

@@ -16,6 +16,7 @@ using Decode = int(const char*);
 using GetText = const char*(int);
 using GetInfo = int(int, int*, int*, int*);
 using Free = void();
+using DecodeGray = int(const unsigned char*, int, int, int);
 
 VendorLibrary& library() {
     static VendorLibrary lib("PsyQrDcd.dll");
@@ -35,20 +36,33 @@ GetInfo* symbolInfoFunction() {
     return f;
 }
 
+// DecodeGrayPicture, or null in an older library file. Looked up once.
+DecodeGray* grayFunction() {
+    static DecodeGray* const f = []() -> DecodeGray* {
+        try {
+            return library().get<DecodeGray>("DecodeGrayPicture");
+        } catch (const LibraryUnavailable&) {
+            return nullptr;
+        }
+    }();
+    return f;
+}
+
 QString levelName(int level) {
     static const char* const names[] = {"L", "M", "Q", "H"};
     return level >= 0 && level < 4 ? QString::fromLatin1(names[level]) : QString();
 }
 
 // The library keeps each thread's last decode apart, so calls need no lock.
-Recognition recognize(const std::string& gbPath) {
+// decode runs the library's decode and returns its result code.
+template <typename Run>
+Recognition collect(Run decode) {
     VendorLibrary& lib = library();
-    auto* decode = lib.get<Decode>("DecodePictureFile");
     auto* getText = lib.get<GetText>("GetDecodeDataString");
     auto* release = lib.get<Free>("FreeAllocateMemory");
     GetInfo* getInfo = symbolInfoFunction();
 
-    const int n = decode(gbPath.c_str());
+    const int n = decode();
     if (n < 1) return {n, decoderMessage(n), {}};
     Recognition result{n, QString(), {}};
     for (int i = 0; i < n; ++i) {
@@ -67,6 +81,11 @@ Recognition recognize(const std::string& gbPath) {
     }
     release();
     return result;
+}
+
+Recognition recognize(const std::string& gbPath) {
+    auto* decode = library().get<Decode>("DecodePictureFile");
+    return collect([&] { return decode(gbPath.c_str()); });
 }
 
 int openErrorCode(int err) {
@@ -114,6 +133,13 @@ QString decoderMessage(int code) {
 QString RecognizeFile(const QString& path) { return recognizeFileDetailed(path).text; }
 
 Recognition recognizeFileDetailed(const QString& path) { return recognize(text::toGb(path)); }
+
+std::optional<Recognition> recognizeGrayPicture(const unsigned char* pixels, int width, int height, int stride) {
+    library().get<Decode>("DecodePictureFile"); // the library itself must load
+    DecodeGray* decode = grayFunction();
+    if (!decode) return std::nullopt;
+    return collect([&] { return decode(pixels, width, height, stride); });
+}
 
 Recognition recognizeFileAt(const std::string& fsPath) {
     // Make sure the library exists before the file is touched, as for a path.

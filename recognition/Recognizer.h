@@ -3,6 +3,7 @@
 
 #include <QPolygon>
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ Recognition recognizeFileDetailed(const QString& path);
 // any byte sequence works. A missing file is -1, no permission -2, a folder -4
 // and anything that is not a regular file (pipe, device, socket) -2.
 Recognition recognizeFileAt(const std::string& fsPath);
+
+// The same for a grey picture in memory (one byte a pixel, rows stride bytes
+// apart), such as a camera frame's luma: the library's recognition stages on
+// it. Nothing when the library beside the program is an older copy that reads
+// only files. Throws LibraryUnavailable as RecognizeFile does.
+std::optional<Recognition> recognizeGrayPicture(const unsigned char* pixels, int width, int height, int stride);
 
 // The message for a decoder result code below 1 ("" for unknown codes). The
 // library's -4 is a folder and -5 a picture beyond its bounds: their messages

@@ -37,6 +37,21 @@ EXPORT int DecodePictureFile(const char* path) {
     }
 }
 
+EXPORT int DecodeGrayPicture(const unsigned char* pixels, int width, int height, int stride) {
+    symbols.clear();
+    if (!pixels || width < 1 || height < 1 || stride < width) return -3;
+    if (static_cast<long long>(width) * height > 32LL * 1000 * 1000) return -5;
+    try {
+        // The caller's pixels, read in place.
+        const QImage gray(pixels, width, height, stride, QImage::Format_Grayscale8);
+        symbols = decoder::decodePicture(gray);
+        return static_cast<int>(symbols.size());
+    } catch (const std::bad_alloc&) {
+        symbols.clear();
+        return -5;
+    }
+}
+
 EXPORT const char* GetDecodeDataString(int index) {
     if (index < 0 || static_cast<size_t>(index) >= symbols.size()) return nullptr;
     return symbols[static_cast<size_t>(index)].text.c_str();

@@ -28,6 +28,14 @@
  *       (-1 when unknown). Any pointer may be NULL. Returns 1, or 0 (nothing
  *       filled) when there is no such symbol. Added after the three others: a
  *       caller must cope with a library file that lacks it.
+ *   int DecodeGrayPicture(const unsigned char* pixels, int width, int height, int stride)
+ *       Decodes every QR symbol of a grey picture held in memory (one byte a
+ *       pixel, rows stride bytes apart, stride >= width), such as a camera
+ *       frame's luma. Returns the number of symbols (>= 1), 0 when none, -3 for
+ *       a picture that is not one (null pixels, a side below 1, stride below
+ *       width) and -5 beyond 32 megapixels. Results as for DecodePictureFile.
+ *       Added after GetDecodeSymbolInfo: a caller must cope with a library
+ *       file that lacks it.
  *   void FreeAllocateMemory(void)
  *       Releases what the last decode holds.
  *
@@ -46,6 +54,7 @@ extern "C" {
 int DecodePictureFile(const char* path);
 const char* GetDecodeDataString(int index);
 int GetDecodeSymbolInfo(int index, int* corners, int* version, int* level);
+int DecodeGrayPicture(const unsigned char* pixels, int width, int height, int stride);
 void FreeAllocateMemory(void);
 
 #ifdef __cplusplus

@@ -19,4 +19,7 @@ TEST(OlderDecoderLibrary, SymbolsCarryTheirTextsOnly) {
         EXPECT_EQ(s.version, 0);
         EXPECT_EQ(s.level, "");
     }
+    // Nor does it read pictures in memory (camera frames): that is said, not a crash.
+    const std::vector<unsigned char> grey(64 * 48, 200);
+    EXPECT_FALSE(recognizeGrayPicture(grey.data(), 64, 48, 64).has_value());
 }
