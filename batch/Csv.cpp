@@ -189,23 +189,45 @@ namespace {
 
 // True when the bytes are whole GB18030 characters: ASCII, two bytes
 // 81..FE 40..7E|80..FE, or four bytes 81..FE 30..39 81..FE 30..39.
-bool validGb18030(std::string_view bytes) {
+// Whether the bytes are valid GB18030; with cut, bytes that end in the middle
+// of a character (a line checked only so far) are valid up to it.
+bool validGb18030(std::string_view bytes, bool cut = false) {
     auto in = [](unsigned char c, int lo, int hi) { return c >= lo && c <= hi; };
     for (size_t i = 0; i < bytes.size();) {
         const auto b = [&](size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+        const size_t left = bytes.size() - i;
         if (b(0) < 0x80) {
             ++i;
-        } else if (!in(b(0), 0x81, 0xFE) || i + 1 >= bytes.size()) {
+        } else if (!in(b(0), 0x81, 0xFE)) {
             return false;
+        } else if (left < 2) {
+            return cut;
         } else if (in(b(1), 0x40, 0x7E) || in(b(1), 0x80, 0xFE)) {
             i += 2;
-        } else if (in(b(1), 0x30, 0x39) && i + 3 < bytes.size() && in(b(2), 0x81, 0xFE) && in(b(3), 0x30, 0x39)) {
+        } else if (!in(b(1), 0x30, 0x39)) {
+            return false;
+        } else if (left < 4) {
+            return cut && (left < 3 || in(b(2), 0x81, 0xFE));
+        } else if (in(b(2), 0x81, 0xFE) && in(b(3), 0x30, 0x39)) {
             i += 4;
         } else {
             return false;
         }
     }
     return true;
+}
+
+// Whether the bytes are valid UTF-8; with cut, as validGb18030.
+bool validUtf8Text(std::string_view bytes, bool cut) {
+    if (cut) {
+        // A sequence the cut left unfinished: its lead byte and what follows.
+        size_t back = 0;
+        while (back < 3 && back < bytes.size() && (static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) & 0xC0) == 0x80)
+            ++back;
+        if (back < bytes.size() && static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) >= 0xC0)
+            bytes.remove_suffix(back + 1);
+    }
+    return text::isValidUtf8(bytes);
 }
 
 } // namespace
@@ -247,11 +269,25 @@ bool CsvImport::convertUtf16() {
 }
 
 void CsvImport::countUndecodable(std::size_t from) {
-    std::string_view all(data_, size_);
+    // Each line's first bytes, as many as the import can keep of it (three
+    // fields of kMaxFieldBytes), are checked; the end of a longer line is
+    // found a slice at a time, letting go of what was passed, so that a line
+    // of any length costs no memory.
+    constexpr size_t kChecked = 3 * kMaxFieldBytes + 8;
     for (size_t at = from; at < size_;) {
-        const size_t end = std::min(all.find('\n', at), size_);
-        const std::string_view line = all.substr(at, end - at);
-        if (!(utf8_ ? text::isValidUtf8(line) : validGb18030(line))) ++undecodable_;
+        const size_t head = std::min(kChecked, size_ - at);
+        const auto* newline = static_cast<const char*>(std::memchr(data_ + at, '\n', head));
+        const size_t checked = newline ? static_cast<size_t>(newline - data_) - at : head;
+        const bool cut = !newline && at + head < size_;
+        const std::string_view line(data_ + at, checked);
+        if (!(utf8_ ? validUtf8Text(line, cut) : validGb18030(line, cut))) ++undecodable_;
+        size_t end = at + checked;
+        while (!newline && end < size_) {
+            const size_t stop = std::min(end + kSlice, size_);
+            newline = static_cast<const char*>(std::memchr(data_ + end, '\n', stop - end));
+            end = newline ? static_cast<size_t>(newline - data_) : stop;
+            releaseBehind(end);
+        }
         at = end + 1;
         releaseBehind(at);
     }

@@ -293,6 +293,13 @@ TEST(Csv, Utf16WithByteOrderMarkIsRead) {
     EXPECT_EQ(import.undecodableLines(), 1);
 }
 
+// "h", then a row whose content puts character's first `inside` bytes at the
+// end of what the import checks of a line, and more after it.
+std::string longLine(const std::string& character, size_t inside) {
+    const size_t checked = 3 * kMaxFieldBytes + 8;
+    return "h\na," + std::string(checked - 2 - inside, 'x') + character + std::string(100, 'y') + "\n";
+}
+
 // Every line the import cannot take as it stands is named by its number, and
 // each row knows the line it starts on.
 TEST(Csv, LinesAreNamedByNumber) {
@@ -310,6 +317,12 @@ TEST(Csv, LinesAreNamedByNumber) {
         // ï by a line end.
         {"Windows-1252", "h\ncaf\xE9,1\nna\xEF\nok,2\n", {2, 4}, {}, {3}, 2},
         {"GB18030 four-byte characters", text::utf8ToGb("h\n𠀀,1\n"), {2}, {}, {}, 0},
+        // A line longer than the import keeps is checked as far as it keeps it;
+        // a character that limit cuts is no fault of the file.
+        {"GB18030, a character cut by the check", longLine(text::utf8ToGb("中"), 1), {2}, {}, {}, 0},
+        {"GB18030, a four-byte character cut by the check", longLine(text::utf8ToGb("𠀀"), 2), {2}, {}, {}, 0},
+        {"UTF-8, a character cut by the check", longLine("中", 2), {2}, {}, {}, 0},
+        {"a bad byte early in a long line", "h\na,\xFF" + std::string(60000, 'x') + "\n", {2}, {}, {}, 1},
     };
     for (const Case& c : cases) {
         CsvImport import(c.bytes);
