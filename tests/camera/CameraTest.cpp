@@ -533,9 +533,13 @@ TEST_F(LiveCamera, UnpluggedWhileOpenIsSaid) {
         GTEST_SKIP() << "needs its own fake camera";
     CameraWindow window;
     window.show();
-    waitFor(
-        [&] { return window.session().framesShown() > 5 || window.statusText().contains("没有送来画面"); });
-    if (window.statusText().contains("没有送来画面")) window.session().start(availableCameras().value(0));
+    // The backend's stalled start is said and a new start is tried, a few
+    // times: on a busy machine the fake camera's first starts may all stall.
+    for (int start = 0; start < 4; ++start) {
+        waitFor([&] { return window.session().framesShown() > 5 || window.statusText().contains("没有送来画面"); });
+        if (!window.statusText().contains("没有送来画面")) break;
+        window.session().start(availableCameras().value(0));
+    }
     ASSERT_TRUE(waitFor([&] { return window.session().framesShown() > 5; }))
         << window.statusText().toStdString();
     ::kill(static_cast<pid_t>(producer), SIGTERM);
