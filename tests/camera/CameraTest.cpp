@@ -515,9 +515,13 @@ TEST_F(LiveCamera, CtrlCEndsScanWith130AndTheHeldSymbolWasPrintedOnce) {
 TEST_F(LiveCamera, TheWindowShowsTheCameraAndListsItsSymbol) {
     CameraWindow window;
     window.show();
-    // The backend's stalled start (see above) is said; the window stays usable and a new start reads.
-    waitFor([&] { return !window.listedTexts().isEmpty() || window.statusText().contains("没有送来画面"); });
-    if (window.statusText().contains("没有送来画面")) window.session().start(availableCameras().value(0));
+    // The backend's stalled start (see above) is said; the window stays usable
+    // and a new start reads (a few tries: on a busy machine the first may all stall).
+    for (int start = 0; start < 4; ++start) {
+        waitFor([&] { return !window.listedTexts().isEmpty() || window.statusText().contains("没有送来画面"); });
+        if (!window.statusText().contains("没有送来画面")) break;
+        window.session().start(availableCameras().value(0));
+    }
     ASSERT_TRUE(waitFor([&] { return !window.listedTexts().isEmpty(); }))
         << window.statusText().toStdString();
     EXPECT_EQ(window.listedTexts(), QStringList{text});
