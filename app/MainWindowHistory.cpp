@@ -6,7 +6,6 @@
 #include "History.h"
 #include "HistoryWindow.h"
 #include "MainWindow.h"
-#include "Recognizer.h"
 #include "SpecialContentDialog.h"
 
 #include <QAction>
@@ -21,13 +20,6 @@ namespace {
 
 // The height of the content line; the window grows by it.
 constexpr int kContentBarHeight = 26;
-
-// True for the texts a recognition shows when it found nothing.
-bool isDecoderMessage(const QString& text) {
-    for (int code = 0; code >= -5; --code)
-        if (text == decoderMessage(code)) return true;
-    return false;
-}
 
 } // namespace
 
@@ -100,7 +92,7 @@ void MainWindow::recordGenerated() {
 
 void MainWindow::recordRecognised(const QString& source) {
     const QString text = content();
-    if (text.isEmpty() || isDecoderMessage(text)) return;
+    if (text.isEmpty()) return;
     HistoryEntry e;
     e.kind = HistoryEntry::Kind::Recognised;
     e.text = text;

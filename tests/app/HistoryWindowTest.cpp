@@ -78,6 +78,8 @@ TEST_F(HistoryWindowTest, GenerationAndRecognitionAreRecorded) {
     click("单选框2");
     generate("second");
     const QString picture = symbolFile("from a file", "symbol.png");
+    // A symbol read is kept whatever its text, also one that reads like a message.
+    const QString message = symbolFile("未找到 QR 代码符号。", "message.png");
     window->history().clear();
     window->recognizeDropped(picture);
     const QString blank = run.file("blank.png");
@@ -86,11 +88,12 @@ TEST_F(HistoryWindowTest, GenerationAndRecognitionAreRecorded) {
     white.save(blank, "png");
     window->recognizeDropped(blank);    // nothing found: nothing recorded
     window->showRecognised("captured"); // what the capture window hands over
+    window->recognizeDropped(message);
     const auto entries = window->history().entries();
-    ASSERT_EQ(texts(entries), (QStringList{"captured", "from a file"}));
-    EXPECT_EQ(entries[0].source, QStringLiteral("截图"));
-    EXPECT_EQ(entries[1].source, picture);
-    EXPECT_EQ(entries[1].kind, HistoryEntry::Kind::Recognised);
+    ASSERT_EQ(texts(entries), (QStringList{"未找到 QR 代码符号。", "captured", "from a file"}));
+    EXPECT_EQ(entries[1].source, QStringLiteral("截图"));
+    EXPECT_EQ(entries[2].source, picture);
+    EXPECT_EQ(entries[2].kind, HistoryEntry::Kind::Recognised);
 }
 
 TEST_F(HistoryWindowTest, GeneratedEntriesNameEngineAndLevel) {
