@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "EncodeCommand.h"
+#include "SymbolStyle.h"
 #include "ScanCommand.h"
 
 #include "BatchCore.h"
@@ -166,6 +167,42 @@ class QtPictures : public ProgramPictures {
         const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
         return checkPixels({grey.constBits(), grey.width(), grey.height(), static_cast<int>(grey.bytesPerLine())},
                            gbText);
+    }
+    StyledFile styled(const qr::ByteMatrix& matrix, const StyledRequest& request,
+                      std::string_view gbText) const override {
+        SymbolStyle style;
+        style.margin = request.margin;
+        style.dark = QColor::fromRgb(static_cast<QRgb>(request.dark.rgb));
+        style.light = QColor::fromRgb(static_cast<QRgb>(request.light.rgb));
+        style.light.setAlpha(request.light.alpha);
+        style.caption = request.caption;
+        const PrintSize size{request.pixels, request.millimetres, request.dpi};
+        SymbolFormat format = SymbolFormat::Png;
+        switch (request.format) {
+        case StyledRequest::Format::Png: format = SymbolFormat::Png; break;
+        case StyledRequest::Format::Jpeg: format = SymbolFormat::Jpeg; break;
+        case StyledRequest::Format::Bmp: format = SymbolFormat::Bmp; break;
+        case StyledRequest::Format::Pdf: format = SymbolFormat::Pdf; break;
+        }
+        const PdfPage page = request.page == StyledRequest::Page::A4       ? PdfPage::A4
+                             : request.page == StyledRequest::Page::Letter ? PdfPage::Letter
+                                                                           : PdfPage::Symbol;
+        StyledFile file;
+        const QByteArray bytes = symbolFile(matrix, style, size, format, page);
+        file.bytes = bytes.toStdString();
+        if (!request.verify || bytes.isEmpty()) return file;
+        // What a reader meets: a picture file as written; a PDF as it shows at
+        // the pixel size its print size gives.
+        const QImage shown =
+            format == SymbolFormat::Pdf ? symbolImage(matrix, style, size) : QImage::fromData(bytes);
+        const SymbolLayout layout = layoutSymbol(matrix.width(), style, size.sidePixels(), true);
+        if (shown.isNull()) {
+            file.check.reads = false;
+            file.check.hints << QStringLiteral("图片无法读取");
+        } else {
+            file.check = checkStyledPicture(shown, layout, style, gbText, request.level);
+        }
+        return file;
     }
 };
 
@@ -791,6 +828,15 @@ bool wantsCommand(const QStringList& args) {
 bool runsWithoutApplication(const QStringList& args) {
     if (args.size() == 1) return isProgramOption(args.first());
     return args.size() == 2 && isCommandName(args[0]) && (args[1] == "--help" || args[1] == "-h");
+}
+
+bool drawsText(const QStringList& args) {
+    if (args.value(0) != "encode" && args.value(0) != "batch-generate") return false;
+    for (const QString& a : args)
+        if (a.startsWith("--caption") || a.startsWith("--sheet") || a.startsWith("--format") || a.startsWith("--type") ||
+            a.startsWith("-t") || a.endsWith(".pdf", Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 int runCommand(const QStringList& args, std::FILE* in, std::FILE* out, std::FILE* err) {

@@ -32,7 +32,7 @@ constexpr size_t kMaxTextBytes = 1024 * 1024;
 // Engine 2 encodes the first bytes of a text only.
 constexpr size_t kEngine2Bytes = 120;
 
-enum class OutputType { Bmp, Png, Jpg, Svg, Utf8, Utf8Inverted };
+enum class OutputType { Bmp, Png, Jpg, Svg, Pdf, Utf8, Utf8Inverted };
 
 std::optional<OutputType> typeByName(const QString& name) {
     const QString n = name.toLower();
@@ -40,6 +40,7 @@ std::optional<OutputType> typeByName(const QString& name) {
     if (n == "png") return OutputType::Png;
     if (n == "jpg" || n == "jpeg") return OutputType::Jpg;
     if (n == "svg") return OutputType::Svg;
+    if (n == "pdf") return OutputType::Pdf;
     if (n == "utf8") return OutputType::Utf8;
     if (n == "utf8i") return OutputType::Utf8Inverted;
     return std::nullopt;
@@ -51,6 +52,7 @@ OutputType typeByOutputName(const QString& path) {
     if (suffix == "png") return OutputType::Png;
     if (suffix == "jpg" || suffix == "jpeg") return OutputType::Jpg;
     if (suffix == "svg") return OutputType::Svg;
+    if (suffix == "pdf") return OutputType::Pdf;
     return OutputType::Bmp;
 }
 
@@ -155,12 +157,46 @@ SymbolCheck checkGrey(const std::optional<Grey>& grey, std::string_view gb, int 
     return check;
 }
 
+// A colour as the command line takes it: "#rrggbb" or "rrggbb", and for a
+// background "transparent" (or "none"); nothing when it is neither.
+std::optional<SymbolColour> colourOfText(const QString& text, bool background) {
+    const QString t = text.trimmed().toLower();
+    if (background && (t == "transparent" || t == "none")) return SymbolColour{0xFFFFFF, 0};
+    const QString hex = t.startsWith('#') ? t.mid(1) : t;
+    bool ok = false;
+    const uint value = hex.toUInt(&ok, 16);
+    if (!ok || hex.size() != 6) return std::nullopt;
+    return SymbolColour{value, 255};
+}
+
+std::string svgColour(SymbolColour c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(c.rgb & 0xFFFFFF));
+    return text;
+}
+
+// A colour's grey as a reader sees it on white paper.
+uint8_t greyOf(SymbolColour c) {
+    const double a = c.alpha / 255.0;
+    auto channel = [&](int shift) { return ((c.rgb >> shift) & 0xFF) * a + 255 * (1 - a); };
+    return static_cast<uint8_t>(std::lround(0.299 * channel(16) + 0.587 * channel(8) + 0.114 * channel(0)));
+}
+
+// A picture drawn in black and white, shown in the colours: dark pixels get
+// the dark colour's grey, light ones the light's; a symbol lighter than its
+// background is turned back, as a reader that inverts sees it.
+void showInColours(Grey& grey, SymbolColour dark, SymbolColour light) {
+    uint8_t d = greyOf(dark), l = greyOf(light);
+    if (d > l) std::swap(d, l);
+    for (uint8_t& p : grey.pixels) p = p < 128 ? d : l;
+}
+
 // After a picture is written: the warning of a picture that does not read
 // back (exit 1), or the hint of one that reads but may not scan in print.
 int verdict(const cli::Io& io, const SymbolCheck& check) {
     const QString warning = check.warning();
     if (!warning.isEmpty()) tell(io, warning);
-    return check.reads ? kExitSuccess : kExitFailure;
+    return check.passes() ? kExitSuccess : kExitFailure;
 }
 
 } // namespace
@@ -168,8 +204,8 @@ int verdict(const cli::Io& io, const SymbolCheck& check) {
 const cli::CommandSpec kEncodeSpec{
     "encode",
     "[TEXT | -]",
-    "生成二维码图片（bmp、png、jpg、svg）或在终端中绘制",
-    "make a QR symbol picture (bmp, png, jpg, svg) or draw it in the terminal",
+    "生成二维码图片（bmp、png、jpg、svg、pdf）或在终端中绘制",
+    "make a QR symbol picture (bmp, png, jpg, svg, pdf) or draw it in the terminal",
     "生成 TEXT 的二维码。没有 TEXT 或 TEXT 为 \"-\" 时从标准输入读取文本（UTF-8）；以 \"-\" 开头的文本写在 "
     "-- 之后。",
     "Make the QR symbol of TEXT. Without TEXT, or with \"-\", the text (UTF-8) is read from standard input; "
@@ -177,21 +213,39 @@ const cli::CommandSpec kEncodeSpec{
     {
         {{"o", "output"},
          "FILE",
-         "写入 FILE，\"-\" 为标准输出；类型按扩展名：.bmp .png .jpg .jpeg .svg，\"-\" 为 png，其他为 bmp",
+         "写入 FILE，\"-\" 为标准输出；类型按扩展名：.bmp .png .jpg .jpeg .svg .pdf，\"-\" 为 png，其他为 bmp",
          "write to FILE, \"-\" for standard output; the type follows the extension: .bmp .png .jpg .jpeg "
-         ".svg, "
-         "png for \"-\", bmp for any other"},
-        {{"t", "type"},
+         ".svg .pdf, png for \"-\", bmp for any other"},
+        {{"t", "type", "format"},
          "TYPE",
-         "bmp、png、jpg、svg，或在终端中用半块字符绘制：utf8（画浅色模块，适合深色背景）、utf8i（画深色模块"
+         "bmp、png、jpg、svg、pdf，或在终端中用半块字符绘制：utf8（画浅色模块，适合深色背景）、utf8i（画深色模块"
          "）",
-         "bmp, png, jpg, svg, or drawn in the terminal with half blocks: utf8 (light modules drawn, for dark "
-         "backgrounds) or utf8i (dark modules drawn)"},
+         "bmp, png, jpg, svg, pdf, or drawn in the terminal with half blocks: utf8 (light modules drawn, for "
+         "dark backgrounds) or utf8i (dark modules drawn)"},
         {{"l", "level"}, "L|M|Q|H", "纠错等级，默认 Q", "error-correction level, Q by default"},
         {{"size"},
          "N",
          "图片边长（像素），默认 600，最大 10000；svg 为显示大小",
          "picture side in pixels, 600 by default, at most 10000; for svg the shown size"},
+        {{"margin"},
+         "N",
+         "空白边宽度（模块数），0 到 40，默认 4",
+         "the quiet zone in modules, 0 to 40, 4 by default"},
+        {{"fg"}, "COLOUR", "模块颜色，如 #1a237e，默认黑色", "the modules' colour, such as #1a237e; black by default"},
+        {{"bg"},
+         "COLOUR",
+         "背景颜色，默认白色；transparent 为透明（png、svg、pdf）",
+         "the background colour, white by default; transparent for none (png, svg, pdf)"},
+        {{"mm"},
+         "N",
+         "打印尺寸：二维码边长（毫米，含空白边），像素数按 --dpi 计算",
+         "print size: the symbol's side in millimetres (quiet zone included); pixels follow from --dpi"},
+        {{"dpi"}, "N", "打印分辨率，默认 300", "print resolution, 300 by default"},
+        {{"caption"}, "TEXT", "在二维码下方加一行文字", "a line of text under the symbol"},
+        {{"page"},
+         "symbol|a4|letter",
+         "pdf 的页面：与二维码同大（默认），或 A4、Letter 居中",
+         "the pdf page: the symbol's size (default), or A4 or Letter with the symbol centred"},
         {{"engine"},
          "1|2",
          "生成引擎，默认 1；引擎2 只编码前 120 字节，只生成 bmp、png、jpg，不用 --level 和 --size",
@@ -241,6 +295,52 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
     } else if (!output.isEmpty()) {
         type = typeByOutputName(output);
     }
+    // The options of a picture for print: any of them takes the styled road.
+    StyledRequest styled;
+    styled.level = level.at(0).toLatin1();
+    styled.verify = verify;
+    styled.pixels = *size;
+    const auto margin = cli::numberOption(parser, "margin", kQuietZone, 0, 40);
+    if (!margin)
+        return cli::usageError(io, spec, say("--margin 只能是 0 到 40 的整数", "--margin takes a whole number from 0 to 40"));
+    styled.margin = *margin;
+    for (const char* name : {"fg", "bg"}) {
+        if (!parser.isSet(name)) continue;
+        const auto colour = colourOfText(parser.value(name), name == std::string_view("bg"));
+        if (!colour)
+            return cli::usageError(io, spec,
+                                   say("--%1 的颜色写作 #rrggbb%2", "--%1 takes a colour as #rrggbb%2")
+                                       .arg(name, name == std::string_view("bg") ? say("，或 transparent", " or transparent")
+                                                                                 : QString()));
+        (name == std::string_view("bg") ? styled.light : styled.dark) = *colour;
+    }
+    const auto dpi = cli::numberOption(parser, "dpi", 300, 1, 2400);
+    if (!dpi) return cli::usageError(io, spec, say("--dpi 只能是 1 到 2400 的整数", "--dpi takes a whole number from 1 to 2400"));
+    styled.dpi = *dpi;
+    if (parser.isSet("mm")) {
+        bool ok = false;
+        styled.millimetres = parser.value("mm").toDouble(&ok);
+        if (!ok || !(styled.millimetres >= 1 && styled.millimetres <= 1000))
+            return cli::usageError(io, spec, say("--mm 只能是 1 到 1000 的数", "--mm takes a number from 1 to 1000"));
+        styled.pixels = static_cast<int>(std::lround(styled.millimetres / 25.4 * styled.dpi));
+        if (styled.pixels < 1 || styled.pixels > kMaxSize)
+            return cli::usageError(io, spec,
+                                   say("--mm 和 --dpi 得出 %1 像素，超出 1 到 %2", "--mm at --dpi gives %1 pixels, not 1 to %2")
+                                       .arg(styled.pixels)
+                                       .arg(kMaxSize));
+    }
+    styled.caption = parser.value("caption");
+    if (parser.isSet("page")) {
+        const QString page = parser.value("page").toLower();
+        if (page == "a4") styled.page = StyledRequest::Page::A4;
+        else if (page == "letter") styled.page = StyledRequest::Page::Letter;
+        else if (page != "symbol")
+            return cli::usageError(io, spec, say("--page 只能是 symbol、a4 或 letter", "--page takes symbol, a4 or letter"));
+    }
+    const bool isStyled = *margin != kQuietZone || parser.isSet("fg") || parser.isSet("bg") || parser.isSet("mm") ||
+                          !styled.caption.isEmpty() || type == OutputType::Pdf;
+    if (type == OutputType::Pdf && output.isEmpty())
+        return cli::usageError(io, spec, say("pdf 需要 -o FILE", "pdf needs -o FILE"));
     const bool fromMatrix =
         matrix || type == OutputType::Svg || type == OutputType::Utf8 || type == OutputType::Utf8Inverted;
     if (!fromMatrix && output.isEmpty())
@@ -251,7 +351,13 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         return cli::usageError(
             io, spec,
             say("引擎2 只生成 bmp、png 和 jpg 图片", "engine 2 makes bmp, png and jpg pictures only"));
-    if (!program && (*engine == 2 || type == OutputType::Jpg)) return kNeedsProgram;
+    if (*engine == 2 && isStyled)
+        return cli::usageError(io, spec,
+                               say("引擎2 不用 --margin、--fg、--bg、--mm、--caption，也不生成 pdf",
+                                   "engine 2 takes no --margin, --fg, --bg, --mm or --caption and makes no pdf"));
+    const bool styledPicture = isStyled && !matrix && type != OutputType::Svg && type != OutputType::Utf8 &&
+                               type != OutputType::Utf8Inverted;
+    if (!program && (*engine == 2 || type == OutputType::Jpg || styledPicture)) return kNeedsProgram;
 
     QString text;
     const QStringList words = parser.positionalArguments();
@@ -314,9 +420,35 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
                                      "\n";
             return cli::writeOut(io, rows) ? kExitSuccess : kExitFailure;
         }
+        if (styledPicture) {
+            switch (*type) {
+            case OutputType::Png: styled.format = StyledRequest::Format::Png; break;
+            case OutputType::Jpg: styled.format = StyledRequest::Format::Jpeg; break;
+            case OutputType::Pdf: styled.format = StyledRequest::Format::Pdf; break;
+            default: styled.format = StyledRequest::Format::Bmp; break;
+            }
+            const StyledFile file = program->styled(code.matrix, styled, gb);
+            if (file.bytes.empty()) {
+                tell(io, say("无法生成图片", "could not make the picture"));
+                return kExitFailure;
+            }
+            if (!cli::writeResult(io, target, file.bytes)) return kExitFailure;
+            return verify ? verdict(io, file.check) : kExitSuccess;
+        }
+        const bool svgStyled = isStyled && type == OutputType::Svg;
         switch (*type) {
-        case OutputType::Svg:
-            bytes = svgOfMatrix(code.matrix, kQuietZone, *size);
+        case OutputType::Svg: {
+            SvgStyle look;
+            if (svgStyled) {
+                look.dark = svgColour(styled.dark);
+                look.light = styled.light.alpha == 0 ? std::string() : svgColour(styled.light);
+                look.caption = styled.caption.toStdString();
+                look.millimetres = styled.millimetres;
+            }
+            bytes = svgOfMatrix(code.matrix, styled.margin, *size, look);
+            break;
+        }
+        case OutputType::Pdf: // drawn above
             break;
         case OutputType::Utf8:
         case OutputType::Utf8Inverted:
@@ -347,9 +479,15 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
             return verdict(io, checkGrey(greyOfPng(bytes), gb, modules, scale));
         case OutputType::Jpg:
             return verdict(io, program->check(bytes, gb));
-        case OutputType::Svg:
-            return verdict(io, checkGrey(rasterOfSvg(code.matrix, kQuietZone, *size), gb, modules,
-                                         static_cast<double>(*size) / (modules + 2 * kQuietZone)));
+        case OutputType::Svg: {
+            Grey grey = rasterOfSvg(code.matrix, styled.margin, *size);
+            if (svgStyled) showInColours(grey, styled.dark, styled.light);
+            SymbolCheck check =
+                checkGrey(grey, gb, modules, static_cast<double>(*size) / (modules + 2 * styled.margin));
+            if (svgStyled) colourCheck(check, styled.dark, styled.light);
+            return verdict(io, check);
+        }
+        case OutputType::Pdf:
         case OutputType::Utf8:
         case OutputType::Utf8Inverted:
             break;
