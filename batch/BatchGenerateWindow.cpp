@@ -6,6 +6,7 @@
 #include "Files.h"
 #include "History.h"
 #include "RenderChoice.h"
+#include "SettingsStore.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -120,7 +121,8 @@ void BatchGenerateWindow::generateAll() {
         return;
     }
     const RenderSnapshot choice = choice_.snapshot();
-    const QImage logo = choice.logoOn ? loadLogo(choice.logoSize) : QImage();
+    const QImage logo =
+        choice.logoOn ? loadLogoFile(SettingsStore::read(QStringLiteral("logo地址")), choice.logoSize) : QImage();
     const int total = static_cast<int>(rows_.size());
     QProgressDialog progress(QStringLiteral("正在生成…"), QStringLiteral("取消"), 0, total, this);
     progress.setWindowTitle(windowTitle());
