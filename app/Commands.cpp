@@ -7,6 +7,7 @@
 
 #include "BatchCore.h"
 #include "BatchGenerateWindow.h"
+#include "SheetBatch.h"
 #include "Canvas.h"
 #include "ClipboardPicture.h"
 #include "CommandText.h"
@@ -696,6 +697,28 @@ const CommandSpec kBatchGenerate{
          nullptr,
          "不读回检查写出的二维码图片",
          "do not read back the symbol pictures written"},
+        {{"format"},
+         "jpg|png|bmp|svg|pdf",
+         "每行图片的格式，默认 jpg（500 x 500，与窗口相同）",
+         "each row's picture format; jpg by default (500 x 500, as the window writes)"},
+        {{"size"}, "N", "图片边长（像素，含空白边），默认 500", "the picture's side in pixels (quiet zone included), 500 by default"},
+        {{"level"}, "L|M|Q|H", "纠错等级，默认 Q", "error-correction level, Q by default"},
+        {{"margin"}, "N", "空白边宽度（模块数），0 到 40，默认 4", "the quiet zone in modules, 0 to 40, 4 by default"},
+        {{"fg"}, "COLOUR", "模块颜色，如 #1a237e", "the modules' colour, such as #1a237e"},
+        {{"bg"}, "COLOUR", "背景颜色；transparent 为透明（png、svg、pdf）", "the background colour; transparent for none (png, svg, pdf)"},
+        {{"caption-column"},
+         "标注|content",
+         "在二维码下方加标注：CSV 第三列（标注），或二维码内容",
+         "a caption under each symbol: the CSV's third column (标注), or the content"},
+        {{"sheet"},
+         "A4|Letter",
+         "生成一份标签页 PDF：OUT 为 PDF 文件，每页 --grid 个标签，带裁切线",
+         "make one label sheet PDF: OUT is the PDF file, --grid labels a page, with cut marks"},
+        {{"grid"}, "CxR", "标签页每页的列数 x 行数，默认 4x6", "labels across x down a sheet page, 4x6 by default"},
+        {{"symbol-mm"}, "N", "标签上二维码的边长（毫米），默认填满标签", "the symbol's side on a label in millimetres; fills the label by default"},
+        {{"page-margin-mm"}, "N", "标签页的页边距（毫米），默认 10", "the sheet's page margin in millimetres, 10 by default"},
+        {{"gap-mm"}, "N", "标签之间的间距（毫米），默认 5", "the gap between labels in millimetres, 5 by default"},
+        {{"no-cut-marks"}, nullptr, "标签页不画裁切线", "no cut marks on the sheet"},
     },
     2,
     2,
@@ -704,9 +727,102 @@ const CommandSpec kBatchGenerate{
     "could not be read; 2 usage error.",
 };
 
+// The options of what each row looks like and of a label sheet; a usage
+// error's status when one is wrong.
+std::optional<int> readBatchLook(const QCommandLineParser& parser, const Io& io, BatchLook& look,
+                                 std::optional<SheetRequest>& sheet) {
+    const CommandSpec& spec = kBatchGenerate;
+    if (parser.isSet("format")) {
+        const auto format = formatOfWord(parser.value("format"));
+        if (!format)
+            return usageError(io, spec, say("--format 只能是 jpg、png、bmp、svg 或 pdf", "--format takes jpg, png, bmp, svg or pdf"));
+        look.format = *format;
+    }
+    const auto size = cli::numberOption(parser, "size", 500, 50, 10000);
+    if (!size) return usageError(io, spec, say("--size 只能是 50 到 10000 的整数", "--size takes a whole number from 50 to 10000"));
+    look.pixels = *size;
+    if (parser.isSet("level")) {
+        const QString level = parser.value("level").toUpper();
+        if (level.size() != 1 || !QStringLiteral("LMQH").contains(level))
+            return usageError(io, spec, say("--level 只能是 L、M、Q 或 H", "--level takes L, M, Q or H"));
+        look.level = level.at(0).toLatin1();
+    }
+    const auto margin = cli::numberOption(parser, "margin", kDefaultMargin, 0, kMaxMargin);
+    if (!margin) return usageError(io, spec, say("--margin 只能是 0 到 40 的整数", "--margin takes a whole number from 0 to 40"));
+    look.style.margin = *margin;
+    for (const char* name : {"fg", "bg"}) {
+        if (!parser.isSet(name)) continue;
+        const bool background = name == std::string_view("bg");
+        const auto colour = colourOfText(parser.value(name), background);
+        if (!colour)
+            return usageError(io, spec,
+                              say("--%1 的颜色写作 #rrggbb%2", "--%1 takes a colour as #rrggbb%2")
+                                  .arg(name, background ? say("，或 transparent", " or transparent") : QString()));
+        QColor c = QColor::fromRgb(static_cast<QRgb>(colour->rgb));
+        c.setAlpha(colour->alpha);
+        (background ? look.style.light : look.style.dark) = c;
+    }
+    if (parser.isSet("caption-column")) {
+        const QString column = parser.value("caption-column").toLower();
+        if (column == QStringLiteral("标注") || column == "3") look.captions = CaptionSource::Column;
+        else if (column == "content" || column == QStringLiteral("内容") || column == "2") look.captions = CaptionSource::Content;
+        else
+            return usageError(io, spec, say("--caption-column 只能是 标注 或 content", "--caption-column takes 标注 or content"));
+    }
+    const bool sheetOptions = parser.isSet("grid") || parser.isSet("symbol-mm") || parser.isSet("page-margin-mm") ||
+                              parser.isSet("gap-mm") || parser.isSet("no-cut-marks");
+    if (!parser.isSet("sheet")) {
+        if (sheetOptions)
+            return usageError(io, spec, say("--grid、--symbol-mm、--page-margin-mm、--gap-mm、--no-cut-marks 需要 --sheet",
+                                            "--grid, --symbol-mm, --page-margin-mm, --gap-mm and --no-cut-marks need --sheet"));
+        return std::nullopt;
+    }
+    SheetRequest request;
+    const QString paper = parser.value("sheet").toLower();
+    if (paper == "a4") request.layout.paper = PdfPage::A4;
+    else if (paper == "letter") request.layout.paper = PdfPage::Letter;
+    else return usageError(io, spec, say("--sheet 只能是 A4 或 Letter", "--sheet takes A4 or Letter"));
+    if (parser.isSet("grid")) {
+        const QStringList parts = parser.value("grid").toLower().split('x');
+        bool okC = false, okR = false;
+        const int c = parts.value(0).toInt(&okC), r = parts.value(1).toInt(&okR);
+        if (parts.size() != 2 || !okC || !okR || c < 1 || r < 1 || c > 50 || r > 50)
+            return usageError(io, spec, say("--grid 写作 列x行，如 4x6（1 到 50）", "--grid takes columns x rows, such as 4x6 (1 to 50)"));
+        request.layout.columns = c;
+        request.layout.rows = r;
+    }
+    const struct {
+        const char* name;
+        double* value;
+        double min, max;
+    } lengths[] = {{"symbol-mm", &request.layout.symbolMm, 5, 300},
+                   {"page-margin-mm", &request.layout.marginMm, 0, 100},
+                   {"gap-mm", &request.layout.gapMm, 0, 100}};
+    for (const auto& l : lengths) {
+        if (!parser.isSet(l.name)) continue;
+        bool ok = false;
+        const double v = parser.value(l.name).toDouble(&ok);
+        if (!ok || !(v >= l.min && v <= l.max))
+            return usageError(io, spec, say("--%1 只能是 %2 到 %3 的数", "--%1 takes a number from %2 to %3")
+                                            .arg(l.name).arg(l.min).arg(l.max));
+        *l.value = v;
+    }
+    request.layout.cutMarks = !parser.isSet("no-cut-marks");
+    request.style = look.style;
+    request.level = look.level;
+    request.captions = look.captions;
+    request.verify = !parser.isSet("no-verify");
+    sheet = request;
+    return std::nullopt;
+}
+
 int batchGenerateCommand(const QStringList& args, const Io& io) {
     QCommandLineParser parser;
     if (const auto status = parse(kBatchGenerate, args, io, parser)) return *status;
+    BatchLook look;
+    std::optional<SheetRequest> sheet;
+    if (const auto status = readBatchLook(parser, io, look, sheet)) return *status;
+    if (!sheet && !look.isDefault()) return usageError(io, kBatchGenerate, QStringLiteral("PENDING"));
     LogoChoice choice;
     if (const auto status = readLogoChoice(parser, kBatchGenerate, io, choice)) return *status;
     const QString encoding =
@@ -735,7 +851,7 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
         tell(io, say("%1 不是有效的 UTF-8 文本", "%1 is not valid UTF-8 text").arg(csvPath));
         return kExitFailure;
     }
-    if (!makeFolders(text::argumentBytes(folder))) {
+    if (!sheet && !makeFolders(text::argumentBytes(folder))) {
         tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
                      .arg(folder, cli::writeFailureReason(folder, errno)));
         return kExitFailure;
@@ -748,13 +864,15 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
         if (!row) return std::nullopt;
         if (row->first.isEmpty() && ++unnamed <= static_cast<int>(CsvImport::kNamedLines))
             unnamedLines.push_back(import->line());
-        return GenerationRow{row->first, row->second, import->line()};
+        return GenerationRow{row->first, row->second, import->line(), import->third()};
     };
     std::set<files::FileId> inputs;
     if (auto id = files::fileId(csvFs)) inputs.insert(*id);
-    const BatchOutcome outcome = generateBatch(rows, -1, outFolder.name(), choice.snapshot, choice.logo,
-                                               terminalProgress(io, say("已生成", "generated")), inputs,
-                                               !parser.isSet("no-verify"));
+    const BatchOutcome outcome =
+        sheet ? generateSheet(rows, -1, text::argumentBytes(folder), *sheet,
+                              terminalProgress(io, say("已生成", "generated")), inputs)
+              : generateBatch(rows, -1, outFolder.name(), choice.snapshot, choice.logo,
+                              terminalProgress(io, say("已生成", "generated")), inputs, !parser.isSet("no-verify"));
     // The lines the import could not take as they stand, by number.
     for (const QString& note : importNotes(*import, cli::english())) tell(io, note);
     if (unnamed > 0)
@@ -766,7 +884,8 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     if (!outcome.stopped.isEmpty()) printLine(io.err, cli::inLanguage(outcome.stopped));
     printSummary(io, outcome.written, unnamed, outcome.failed());
     printUnverified(io, outcome);
-    return outcome.failed() == 0 && outcome.unverified.isEmpty() ? kExitSuccess : kExitFailure;
+    return outcome.failed() == 0 && outcome.unverified.isEmpty() && outcome.stopped.isEmpty() ? kExitSuccess
+                                                                                             : kExitFailure;
 }
 
 // ---------------------------------------------------------------------------

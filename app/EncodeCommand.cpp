@@ -157,18 +157,6 @@ SymbolCheck checkGrey(const std::optional<Grey>& grey, std::string_view gb, int 
     return check;
 }
 
-// A colour as the command line takes it: "#rrggbb" or "rrggbb", and for a
-// background "transparent" (or "none"); nothing when it is neither.
-std::optional<SymbolColour> colourOfText(const QString& text, bool background) {
-    const QString t = text.trimmed().toLower();
-    if (background && (t == "transparent" || t == "none")) return SymbolColour{0xFFFFFF, 0};
-    const QString hex = t.startsWith('#') ? t.mid(1) : t;
-    bool ok = false;
-    const uint value = hex.toUInt(&ok, 16);
-    if (!ok || hex.size() != 6) return std::nullopt;
-    return SymbolColour{value, 255};
-}
-
 std::string svgColour(SymbolColour c) {
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(c.rgb & 0xFFFFFF));
@@ -268,6 +256,18 @@ const cli::CommandSpec kEncodeSpec{
     "2 "
     "usage error or encoder report (such as a text too long).",
 };
+
+// A colour as the command line takes it: "#rrggbb" or "rrggbb", and for a
+// background "transparent" (or "none"); nothing when it is neither.
+std::optional<SymbolColour> colourOfText(const QString& text, bool background) {
+    const QString t = text.trimmed().toLower();
+    if (background && (t == "transparent" || t == "none")) return SymbolColour{0xFFFFFF, 0};
+    const QString hex = t.startsWith('#') ? t.mid(1) : t;
+    bool ok = false;
+    const uint value = hex.toUInt(&ok, 16);
+    if (!ok || hex.size() != 6) return std::nullopt;
+    return SymbolColour{value, 255};
+}
 
 int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictures* program) {
     const cli::CommandSpec& spec = kEncodeSpec;

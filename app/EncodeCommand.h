@@ -9,6 +9,7 @@
 #include "SymbolCheck.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,10 @@ class ProgramPictures {
 inline constexpr int kNeedsProgram = -1;
 
 extern const cli::CommandSpec kEncodeSpec;
+
+// A colour as the command line takes it: "#rrggbb" or "rrggbb", and for a
+// background "transparent" (or "none"); nothing when it is neither.
+std::optional<SymbolColour> colourOfText(const QString& text, bool background);
 
 // Runs `encode` (args[0] "encode"); the exit status, or kNeedsProgram when
 // program is null and the run needs it.
