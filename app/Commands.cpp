@@ -952,9 +952,7 @@ bool runsWithoutApplication(const QStringList& args) {
 bool drawsText(const QStringList& args) {
     if (args.value(0) != "encode" && args.value(0) != "batch-generate") return false;
     for (const QString& a : args)
-        if (a.startsWith("--caption") || a.startsWith("--sheet") || a.startsWith("--format") || a.startsWith("--type") ||
-            a.startsWith("-t") || a.endsWith(".pdf", Qt::CaseInsensitive))
-            return true;
+        if (a.startsWith("--caption") || a.startsWith("--sheet")) return true;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "Capacity.h"
 #include "CommandText.h"
 #include "EncoderError.h"
+#include "PdfWriter.h"
 #include "PngWriter.h"
 #include "QrEncoder.h"
 #include "SvgWriter.h"
@@ -355,7 +356,9 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         return cli::usageError(io, spec,
                                say("引擎2 不用 --margin、--fg、--bg、--mm、--caption，也不生成 pdf",
                                    "engine 2 takes no --margin, --fg, --bg, --mm or --caption and makes no pdf"));
-    const bool styledPicture = isStyled && !matrix && type != OutputType::Svg && type != OutputType::Utf8 &&
+    // A PDF without a caption is ours to write; with one, the fonts are Qt's.
+    const bool ownPdf = type == OutputType::Pdf && styled.caption.isEmpty();
+    const bool styledPicture = isStyled && !matrix && type != OutputType::Svg && !ownPdf && type != OutputType::Utf8 &&
                                type != OutputType::Utf8Inverted;
     if (!program && (*engine == 2 || type == OutputType::Jpg || styledPicture)) return kNeedsProgram;
 
@@ -448,8 +451,17 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
             bytes = svgOfMatrix(code.matrix, styled.margin, *size, look);
             break;
         }
-        case OutputType::Pdf: // drawn above
+        case OutputType::Pdf: { // without a caption: drawn by ours
+            PdfStyle look;
+            look.dark = styled.dark.rgb;
+            look.light = styled.light.rgb;
+            look.transparent = styled.light.alpha == 0;
+            look.sidePoints = (styled.millimetres > 0 ? styled.millimetres : styled.pixels * 25.4 / styled.dpi) * 72 / 25.4;
+            if (styled.page == StyledRequest::Page::A4) look.pageWidth = 595, look.pageHeight = 842;
+            if (styled.page == StyledRequest::Page::Letter) look.pageWidth = 612, look.pageHeight = 792;
+            bytes = pdfOfMatrix(code.matrix, styled.margin, look);
             break;
+        }
         case OutputType::Utf8:
         case OutputType::Utf8Inverted:
             bytes = halfBlockDrawing(code.matrix, kQuietZone, type == OutputType::Utf8Inverted);
@@ -479,15 +491,17 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
             return verdict(io, checkGrey(greyOfPng(bytes), gb, modules, scale));
         case OutputType::Jpg:
             return verdict(io, program->check(bytes, gb));
-        case OutputType::Svg: {
-            Grey grey = rasterOfSvg(code.matrix, styled.margin, *size);
-            if (svgStyled) showInColours(grey, styled.dark, styled.light);
+        case OutputType::Svg:
+        case OutputType::Pdf: {
+            // Both as drawn at their pixel size: a PDF at the print size's DPI.
+            const int shown = type == OutputType::Pdf ? styled.pixels : *size;
+            Grey grey = rasterOfSvg(code.matrix, styled.margin, shown);
+            if (isStyled) showInColours(grey, styled.dark, styled.light);
             SymbolCheck check =
-                checkGrey(grey, gb, modules, static_cast<double>(*size) / (modules + 2 * styled.margin));
-            if (svgStyled) colourCheck(check, styled.dark, styled.light);
+                checkGrey(grey, gb, modules, static_cast<double>(shown) / (modules + 2 * styled.margin));
+            if (isStyled) colourCheck(check, styled.dark, styled.light);
             return verdict(io, check);
         }
-        case OutputType::Pdf:
         case OutputType::Utf8:
         case OutputType::Utf8Inverted:
             break;
