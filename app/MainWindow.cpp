@@ -2,7 +2,7 @@
 
 #include "BatchGenerateWindow.h"
 #include "BatchRecognizeWindow.h"
-#include "CameraWindow.h"
+#include "CameraModule.h"
 #include "CaptureWindow.h"
 #include "ClipboardPicture.h"
 #include "Capacity.h"
@@ -664,10 +664,15 @@ void MainWindow::showCameraSymbol(const QString& text) {
     if (generateSymbol() && autoSaveCheck_->isChecked()) autoSaveCanvas();
 }
 
-CameraWindow* MainWindow::openCameraWindow() {
+QWidget* MainWindow::openCameraWindow() {
     if (!cameraWindow_) {
-        cameraWindow_ = new CameraWindow(this);
-        connect(cameraWindow_, &CameraWindow::chosen, this, &MainWindow::showCameraSymbol);
+        QString why;
+        cameraWindow_ = camera_module::newWindow(
+            this, [this](const QString& text) { showCameraSymbol(text); }, &why);
+        if (!cameraWindow_) {
+            say({why}, Tone::Warning);
+            return nullptr;
+        }
     }
     cameraWindow_->show();
     cameraWindow_->raise();

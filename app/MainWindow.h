@@ -17,7 +17,6 @@ class ContentBar;
 class History;
 class HistoryWindow;
 struct HistoryEntry;
-class CameraWindow;
 class QAction;
 class QCheckBox;
 class QMenu;
@@ -105,7 +104,7 @@ public:
     // Whether the canvas holds a symbol (a save writes only then).
     bool canvasHoldsSymbol() const { return symbolEngine_ != 0; }
     // "摄像头识别": the camera window, opened once and shown again later.
-    CameraWindow* openCameraWindow();
+    QWidget* openCameraWindow();
     // A symbol chosen in the camera window: into the box and drawn, saved
     // automatically when that is checked, as a dropped picture is.
     void showCameraSymbol(const QString& text);
@@ -132,7 +131,7 @@ private:
     void useLogo(const QString& path);
     // A path cut in its middle so that `prefix + path` fits one status line.
     QString fitted(const QString& prefix, const QString& path) const;
-    QPointer<CameraWindow> cameraWindow_;
+    QPointer<QWidget> cameraWindow_;
     void buildControls();
     void buildMenus();
     void applySettings(bool stored);

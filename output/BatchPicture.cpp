@@ -248,7 +248,12 @@ template <typename Pixel>
 QImage symbolSurface(const qr::QrCode& code, int engine, QImage::Format format, Pixel dark) {
     QImage surface(kSide, kSide, format);
     if (surface.isNull()) return {};
-    surface.fill(Qt::white);
+    // White straight into the bytes: QImage::fill of a grey picture paints
+    // through QPainter, at ten times the cost of the picture's own drawing.
+    if (format == QImage::Format_Grayscale8)
+        std::memset(surface.bits(), 0xff, static_cast<size_t>(surface.sizeInBytes()));
+    else
+        surface.fill(0xffffffffu);
     const QRect target = engine == 1 ? QRect(0, 0, kSide, kSide) : QRect(15, 15, 470, 470);
     if (code.matrix.width() > 0) drawSymbol<Pixel>(surface, code.matrix, target, dark);
     return surface;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 const QString kCameraKey = QStringLiteral("摄像头");
@@ -232,4 +233,10 @@ QImage CameraWindow::renderPreview() {
 void CameraWindow::closeEvent(QCloseEvent* event) {
     session_.stop();
     event->accept();
+}
+
+QWidget* newCameraWindow(QWidget* parent, const std::function<void(const QString&)>& chosen) {
+    auto* window = new CameraWindow(parent);
+    QObject::connect(window, &CameraWindow::chosen, window, chosen);
+    return window;
 }

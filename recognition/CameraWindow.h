@@ -7,6 +7,7 @@
 #include "CameraSession.h"
 
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -59,3 +60,7 @@ class CameraWindow : public QWidget {
     QLabel* status_ = nullptr;
     bool refreshing_ = false;
 };
+
+// A camera window (a top-level window over parent) whose chosen texts go to
+// chosen: what the camera module gives the main window.
+QWidget* newCameraWindow(QWidget* parent, const std::function<void(const QString&)>& chosen);

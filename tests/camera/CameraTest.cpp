@@ -2,6 +2,7 @@
 // through a video sink into the same session, reader and window the camera
 // feeds. The tests under LiveCamera run only inside tests/camera/fake-camera.sh.
 
+#include "CameraModule.h"
 #include "CameraSeen.h"
 #include "CameraWindow.h"
 #include "SyntheticFrames.h"
@@ -400,7 +401,15 @@ TEST(CameraWindowTest, AMirroredViewStillReadsAndItsOutlineIsMirrored) {
     EXPECT_GT(greenIn(half, preview.width()), 100); // so at the right of a mirrored view
 }
 
-class CameraToMainWindowTest : public MainWindowTest {};
+class CameraToMainWindowTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        camera_module::useLinked([](QWidget* parent, const std::function<void(const QString&)>* chosen) {
+            return newCameraWindow(parent, *chosen);
+        });
+    }
+};
 
 TEST_F(CameraToMainWindowTest, AClickOrEnterPutsTheSymbolIntoTheBoxAndSavesAsADropDoes) {
     const QString out = run.file("saved");
@@ -408,7 +417,8 @@ TEST_F(CameraToMainWindowTest, AClickOrEnterPutsTheSymbolIntoTheBoxAndSavesAsADr
     SettingsStore::write("默认保存路径", out + "/");
     SettingsStore::write("默认保存文件名", "cam");
     click("选择框2"); // 自动保存默认位置
-    CameraWindow* camera = window->openCameraWindow();
+    auto* camera = qobject_cast<CameraWindow*>(window->openCameraWindow());
+    ASSERT_NE(camera, nullptr);
     Feed feed(camera->session());
     feed.show(sceneWith("CLICKED 点击"));
     feed.show(blank());

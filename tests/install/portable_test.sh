@@ -22,7 +22,7 @@ runpath=$(readelf -d "$built" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p' | sed 's
 copy="$work/拷贝 的 程序"
 mkdir -p "$copy/lib"
 cp "$built" "$copy/"
-cp "$(dirname "$built")"/lib/libqrtool_program.so "$(dirname "$built")"/lib/libqrtool_encode.so "$copy/lib/"
+cp "$(dirname "$built")"/lib/libqrtool_{program,encode,camera}.so "$copy/lib/"
 # The build folder is out of reach by name: nothing may be loaded from it.
 export LD_LIBRARY_PATH=
 export LC_ALL=C.UTF-8
@@ -31,6 +31,18 @@ cd "$work"
 [[ $("$copy/qrtool" --version) == qrtool\ * ]] || fail "--version"
 "$copy/qrtool" encode -o "$work/a.png" "PORTABLE" || fail "encode"
 [[ $("$copy/qrtool" decode "$work/a.png") == PORTABLE ]] || fail "decode in the copy"
+# The camera module is found beside the program module: whatever cameras there
+# are, scan does not fail for want of it.
+"$copy/qrtool" scan --list >/dev/null 2>"$work/err" || true
+! grep -q "libqrtool_camera.so" "$work/err" || fail "scan in the copy: $(cat "$work/err")"
+# Without it, scan says which module is missing; everything else still works.
+mv "$copy/lib/libqrtool_camera.so" "$work/"
+status=0
+"$copy/qrtool" scan --list >/dev/null 2>"$work/err" || status=$?
+[[ $status == 1 ]] || fail "status $status for scan without the camera module"
+grep -q "libqrtool_camera.so" "$work/err" || fail "scan names no module: $(cat "$work/err")"
+[[ $("$copy/qrtool" decode "$work/a.png") == PORTABLE ]] || fail "decode without the camera module"
+mv "$work/libqrtool_camera.so" "$copy/lib/"
 
 # Without the program module: the reason and the folder looked in, status 1.
 rm "$copy/lib/libqrtool_program.so"
