@@ -822,7 +822,6 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     BatchLook look;
     std::optional<SheetRequest> sheet;
     if (const auto status = readBatchLook(parser, io, look, sheet)) return *status;
-    if (!sheet && !look.isDefault()) return usageError(io, kBatchGenerate, QStringLiteral("PENDING"));
     LogoChoice choice;
     if (const auto status = readLogoChoice(parser, kBatchGenerate, io, choice)) return *status;
     const QString encoding =
@@ -872,7 +871,8 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
         sheet ? generateSheet(rows, -1, text::argumentBytes(folder), *sheet,
                               terminalProgress(io, say("已生成", "generated")), inputs)
               : generateBatch(rows, -1, outFolder.name(), choice.snapshot, choice.logo,
-                              terminalProgress(io, say("已生成", "generated")), inputs, !parser.isSet("no-verify"));
+                              terminalProgress(io, say("已生成", "generated")), inputs, !parser.isSet("no-verify"),
+                              look);
     // The lines the import could not take as they stand, by number.
     for (const QString& note : importNotes(*import, cli::english())) tell(io, note);
     if (unnamed > 0)

@@ -1,4 +1,5 @@
 #include "BatchCore.h"
+#include "BatchLook.h"
 
 #include "BatchPicture.h"
 #include "Capacity.h"
@@ -323,19 +324,21 @@ struct Rendered {
 
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs,
-                           bool verify) {
+                           bool verify, const BatchLook& look) {
     size_t next = 0;
     const RowSource source = [&]() -> std::optional<GenerationRow> {
         if (next >= rows.size()) return std::nullopt;
         return rows[next++];
     };
-    return generateBatch(source, static_cast<int>(rows.size()), folder, choice, logo, progress, inputs, verify);
+    return generateBatch(source, static_cast<int>(rows.size()), folder, choice, logo, progress, inputs, verify, look);
 }
 
 BatchOutcome generateBatch(const RowSource& source, int total, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs,
-                           bool verify) {
+                           bool verify, const BatchLook& look) {
     BatchOutcome outcome;
+    const bool looked = !look.isDefault();
+    const QString extension = looked ? "." + formatExtension(look.format) : QStringLiteral(".jpg");
     const OutputFolder out(folder.toStdString(), inputs);
     // Worker threads take rows in order and render them; flush threads write
     // each picture into an unnamed file and wait for the disk, many at once, so
@@ -361,7 +364,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             return r;
         }
         r.label = rowLabel(row.line > 0 ? row.line : index + 1, row.name);
-        r.target = out.target((row.name + ".jpg").toStdString());
+        r.target = out.target((row.name + extension).toStdString());
         if (!out.usable()) {
             r.failure = folder + "：" + reason(out.error());
             r.error = out.error();
@@ -372,6 +375,13 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             return r;
         }
         try {
+            if (looked) {
+                const LookedPicture picture = drawLooked(row, look, verify);
+                if (picture.bytes.isEmpty()) r.failure = r.label + "：无法编码图片";
+                r.unverified = picture.unverified;
+                r.jpeg = picture.bytes; // the file's bytes, whatever its format
+                return r;
+            }
             QString why;
             thread_local std::vector<uint8_t> decoded; // the luma plane a decoder makes of the JPEG
             const QByteArray jpeg = batchJpeg(qr::encodeSymbol(text::toGb(row.content), "Q"), choice.engine,
@@ -383,7 +393,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                 const SymbolCheck check = checkBatchPicture(
                     jpeg, decoded, row.content,
                     withLogo ? std::optional<QRect>(logoSquare(250, choice.logoSize)) : std::nullopt);
-                if (!check.reads) r.unverified = check.warning();
+                if (!check.passes()) r.unverified = check.warning();
             }
             r.jpeg = jpeg;
         } catch (const qr::EncoderAbort& e) {

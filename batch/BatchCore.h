@@ -179,14 +179,15 @@ struct GenerationRow {
 // can no longer be written stops the run, rows before it stay written. Every
 // failure is named by the row's line and name. Progress is reported every 16 rows. With verify, each JPEG is read
 // back on the worker that made it; rows that do not read back are written and
-// listed as unverified.
+// listed as unverified. A look other than the default draws each row in it
+// (BatchLook.h), named name + "." + its format's extension, without the logo.
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress,
-                           const std::set<files::FileId>& inputs = {}, bool verify = true);
+                           const std::set<files::FileId>& inputs = {}, bool verify = true, const BatchLook& look = {});
 
 // A source of rows read one at a time (so a huge CSV is never held whole):
 // the next row, or nothing at the end.
 using RowSource = std::function<std::optional<GenerationRow>()>;
 BatchOutcome generateBatch(const RowSource& rows, int total, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs = {},
-                           bool verify = true);
+                           bool verify = true, const BatchLook& look = {});

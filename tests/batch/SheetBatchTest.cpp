@@ -145,4 +145,56 @@ TEST(LabelSheet, ASheetThatCannotBeMadeWritesNothing) {
     EXPECT_TRUE(outcome.failures[0].startsWith(QStringLiteral("第 3 行（n2）"))) << outcome.failures[0].toStdString();
 }
 
+// Batch pictures in every format and look: named by their format, read back
+// from what a viewer shows (rsvg-convert, pdftoppm), with their captions.
+TEST(BatchLooks, EveryFormatReadsBackUnderItsName) {
+    QTemporaryDir dir;
+    const std::vector<GenerationRow> rows = labels(3);
+    struct LookCase {
+        SymbolFormat format;
+        CaptionSource captions;
+        const char* dark;
+        int pixels;
+    } cases[] = {{SymbolFormat::Png, CaptionSource::Column, "#0d47a1", 300},
+                 {SymbolFormat::Jpeg, CaptionSource::Content, "#000000", 640},
+                 {SymbolFormat::Bmp, CaptionSource::None, "#4a148c", 500},
+                 {SymbolFormat::Svg, CaptionSource::Column, "#1b5e20", 400},
+                 {SymbolFormat::Pdf, CaptionSource::Column, "#000000", 500}};
+    for (const LookCase& c : cases) {
+        const QString ext = formatExtension(c.format);
+        SCOPED_TRACE(ext.toStdString());
+        BatchLook look;
+        look.format = c.format;
+        look.captions = c.captions;
+        look.style.dark = QColor(c.dark);
+        look.pixels = c.pixels;
+        const QString folder = dir.filePath(ext);
+        QDir().mkpath(folder);
+        const BatchOutcome outcome = generateBatch(rows, folder, RenderSnapshot{}, QImage(), {}, {}, true, look);
+        EXPECT_EQ(outcome.written, 3);
+        EXPECT_TRUE(outcome.failures.isEmpty() && outcome.unverified.isEmpty());
+        for (const GenerationRow& row : rows) {
+            const QString path = folder + "/" + row.name + "." + ext;
+            ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+            QString picture = path;
+            if (c.format == SymbolFormat::Svg) {
+                QProcess::execute("rsvg-convert", {"-b", "white", "-o", path + ".png", path});
+                picture += ".png";
+            } else if (c.format == SymbolFormat::Pdf) {
+                QProcess::execute("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", path, path});
+                picture += ".png";
+            }
+            const QImage grey = QImage(picture).convertToFormat(QImage::Format_Grayscale8);
+            ASSERT_FALSE(grey.isNull());
+            EXPECT_TRUE(zxingReads(grey, row.content.toStdString()));
+            EXPECT_TRUE(zbarReads(grey, row.content.toStdString()));
+            // A caption makes the picture taller than wide.
+            if (c.format != SymbolFormat::Svg && c.format != SymbolFormat::Pdf) {
+                EXPECT_EQ(grey.width(), c.pixels);
+                EXPECT_EQ(grey.height() > grey.width(), c.captions != CaptionSource::None);
+            }
+        }
+    }
+}
+
 } // namespace
