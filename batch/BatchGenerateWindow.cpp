@@ -6,9 +6,11 @@
 #include "Files.h"
 #include "History.h"
 #include "RenderChoice.h"
+#include "SheetBatch.h"
 #include "SettingsStore.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -30,7 +32,7 @@ std::optional<ImportedCsv> readGenerationCsv(const QString& path) {
     std::vector<int> unnamed;
     int unnamedCount = 0;
     while (auto row = import->next()) {
-        csv.rows.push_back({row->first, row->second, import->line()});
+        csv.rows.push_back({row->first, row->second, import->line(), import->third()});
         if (row->first.isEmpty() && ++unnamedCount <= static_cast<int>(CsvImport::kNamedLines))
             unnamed.push_back(import->line());
     }
@@ -68,6 +70,8 @@ BatchGenerateWindow::BatchGenerateWindow(Dialogs& dialogs, const RenderChoice& c
     // The same from the keyboard and from the list's context menu.
     connect(addWindowAction(this, QStringLiteral("导入文件…"), QKeySequence::Open), &QAction::triggered, this,
             &BatchGenerateWindow::chooseAndImport);
+    connect(addWindowAction(this, QStringLiteral("生成标签页…"), QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, &BatchGenerateWindow::generateSheet);
     connect(addWindowAction(this, QStringLiteral("关闭"), QKeySequence(Qt::CTRL | Qt::Key_W)), &QAction::triggered,
             this, &QWidget::close);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -158,6 +162,52 @@ void BatchGenerateWindow::generateAll() {
     status_->message->setText(head);
     status_->message->setToolTip(lines.join("\n"));
     dialogs_->information(lines.join("\n"));
+}
+
+void BatchGenerateWindow::generateSheet() {
+    if (rows_.empty()) {
+        status_->message->setText(QStringLiteral("列表中没有行：请先导入文件"));
+        return;
+    }
+    QString path = dialogs_->saveFile(desktopFolder(), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) {
+        dialogs_->information(QStringLiteral("请输入文件名"));
+        return;
+    }
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    SheetRequest request;
+    const bool column = std::any_of(rows_.begin(), rows_.end(), [](const GenerationRow& r) { return !r.caption.isEmpty(); });
+    request.captions = column ? CaptionSource::Column : CaptionSource::Content;
+    QProgressDialog progress(QStringLiteral("正在生成…"), QStringLiteral("取消"), 0, static_cast<int>(rows_.size()), this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    size_t next = 0;
+    const BatchOutcome outcome = ::generateSheet(
+        [&]() -> std::optional<GenerationRow> {
+            if (next >= rows_.size()) return std::nullopt;
+            return rows_[next++];
+        },
+        static_cast<int>(rows_.size()), QFile::encodeName(path).toStdString(), request,
+        [&](int done, int) {
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        },
+        inputs_);
+    progress.close();
+    QStringList lines;
+    if (!outcome.stopped.isEmpty()) {
+        lines << QStringLiteral("保存失败：") + outcome.stopped;
+    } else if (outcome.cancelled) {
+        lines << QStringLiteral("已取消：标签页未保存");
+    } else {
+        lines << QStringLiteral("已保存标签页：%1（%2 个标签）").arg(path).arg(outcome.written);
+        if (outcome.failed() > 0) lines << outcome.failures.mid(0, 10);
+        lines << outcome.unverifiedSummary();
+    }
+    status_->message->setText(lines.first());
+    status_->message->setToolTip(lines.join("\n"));
+    if (lines.size() > 1 || !outcome.stopped.isEmpty()) dialogs_->information(lines.join("\n"));
 }
 
 void BatchGenerateWindow::exportTemplate() {
