@@ -94,8 +94,19 @@ std::string svgOfMatrix(const qr::ByteMatrix& matrix, int quietZone, int size, c
             .append("\"/>\n");
     }
     if (!style.caption.empty()) {
+        // A caption that would be wider than the symbol gets a smaller font
+        // (a wide character counts as one font size, any other as 0.6): the
+        // renderers do not all honour textLength.
+        double ems = 0;
+        for (size_t i = 0; i < style.caption.size();) {
+            const auto c = static_cast<unsigned char>(style.caption[i]);
+            const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            ems += length >= 3 ? 1.0 : 0.6;
+            i += length;
+        }
+        const double font = ems * captionFont > modules * 0.95 ? modules * 0.95 / ems : captionFont;
         svg.append("<text x=\"").append(number(modules / 2.0)).append("\" y=\"");
-        svg.append(number(modules + captionHeight / 2)).append("\" font-size=\"").append(number(captionFont));
+        svg.append(number(modules + captionHeight / 2)).append("\" font-size=\"").append(number(font));
         svg.append("\" font-family=\"")
             .append(escaped(style.captionFamily.empty() ? std::string("sans-serif") : style.captionFamily));
         svg.append("\" fill=\"").append(style.dark);
