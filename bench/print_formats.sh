@@ -10,9 +10,12 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 text="https://example.com/inventory/item?id=004711"
 peers=(--command-name "qrencode -t SVG" "qrencode -l Q -t SVG -o $work/qrencode.svg $text")
-if command -v segno >/dev/null; then
-    peers+=(--command-name "segno -o x.svg" "segno --error q --output $work/segno.svg $text")
-    peers+=(--command-name "segno -o x.pdf" "segno --error q --output $work/segno.pdf $text")
+# segno (python3-segno) has no command of its own in Debian: its save() from
+# the system's Python, as a script would call it.
+if /usr/bin/python3 -c 'import segno' 2>/dev/null; then
+    save="import segno, sys; segno.make(sys.argv[1], error='q').save(sys.argv[2])"
+    peers+=(--command-name "segno x.svg" "/usr/bin/python3 -c \"$save\" $text $work/segno.svg")
+    peers+=(--command-name "segno x.pdf" "/usr/bin/python3 -c \"$save\" $text $work/segno.pdf")
 fi
 hyperfine --shell=none --warmup 5 --runs "${RUNS:-100}" --export-markdown "$work/vector.md" "${peers[@]}" \
     --command-name "qrtool encode -o x.svg" "$qrtool encode -o $work/qrtool.svg $text" \
