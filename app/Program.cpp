@@ -4,6 +4,7 @@
 #include "CommandText.h"
 #include "Commands.h"
 #include "EncoderError.h"
+#include "Language.h"
 #include "MainWindow.h"
 #include "Startup.h"
 #include "Text.h"
@@ -47,7 +48,9 @@ int runHeadless(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_DFL);
     const QStringList args = argumentsOf(argc, argv);
     int status;
-    if (runsWithoutApplication(args)) {
+    // Help and version need no application, unless their texts are to be
+    // translated (which needs one for its translators).
+    if (runsWithoutApplication(args) && !language::localeIsEnglish()) {
         status = runCommand(args);
     } else if (args.value(0) == "decode" && args.contains("--clipboard")) {
         // The clipboard belongs to the display: the one command that needs it.
@@ -57,11 +60,13 @@ int runHeadless(int argc, char* argv[]) {
         }
         qInstallMessageHandler(quietHandler);
         QGuiApplication app(argc, argv);
+        language::install(language::Choice::System);
         startUp();
         status = runCommand(args);
     } else {
         qInstallMessageHandler(quietHandler);
         QCoreApplication app(argc, argv);
+        language::install(language::Choice::System);
         startUp();
         status = runCommand(args);
     }
@@ -69,11 +74,8 @@ int runHeadless(int argc, char* argv[]) {
 }
 
 QString noDisplayMessage() {
-    return cli::say(
-        "qrtool: 没有可用的显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；"
-        "命令行用法见 qrtool --help",
-        "qrtool: no display to open the window on (DISPLAY or WAYLAND_DISPLAY); for the command line "
-        "see qrtool --help");
+    return CommandText::tr("qrtool: 没有可用的显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；"
+        "命令行用法见 qrtool --help");
 }
 
 // True when Qt is told which platform to use, or a display is there to try.
@@ -113,7 +115,7 @@ int runWindow(int argc, char* argv[], bool camera) {
     files.removeAll(QStringLiteral("--camera"));
     for (const QString& f : files)
         if (f.startsWith("-")) {
-            cli::printLine(stderr, cli::say("qrtool: 未知的选项 %1", "qrtool: unknown option %1").arg(f));
+            cli::printLine(stderr, CommandText::tr("qrtool: 未知的选项 %1").arg(f));
             return kExitUsage;
         }
     MainWindow window;

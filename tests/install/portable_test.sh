@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A copy of the build's program folder (qrtool and lib/) starts wherever it
+# A copy of the build's program folder (qrtool, lib/, translations/) starts wherever it
 # lands: its run path is relative to the program file. Without its module the
 # program says why on standard error, and names the folder it looked in.
 #   portable_test.sh PATH_TO_BUILT_QRTOOL
@@ -23,6 +23,7 @@ copy="$work/拷贝 的 程序"
 mkdir -p "$copy/lib"
 cp "$built" "$copy/"
 cp "$(dirname "$built")"/lib/libqrtool_program.so "$(dirname "$built")"/lib/libqrtool_encode.so "$copy/lib/"
+cp -r "$(dirname "$built")"/translations "$copy/"
 # The build folder is out of reach by name: nothing may be loaded from it.
 export LD_LIBRARY_PATH=
 export LC_ALL=C.UTF-8
@@ -31,6 +32,10 @@ cd "$work"
 [[ $("$copy/qrtool" --version) == qrtool\ * ]] || fail "--version"
 "$copy/qrtool" encode -o "$work/a.png" "PORTABLE" || fail "encode"
 [[ $("$copy/qrtool" decode "$work/a.png") == PORTABLE ]] || fail "decode in the copy"
+# The translation beside the program: English help and messages under an English locale.
+LC_ALL=en_US.UTF-8 "$copy/qrtool" encode --help | grep -q "^Usage: qrtool encode" || fail "English help in the copy"
+LC_ALL=en_US.UTF-8 "$copy/qrtool" decode "$work/missing.png" 2>&1 | grep -q "file not found" ||
+    fail "English message in the copy"
 
 # Without the program module: the reason and the folder looked in, status 1.
 rm "$copy/lib/libqrtool_program.so"
