@@ -279,8 +279,8 @@ void MainWindow::buildMenus() {
     QAction* where = settings->addAction(tr("默认保存位置"));
     where->setObjectName("默认保存位置");
     connect(where, &QAction::triggered, this, &MainWindow::openSettings);
-    buildLanguageMenu(settings);
     addHistoryMenus(advanced, settings);
+    buildLanguageMenu(settings);
 }
 
 void MainWindow::applySettings(bool stored) {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QAction>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -181,6 +182,35 @@ TEST(DesktopApplication, QtsOwnTextsFollowTheLanguageAndTheWindowHasItsIcon) {
         QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text().remove('&'), c.ok);
         EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&').left(c.cancel.size()), c.cancel);
+    }
+}
+
+// 设置 > 语言: the choice is kept in config.ini, the status line says when it
+// changes the language, and the next start (the next set-up) speaks it.
+TEST(DesktopApplication, TheLanguageMenuKeepsTheChoiceForTheNextStart) {
+    TempRunDir run;
+    DesktopFont font(11, QStringLiteral("中文"));
+    ScriptedDialogs dialogs;
+    {
+        MainWindow main(&dialogs);
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("二维码工具"));
+        auto* english = main.findChild<QAction*>("English");
+        ASSERT_NE(english, nullptr);
+        english->trigger();
+        EXPECT_TRUE(english->isChecked());
+        EXPECT_EQ(SettingsStore::read(QString::fromUtf8(kLanguageKey)), QStringLiteral("English"));
+        EXPECT_EQ(main.findChild<QLabel*>("状态行")->text(),
+                  QStringLiteral("The interface will be in English from the next start."));
+    }
+    setUpDesktopApplication(*qApp);
+    {
+        MainWindow main(&dialogs);
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("QR Tool"));
+        EXPECT_TRUE(main.findChild<QAction*>("English")->isChecked());
+        main.findChild<QAction*>("中文")->trigger();
+        EXPECT_EQ(main.findChild<QLabel*>("状态行")->text(), QStringLiteral("下次启动时界面将使用中文。"));
+        main.findChild<QAction*>("跟随系统")->trigger();
+        EXPECT_EQ(SettingsStore::read(QString::fromUtf8(kLanguageKey)), QStringLiteral("跟随系统"));
     }
 }
 
