@@ -200,7 +200,7 @@ void MainWindow::buildControls() {
     logoCheck_ = new QCheckBox(tr("生成logo二维码"), logoGroup_);
     logoCheck_->setObjectName("选择框1");
     logoCheck_->setGeometry(13, 20, 104, 24);
-    logoGroup_->setAccessibleName(QStringLiteral("logo"));
+    logoGroup_->setAccessibleName(tr("logo"));
     logoCheck_->setAccessibleName(tr("生成logo二维码"));
     logoCheck_->setAccessibleDescription(tr("在二维码中央画上logo"));
     connect(logoCheck_, &QCheckBox::clicked, this, [this](bool checked) {

@@ -1926,6 +1926,10 @@ Settings changed in this run will not be kept for the next start.</translation>
         <source>生成引擎</source>
         <translation>Engine</translation>
     </message>
+    <message>
+        <source>logo</source>
+        <translation>Logo</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowHistoryText</name>
