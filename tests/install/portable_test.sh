@@ -33,9 +33,10 @@ cd "$work"
 "$copy/qrtool" encode -o "$work/a.png" "PORTABLE" || fail "encode"
 [[ $("$copy/qrtool" decode "$work/a.png") == PORTABLE ]] || fail "decode in the copy"
 # The translation beside the program: English help and messages under an English locale.
-LC_ALL=en_US.UTF-8 "$copy/qrtool" encode --help | grep -q "^Usage: qrtool encode" || fail "English help in the copy"
-LC_ALL=en_US.UTF-8 "$copy/qrtool" decode "$work/missing.png" 2>&1 | grep -q "file not found" ||
-    fail "English message in the copy"
+said=$(LC_ALL=en_US.UTF-8 "$copy/qrtool" encode --help)
+[[ $said == "Usage: qrtool encode"* ]] || fail "English help in the copy: $said"
+said=$(LC_ALL=en_US.UTF-8 "$copy/qrtool" decode "$work/missing.png" 2>&1 || true)
+[[ $said == *"file not found"* ]] || fail "English message in the copy: $said"
 
 # Without the program module: the reason and the folder looked in, status 1.
 rm "$copy/lib/libqrtool_program.so"
