@@ -14,7 +14,9 @@
 
 namespace cli {
 
-QString translated(const char* text) { return QCoreApplication::translate("CommandText", text); }
+QString translated(const char* text) {
+    return QCoreApplication::translate("CommandText", text);
+}
 
 QString program() {
     return QStringLiteral("qrtool");
@@ -73,8 +75,7 @@ QString usageLine(const CommandSpec& spec) {
 }
 
 QString helpText(const CommandSpec& spec) {
-    QString text =
-        usageLine(spec) + "\n" + translated(spec.text) + "\n\n" + CommandText::tr("选项：") + "\n";
+    QString text = usageLine(spec) + "\n" + translated(spec.text) + "\n\n" + CommandText::tr("选项：") + "\n";
     std::vector<OptionSpec> options = spec.options;
     options.push_back({{"h", "help"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "显示此帮助")});
     for (const OptionSpec& o : options) {
@@ -107,8 +108,7 @@ std::optional<int> parse(const CommandSpec& spec, const QStringList& args, const
     if (words.size() < spec.minArguments)
         return usageError(io, spec, CommandText::tr("缺少参数 %1").arg(QString::fromUtf8(spec.arguments)));
     if (spec.maxArguments >= 0 && words.size() > spec.maxArguments)
-        return usageError(
-            io, spec, CommandText::tr("多余的参数 “%1”").arg(words.value(spec.maxArguments)));
+        return usageError(io, spec, CommandText::tr("多余的参数 “%1”").arg(words.value(spec.maxArguments)));
     return std::nullopt;
 }
 
@@ -136,7 +136,8 @@ bool writeResult(const Io& io, const QString& path, std::string_view bytes) {
     errno = 0;
     if (files::writeFileAtomic(text::argumentBytes(path), bytes)) return true;
     const int error = errno;
-    tell(io, CommandText::tr("无法写入 %1：%2").arg(path, reasons::writeFailure(text::argumentBytes(path), error)));
+    tell(io, CommandText::tr("无法写入 %1：%2")
+                 .arg(path, reasons::writeFailure(text::argumentBytes(path), error)));
     return false;
 }
 

@@ -49,9 +49,9 @@ struct OptionSpec {
 
 struct CommandSpec {
     QString name;
-    const char* arguments; // after "[OPTIONS]" in the usage line, e.g. "FILE..."
-    const char* brief;     // one line for the program's help
-    const char* text;      // what the command does, for its help
+    const char* arguments;           // after "[OPTIONS]" in the usage line, e.g. "FILE..."
+    const char* brief;               // one line for the program's help
+    const char* text;                // what the command does, for its help
     std::vector<OptionSpec> options; // -h, --help is added to every command
     int minArguments;
     int maxArguments;   // -1: no limit

@@ -11,8 +11,8 @@
 #include "CommandText.h"
 #include "EncoderError.h"
 #include "FileCollector.h"
-#include "HistoryCommand.h"
 #include "Files.h"
+#include "HistoryCommand.h"
 #include "ImageFiles.h"
 #include "OrderedPipeline.h"
 #include "Reasons.h"
@@ -226,8 +226,7 @@ FileResult recognizeOne(const std::string& fsPath, std::FILE* in) {
                 static_cast<qint64>(bytes.size()) ||
             !copy.flush()) {
             r.code = -2;
-            r.message =
-                CommandText::tr("无法写入临时文件：%1").arg(copy.errorString());
+            r.message = CommandText::tr("无法写入临时文件：%1").arg(copy.errorString());
             r.windowText = decoderMessage(-2);
             return r;
         }
@@ -287,31 +286,31 @@ const CommandSpec kDecode{
     "decode",
     "FILE...",
     QT_TRANSLATE_NOOP("CommandText", "识别图片中的二维码"),
-    QT_TRANSLATE_NOOP("CommandText", "识别每个图片中的每个二维码，每个一行；多个文件时每行为 \"路径: 文本\"。FILE 为 \"-\" "
-    "时从标准输入读取图片。"
-    "消息写到标准错误。"),
+    QT_TRANSLATE_NOOP("CommandText",
+                      "识别每个图片中的每个二维码，每个一行；多个文件时每行为 \"路径: 文本\"。FILE 为 \"-\" "
+                      "时从标准输入读取图片。"
+                      "消息写到标准错误。"),
     {
-        {{"raw"},
-         nullptr,
-         QT_TRANSLATE_NOOP("CommandText", "只输出文本；只有一个二维码时不加换行")},
+        {{"raw"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "只输出文本；只有一个二维码时不加换行")},
         {{"json"},
          nullptr,
-         QT_TRANSLATE_NOOP("CommandText", "每个文件一行 JSON：path，symbols（text，已知时 position、version、level）或 error")},
-        {{"clipboard"},
-         nullptr,
-         QT_TRANSLATE_NOOP("CommandText", "也识别剪贴板中的图片（需要显示）")},
+         QT_TRANSLATE_NOOP(
+             "CommandText",
+             "每个文件一行 JSON：path，symbols（text，已知时 position、version、level）或 error")},
+        {{"clipboard"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "也识别剪贴板中的图片（需要显示）")},
     },
     0,
     -1,
-    QT_TRANSLATE_NOOP("CommandText", "退出状态：0 每个文件都有二维码；1 有文件无法读取；2 用法错误；4 有可读的文件中没有二维码。"),
+    QT_TRANSLATE_NOOP(
+        "CommandText",
+        "退出状态：0 每个文件都有二维码；1 有文件无法读取；2 用法错误；4 有可读的文件中没有二维码。"),
 };
 
 int decodeCommand(const QStringList& args, const Io& io) {
     QCommandLineParser parser;
     if (const auto status = parse(kDecode, args, io, parser)) return *status;
     if (parser.isSet("raw") && parser.isSet("json"))
-        return usageError(io, kDecode,
-                          CommandText::tr("--raw 和 --json 不能同时使用"));
+        return usageError(io, kDecode, CommandText::tr("--raw 和 --json 不能同时使用"));
     QStringList paths = parser.positionalArguments();
     std::optional<ClipboardPicture> clipboard;
     if (parser.isSet("clipboard")) {
@@ -326,7 +325,8 @@ int decodeCommand(const QStringList& args, const Io& io) {
         }
         paths.prepend(clipboard->path());
     } else if (paths.isEmpty()) {
-        return usageError(io, kDecode, CommandText::tr("缺少参数 %1").arg(QString::fromUtf8(kDecode.arguments)));
+        return usageError(io, kDecode,
+                          CommandText::tr("缺少参数 %1").arg(QString::fromUtf8(kDecode.arguments)));
     }
     std::vector<FileResult> results;
     for (const QString& path : paths) {
@@ -374,38 +374,35 @@ const CommandSpec kBatchRecognize{
     "batch-recognize",
     "PATH...",
     QT_TRANSLATE_NOOP("CommandText", "批量识别文件和文件夹中的图片，可导出 CSV、另存识别内容"),
-    QT_TRANSLATE_NOOP("CommandText", "识别文件和文件夹（含子文件夹）中扩展名为 jpg、jpeg、png、gif、tif、tiff、bmp、webp（不分大小写）的图片，按顺序逐行输出：文本<TAB>路径。"
-    "文本和路径中的反斜杠、TAB、CR、LF 写作 \\\\、\\t、\\r、\\n；无法识别的文件以消息为文本。"),
+    QT_TRANSLATE_NOOP(
+        "CommandText",
+        "识别文件和文件夹（含子文件夹）中扩展名为 "
+        "jpg、jpeg、png、gif、tif、tiff、bmp、webp（不分大小写）的图片，按顺序逐行输出：文本<TAB>路径。"
+        "文本和路径中的反斜杠、TAB、CR、LF 写作 \\\\、\\t、\\r、\\n；无法识别的文件以消息为文本。"),
     {
-        {{"json"},
-         nullptr,
-         QT_TRANSLATE_NOOP("CommandText", "每个文件一行 JSON（与 decode --json 相同）")},
+        {{"json"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "每个文件一行 JSON（与 decode --json 相同）")},
         {{"csv"},
          "FILE",
          QT_TRANSLATE_NOOP("CommandText", "把结果写成 CSV 文件（\"识别内容,文件路径\"），\"-\" 为标准输出")},
         {{"csv-encoding"},
          "gb18030|utf-8",
-         QT_TRANSLATE_NOOP("CommandText", "CSV 的编码，默认 gb18030；utf-8 带字节顺序标记（便于电子表格程序）")},
+         QT_TRANSLATE_NOOP("CommandText",
+                           "CSV 的编码，默认 gb18030；utf-8 带字节顺序标记（便于电子表格程序）")},
         {{"save-symbols"},
          "DIR",
          QT_TRANSLATE_NOOP("CommandText", "另存识别内容：为每个识别出的文本在 DIR 中生成 500 x 500 的 JPEG")},
         {{"engine"}, "1|2", QT_TRANSLATE_NOOP("CommandText", "另存时的生成引擎，默认 1")},
-        {{"logo"},
-         "FILE",
-         QT_TRANSLATE_NOOP("CommandText", "另存时在中心放置的 logo 图片")},
-        {{"logo-size"},
-         "N",
-         QT_TRANSLATE_NOOP("CommandText", "logo 边长（像素），1 到 500，默认 50")},
-        {{"no-verify"},
-         nullptr,
-         QT_TRANSLATE_NOOP("CommandText", "不读回检查写出的二维码图片")},
+        {{"logo"}, "FILE", QT_TRANSLATE_NOOP("CommandText", "另存时在中心放置的 logo 图片")},
+        {{"logo-size"}, "N", QT_TRANSLATE_NOOP("CommandText", "logo 边长（像素），1 到 500，默认 50")},
+        {{"no-verify"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "不读回检查写出的二维码图片")},
     },
     1,
     -1,
-    QT_TRANSLATE_NOOP("CommandText", "退出状态：0 全部识别（并写出）；1 有文件无法读取、没有二维码、文本无法编码、图片无法写出或写出的二维码读不回；2 "
-    "用法错误。"),
+    QT_TRANSLATE_NOOP("CommandText",
+                      "退出状态：0 全部识别（并写出）；1 "
+                      "有文件无法读取、没有二维码、文本无法编码、图片无法写出或写出的二维码读不回；2 "
+                      "用法错误。"),
 };
-
 
 // A progress line on standard error while standard output is not the terminal.
 Progress terminalProgress(const Io& io, const QString& what) {
@@ -431,19 +428,14 @@ std::optional<int> readLogoChoice(const QCommandLineParser& parser, const Comman
     const auto engine = engineOption(parser);
     if (!engine) return usageError(io, spec, CommandText::tr("--engine 只能是 1 或 2"));
     const auto logoSize = numberOption(parser, "logo-size", 50, 1, 500);
-    if (!logoSize)
-        return usageError(
-            io, spec,
-            CommandText::tr("--logo-size 只能是 1 到 500 的整数"));
+    if (!logoSize) return usageError(io, spec, CommandText::tr("--logo-size 只能是 1 到 500 的整数"));
     choice.snapshot.engine = *engine;
     choice.snapshot.logoSize = *logoSize;
     if (parser.isSet("logo")) {
         choice.snapshot.logoOn = true;
         choice.logo = loadLogoFile(ArgumentPath(parser.value("logo")).name(), *logoSize);
         if (choice.logo.isNull())
-            return usageError(
-                io, spec,
-                CommandText::tr("无法读取 logo 图片 %1").arg(parser.value("logo")));
+            return usageError(io, spec, CommandText::tr("无法读取 logo 图片 %1").arg(parser.value("logo")));
     }
     return std::nullopt;
 }
@@ -456,17 +448,13 @@ std::string csvBytes(const std::string& gb, bool utf8) {
 
 // "written N, skipped S, failed F" on standard error.
 void printSummary(const Io& io, int written, int skipped, int failed) {
-    tell(io, CommandText::tr("已写入 %1 个，跳过 %2 个，失败 %3 个")
-                 .arg(written)
-                 .arg(skipped)
-                 .arg(failed));
+    tell(io, CommandText::tr("已写入 %1 个，跳过 %2 个，失败 %3 个").arg(written).arg(skipped).arg(failed));
 }
 
 // The written pictures that do not read back: a count, then each "path：warning".
 void printUnverified(const Io& io, const BatchOutcome& outcome) {
     if (outcome.unverified.isEmpty()) return;
-    tell(io, CommandText::tr("%1 个写出的二维码读不回，可能无法扫描：")
-                 .arg(outcome.unverified.size()));
+    tell(io, CommandText::tr("%1 个写出的二维码读不回，可能无法扫描：").arg(outcome.unverified.size()));
     for (const QString& line : outcome.unverified) printLine(io.err, line);
 }
 
@@ -478,17 +466,13 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     const QString encoding =
         parser.isSet("csv-encoding") ? encodingName(parser.value("csv-encoding")) : "gb18030";
     if (encoding.isEmpty())
-        return usageError(
-            io, kBatchRecognize,
-            CommandText::tr("--csv-encoding 只能是 gb18030 或 utf-8"));
+        return usageError(io, kBatchRecognize, CommandText::tr("--csv-encoding 只能是 gb18030 或 utf-8"));
     if (json && csv == "-")
-        return usageError(io, kBatchRecognize,
-                          CommandText::tr("--json 和 --csv - 不能同时使用"));
+        return usageError(io, kBatchRecognize, CommandText::tr("--json 和 --csv - 不能同时使用"));
     const QString saveFolder = parser.value("save-symbols");
     for (const char* option : {"engine", "logo", "logo-size", "no-verify"})
         if (parser.isSet(option) && saveFolder.isEmpty())
-            return usageError(io, kBatchRecognize,
-                              CommandText::tr("--%1 只用于 --save-symbols").arg(option));
+            return usageError(io, kBatchRecognize, CommandText::tr("--%1 只用于 --save-symbols").arg(option));
     LogoChoice choice;
     if (const auto status = readLogoChoice(parser, kBatchRecognize, io, choice)) return *status;
 
@@ -502,11 +486,11 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
         tell(io, CommandText::tr("无法读取文件夹 %1：%2")
                      .arg(text::displayPath(u.path), reasons::fromErrno(u.error)));
     if (skipped > 0)
-        tell(io, CommandText::tr("扩展名筛选跳过了 %1 个文件（只读取 jpg、jpeg、png、gif、tif、tiff、bmp、webp）")
-                     .arg(skipped));
+        tell(io,
+             CommandText::tr("扩展名筛选跳过了 %1 个文件（只读取 jpg、jpeg、png、gif、tif、tiff、bmp、webp）")
+                 .arg(skipped));
     if (!csv.isEmpty() && csv != "-" && sameFileAsAny(text::argumentBytes(csv), pictures)) {
-        tell(io, CommandText::tr("%1 是要识别的图片之一，不能写成 CSV")
-                     .arg(csv));
+        tell(io, CommandText::tr("%1 是要识别的图片之一，不能写成 CSV").arg(csv));
         return kExitFailure;
     }
 
@@ -579,7 +563,8 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
             terminalProgress(io, CommandText::tr("已生成")), [&choice](int) { return choice.logo; },
             !parser.isSet("no-verify"));
         // Rows the encoder refused are among the failures, each named by its row.
-        for (const QString& f : outcome.failures) printLine(io.err, f);
+        for (const QString& f : outcome.failures)
+            printLine(io.err, f);
         if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);
         const int failed = outcome.failed();
         printSummary(io, outcome.written, static_cast<int>(rows.size()) - outcome.written - failed, failed);
@@ -599,26 +584,25 @@ const CommandSpec kBatchGenerate{
     "CSV OUTDIR",
     QT_TRANSLATE_NOOP("CommandText", "按 CSV 的每一行生成一张 JPEG 图片"),
     QT_TRANSLATE_NOOP("CommandText", "为 CSV 的每一行（文件名,生成内容）生成一张 500 x 500 的 "
-    "JPEG：OUTDIR/文件名.jpg。第一行默认是表头，跳过。"),
+                                     "JPEG：OUTDIR/文件名.jpg。第一行默认是表头，跳过。"),
     {
         {{"engine"},
          "1|2",
          QT_TRANSLATE_NOOP("CommandText", "按哪个引擎的方式放置二维码（二维码总由引擎1 生成），默认 1")},
         {{"logo"}, "FILE", QT_TRANSLATE_NOOP("CommandText", "在中心放置的 logo 图片")},
-        {{"logo-size"},
-         "N",
-         QT_TRANSLATE_NOOP("CommandText", "logo 边长（像素），1 到 500，默认 50")},
+        {{"logo-size"}, "N", QT_TRANSLATE_NOOP("CommandText", "logo 边长（像素），1 到 500，默认 50")},
         {{"no-header"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "第一行也是数据，不跳过")},
         {{"encoding"},
          "utf-8|gb18030",
-         QT_TRANSLATE_NOOP("CommandText", "CSV 的编码，默认自动识别（有效的 UTF-8 按 UTF-8，其他按 GB18030）")},
-        {{"no-verify"},
-         nullptr,
-         QT_TRANSLATE_NOOP("CommandText", "不读回检查写出的二维码图片")},
+         QT_TRANSLATE_NOOP("CommandText",
+                           "CSV 的编码，默认自动识别（有效的 UTF-8 按 UTF-8，其他按 GB18030）")},
+        {{"no-verify"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "不读回检查写出的二维码图片")},
     },
     2,
     2,
-    QT_TRANSLATE_NOOP("CommandText", "退出状态：0 全部写出；1 有行无法编码或写出、写出的二维码读不回或 CSV 无法读取；2 用法错误。"),
+    QT_TRANSLATE_NOOP(
+        "CommandText",
+        "退出状态：0 全部写出；1 有行无法编码或写出、写出的二维码读不回或 CSV 无法读取；2 用法错误。"),
 };
 
 int batchGenerateCommand(const QStringList& args, const Io& io) {
@@ -629,8 +613,7 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     const QString encoding =
         parser.isSet("encoding") ? encodingName(parser.value("encoding")) : QString("auto");
     if (encoding.isEmpty())
-        return usageError(io, kBatchGenerate,
-                          CommandText::tr("--encoding 只能是 utf-8 或 gb18030"));
+        return usageError(io, kBatchGenerate, CommandText::tr("--encoding 只能是 utf-8 或 gb18030"));
     const QString csvPath = parser.positionalArguments()[0];
     const QString folder = parser.positionalArguments()[1];
 
@@ -669,17 +652,19 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     };
     std::set<files::FileId> inputs;
     if (auto id = files::fileId(csvFs)) inputs.insert(*id);
-    const BatchOutcome outcome = generateBatch(rows, -1, outFolder.name(), choice.snapshot, choice.logo,
-                                               terminalProgress(io, CommandText::tr("已生成")), inputs,
-                                               !parser.isSet("no-verify"));
+    const BatchOutcome outcome =
+        generateBatch(rows, -1, outFolder.name(), choice.snapshot, choice.logo,
+                      terminalProgress(io, CommandText::tr("已生成")), inputs, !parser.isSet("no-verify"));
     // The lines the import could not take as they stand, by number.
-    for (const QString& note : importNotes(*import)) tell(io, note);
+    for (const QString& note : importNotes(*import))
+        tell(io, note);
     if (unnamed > 0)
         tell(io, CommandText::tr("有 %1 行没有文件名，已跳过（%2）")
                      .arg(unnamed)
                      .arg(lineNumbers(unnamedLines, unnamed, 10)));
     // Every failure is named by its line; rows the encoder refused among them.
-    for (const QString& f : outcome.failures) printLine(io.err, f);
+    for (const QString& f : outcome.failures)
+        printLine(io.err, f);
     if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);
     printSummary(io, outcome.written, unnamed, outcome.failed());
     printUnverified(io, outcome);
@@ -695,15 +680,13 @@ const std::vector<const CommandSpec*>& commands() {
 }
 
 QString programUsageLine() {
-    return CommandText::tr("用法：") + cli::program() +
-           CommandText::tr(" [命令 ...] | [图片...]");
+    return CommandText::tr("用法：") + cli::program() + CommandText::tr(" [命令 ...] | [图片...]");
 }
 
 QString programHelp() {
-    QString text =
-        programUsageLine() + "\n" +
-        CommandText::tr("不带命令时打开主窗口；给出图片文件时打开主窗口并识别第一张图片。") +
-        "\n\n" + CommandText::tr("命令：") + "\n";
+    QString text = programUsageLine() + "\n" +
+                   CommandText::tr("不带命令时打开主窗口；给出图片文件时打开主窗口并识别第一张图片。") +
+                   "\n\n" + CommandText::tr("命令：") + "\n";
     for (const CommandSpec* c : commands()) {
         text += "  " + cli::program() + " " + c->name + " " + CommandText::tr("[选项] ") +
                 QString::fromUtf8(c->arguments) + "\n";
@@ -711,10 +694,9 @@ QString programHelp() {
     }
     text += "  " + cli::program() + " -h, --help\n      " + CommandText::tr("显示此帮助") + "\n";
     text += "  " + cli::program() + " -V, --version\n      " + CommandText::tr("显示版本") + "\n\n";
-    text +=
-        CommandText::tr("每个命令的选项：qrtool COMMAND --help\n");
-    text +=
-        CommandText::tr("退出状态：0 成功；1 有文件或行失败；2 用法错误或编码器报告；4 decode 没有找到二维码。\n");
+    text += CommandText::tr("每个命令的选项：qrtool COMMAND --help\n");
+    text += CommandText::tr(
+        "退出状态：0 成功；1 有文件或行失败；2 用法错误或编码器报告；4 decode 没有找到二维码。\n");
     return text;
 }
 

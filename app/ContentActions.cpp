@@ -1,5 +1,6 @@
 #include "ContentActions.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -7,7 +8,6 @@
 #include <QDBusPendingReply>
 #include <QObject>
 #include <QRegularExpression>
-#include <QCoreApplication>
 
 namespace {
 
@@ -100,7 +100,8 @@ void joinNetwork(const WifiNetwork& network, QObject* context, std::function<voi
             watcher->deleteLater();
             const QDBusPendingReply<QDBusObjectPath, QDBusObjectPath> reply = *watcher;
             if (reply.isError())
-                done(false, ContentActionsText::tr("无法连接 Wi-Fi “%1”：%2").arg(ssid, reply.error().message()));
+                done(false,
+                     ContentActionsText::tr("无法连接 Wi-Fi “%1”：%2").arg(ssid, reply.error().message()));
             else
                 done(true, ContentActionsText::tr("正在连接 Wi-Fi “%1”").arg(ssid));
         });

@@ -5,13 +5,13 @@
 #include "Files.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QCoreApplication>
 
 namespace {
 
@@ -72,7 +72,8 @@ void ContentBar::setText(const QString& text) {
         addAction(ContentBarText::tr("打开链接"), &ContentBar::openLink);
         break;
     case Type::Wifi:
-        if (kind_.wifi.security != "nopass") addAction(ContentBarText::tr("复制密码"), &ContentBar::copyPassword);
+        if (kind_.wifi.security != "nopass")
+            addAction(ContentBarText::tr("复制密码"), &ContentBar::copyPassword);
         if (networkManagerCanJoin(kind_.wifi) && networkManagerRunning())
             addAction(ContentBarText::tr("连接"), &ContentBar::joinWifi);
         break;

@@ -3,9 +3,9 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <QCoreApplication>
 #include <utility>
 #include <vector>
-#include <QCoreApplication>
 
 namespace {
 
@@ -489,7 +489,8 @@ LinkCheck checkLink(const QUrl& url) {
 
 QString LinkCheck::warning() const {
     QStringList lines;
-    if (ipHost) lines << ContentKindText::tr("注意：这个链接指向一个 IP 地址（%1），而不是网站名称。").arg(host);
+    if (ipHost)
+        lines << ContentKindText::tr("注意：这个链接指向一个 IP 地址（%1），而不是网站名称。").arg(host);
     if (lookAlike)
         lines << ContentKindText::tr(
                      "注意：网站名称中有非英文字母，可能与其他网站的名称看起来相同。\n显示为：%1\n实际为：%2")

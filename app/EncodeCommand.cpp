@@ -168,23 +168,28 @@ const cli::CommandSpec kEncodeSpec{
     "encode",
     "[TEXT | -]",
     QT_TRANSLATE_NOOP("CommandText", "生成二维码图片（bmp、png、jpg、svg）或在终端中绘制"),
-    QT_TRANSLATE_NOOP("CommandText", "生成 TEXT 的二维码。没有 TEXT 或 TEXT 为 \"-\" 时从标准输入读取文本（UTF-8）；以 \"-\" 开头的文本写在 "
-    "-- 之后。"),
+    QT_TRANSLATE_NOOP("CommandText", "生成 TEXT 的二维码。没有 TEXT 或 TEXT 为 \"-\" "
+                                     "时从标准输入读取文本（UTF-8）；以 \"-\" 开头的文本写在 "
+                                     "-- 之后。"),
     {
         {{"o", "output"},
          "FILE",
-         QT_TRANSLATE_NOOP("CommandText", "写入 FILE，\"-\" 为标准输出；类型按扩展名：.bmp .png .jpg .jpeg .svg，\"-\" 为 png，其他为 bmp")},
+         QT_TRANSLATE_NOOP("CommandText", "写入 FILE，\"-\" 为标准输出；类型按扩展名：.bmp .png .jpg .jpeg "
+                                          ".svg，\"-\" 为 png，其他为 bmp")},
         {{"t", "type"},
          "TYPE",
-         QT_TRANSLATE_NOOP("CommandText", "bmp、png、jpg、svg，或在终端中用半块字符绘制：utf8（画浅色模块，适合深色背景）、utf8i（画深色模块"
-         "）")},
+         QT_TRANSLATE_NOOP("CommandText", "bmp、png、jpg、svg，或在终端中用半块字符绘制：utf8（画浅色模块，适"
+                                          "合深色背景）、utf8i（画深色模块"
+                                          "）")},
         {{"l", "level"}, "L|M|Q|H", QT_TRANSLATE_NOOP("CommandText", "纠错等级，默认 Q")},
         {{"size"},
          "N",
          QT_TRANSLATE_NOOP("CommandText", "图片边长（像素），默认 600，最大 10000；svg 为显示大小")},
         {{"engine"},
          "1|2",
-         QT_TRANSLATE_NOOP("CommandText", "生成引擎，默认 1；引擎2 只编码前 120 字节，只生成 bmp、png、jpg，不用 --level 和 --size")},
+         QT_TRANSLATE_NOOP(
+             "CommandText",
+             "生成引擎，默认 1；引擎2 只编码前 120 字节，只生成 bmp、png、jpg，不用 --level 和 --size")},
         {{"matrix"},
          nullptr,
          QT_TRANSLATE_NOOP("CommandText", "以 # 和 . 打印模块矩阵（不含空白边），再打印版本、等级和掩模")},
@@ -195,7 +200,7 @@ const cli::CommandSpec kEncodeSpec{
     0,
     1,
     QT_TRANSLATE_NOOP("CommandText", "退出状态：0 已写出；1 无法写出，或写出的图片读不回（可能无法扫描）；2 "
-    "用法错误或编码器报告（如文本过长）。"),
+                                     "用法错误或编码器报告（如文本过长）。"),
 };
 
 int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictures* program) {
@@ -207,9 +212,7 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         return cli::usageError(io, spec, CommandText::tr("--level 只能是 L、M、Q 或 H"));
     const auto size = cli::numberOption(parser, "size", 600, 1, kMaxSize);
     if (!size)
-        return cli::usageError(
-            io, spec,
-            CommandText::tr("--size 只能是 1 到 %1 的整数").arg(kMaxSize));
+        return cli::usageError(io, spec, CommandText::tr("--size 只能是 1 到 %1 的整数").arg(kMaxSize));
     const auto engine = cli::numberOption(parser, "engine", 1, 1, 2);
     if (!engine) return cli::usageError(io, spec, CommandText::tr("--engine 只能是 1 或 2"));
     const bool matrix = parser.isSet("matrix");
@@ -219,8 +222,7 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
     if (parser.isSet("type")) {
         type = typeByName(parser.value("type"));
         if (!type)
-            return cli::usageError(io, spec,
-                                   CommandText::tr("未知的类型 “%1”").arg(parser.value("type")));
+            return cli::usageError(io, spec, CommandText::tr("未知的类型 “%1”").arg(parser.value("type")));
     } else if (!output.isEmpty()) {
         type = typeByOutputName(output);
     }
@@ -230,9 +232,7 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         return cli::usageError(io, spec,
                                CommandText::tr("需要 -o FILE（\"-\" 为标准输出）、--type utf8 或 --matrix"));
     if (*engine == 2 && fromMatrix)
-        return cli::usageError(
-            io, spec,
-            CommandText::tr("引擎2 只生成 bmp、png 和 jpg 图片"));
+        return cli::usageError(io, spec, CommandText::tr("引擎2 只生成 bmp、png 和 jpg 图片"));
     if (!program && (*engine == 2 || type == OutputType::Jpg)) return kNeedsProgram;
 
     QString text;
@@ -241,12 +241,11 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         std::string bytes;
         switch (cli::readStream(io.in, kMaxTextBytes, bytes)) {
         case cli::ReadOutcome::TooLarge:
-            tell(io,
-                 CommandText::tr("标准输入超过 1 MiB，不予编码：一个二维码最多容纳 2953 字节"));
+            tell(io, CommandText::tr("标准输入超过 1 MiB，不予编码：一个二维码最多容纳 2953 字节"));
             return kExitUsage;
         case cli::ReadOutcome::Failed:
-            tell(io, CommandText::tr("无法读取标准输入：%1")
-                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+            tell(io,
+                 CommandText::tr("无法读取标准输入：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             return kExitFailure;
         case cli::ReadOutcome::Read:
             break;
@@ -271,10 +270,9 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
     try {
         if (*engine == 2) {
             if (gb.size() > kEngine2Bytes)
-                tell(io,
-                     CommandText::tr("警告：引擎2 只编码前 %1 字节，文本有 %2 字节（GB18030）")
-                         .arg(kEngine2Bytes)
-                         .arg(gb.size()));
+                tell(io, CommandText::tr("警告：引擎2 只编码前 %1 字节，文本有 %2 字节（GB18030）")
+                             .arg(kEngine2Bytes)
+                             .arg(gb.size()));
             const std::vector<uint8_t> picture = program->engine2(gb);
             if (picture.empty()) {
                 tell(io, CommandText::tr("引擎2 没有生成图片"));

@@ -10,9 +10,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <QCoreApplication>
 #include <atomic>
 #include <cstdio>
-#include <QCoreApplication>
 
 namespace {
 
@@ -219,7 +219,8 @@ bool History::prepare(QString& why) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db_->name);
         if (!db.isValid()) {
-            problem_ = HistoryText::tr("无法使用历史记录：缺少 Qt 的 SQLite 驱动（软件包 libqt6sql6-sqlite）");
+            problem_ =
+                HistoryText::tr("无法使用历史记录：缺少 Qt 的 SQLite 驱动（软件包 libqt6sql6-sqlite）");
             outcome = SetUp::Unusable;
         } else {
             db.setDatabaseName(path_);

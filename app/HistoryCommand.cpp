@@ -1,26 +1,28 @@
 #include "HistoryCommand.h"
 
 #include "CommandText.h"
-#include "Language.h"
 #include "History.h"
+#include "Language.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
 
 const cli::CommandSpec kHistorySpec{
     "history",
     "",
     QT_TRANSLATE_NOOP("CommandText", "列出、搜索或清除历史记录"),
-    QT_TRANSLATE_NOOP("CommandText", "列出主窗口生成和识别过的内容以及批量任务，最新的在前，每条一行：时间<TAB>类型<TAB>来源<TAB>内容"
-    "（字段中的反斜杠、TAB、换行写作 \\\\、\\t、\\n）。历史记录保存在 history.sqlite 中："
-    "便携布局下在程序旁边，安装后在 $XDG_DATA_HOME/qrtool/。消息写到标准错误。"),
+    QT_TRANSLATE_NOOP(
+        "CommandText",
+        "列出主窗口生成和识别过的内容以及批量任务，最新的在前，每条一行：时间<TAB>类型<TAB>来源<TAB>内容"
+        "（字段中的反斜杠、TAB、换行写作 \\\\、\\t、\\n）。历史记录保存在 history.sqlite 中："
+        "便携布局下在程序旁边，安装后在 $XDG_DATA_HOME/qrtool/。消息写到标准错误。"),
     {
         {{"json"},
          nullptr,
-         QT_TRANSLATE_NOOP("CommandText", "每条一行 "
-         "JSON：id、time、kind（generated、recognised、batch-generated、batch-"
-         "recognised）、text、source，生成的还有 engine、level，批量任务有 csv")},
+         QT_TRANSLATE_NOOP("CommandText",
+                           "每条一行 "
+                           "JSON：id、time、kind（generated、recognised、batch-generated、batch-"
+                           "recognised）、text、source，生成的还有 engine、level，批量任务有 csv")},
         {{"search"},
          "TEXT",
          QT_TRANSLATE_NOOP("CommandText", "只列出内容或来源中含有 TEXT 的条目（英文字母不分大小写）")},
@@ -75,9 +77,8 @@ int historyCommand(const QStringList& args, const cli::Io& io) {
     if (const auto status = cli::parse(kHistorySpec, args, io, parser)) return *status;
     const bool clear = parser.isSet("clear");
     if (clear && (parser.isSet("json") || parser.isSet("search")))
-        return cli::usageError(
-            io, kHistorySpec,
-            CommandText::tr("--clear 不能与 --json 或 --search 同时使用"));
+        return cli::usageError(io, kHistorySpec,
+                               CommandText::tr("--clear 不能与 --json 或 --search 同时使用"));
     History history;
     if (!history.problem().isEmpty()) cli::tell(io, history.problem());
     if (!history.ok()) return kExitFailure;

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +21,6 @@
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QCoreApplication>
 
 namespace {
 
@@ -55,7 +55,10 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
         return e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case 1:
         if (e.kind == HistoryEntry::Kind::Generated)
-            return HistoryWindowText::tr("%1（引擎%2，%3）").arg(kindShown(e.kind)).arg(e.engine).arg(e.level);
+            return HistoryWindowText::tr("%1（引擎%2，%3）")
+                .arg(kindShown(e.kind))
+                .arg(e.engine)
+                .arg(e.level);
         return kindShown(e.kind);
     case 2: {
         // One line in the list: line breaks and tabs as blanks.
@@ -65,15 +68,17 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
         return shown;
     }
     case 3:
-        return e.csv.isEmpty() ? sourceShown(e.source) : HistoryWindowText::tr("%1（CSV：%2）").arg(e.source, e.csv);
+        return e.csv.isEmpty() ? sourceShown(e.source)
+                               : HistoryWindowText::tr("%1（CSV：%2）").arg(e.source, e.csv);
     }
     return {};
 }
 
 QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const titles[] = {QT_TRANSLATE_NOOP("HistoryWindowText", "时间"), QT_TRANSLATE_NOOP("HistoryWindowText", "类型"),
-                                         QT_TRANSLATE_NOOP("HistoryWindowText", "内容"), QT_TRANSLATE_NOOP("HistoryWindowText", "来源")};
+    static const char* const titles[] = {
+        QT_TRANSLATE_NOOP("HistoryWindowText", "时间"), QT_TRANSLATE_NOOP("HistoryWindowText", "类型"),
+        QT_TRANSLATE_NOOP("HistoryWindowText", "内容"), QT_TRANSLATE_NOOP("HistoryWindowText", "来源")};
     return section >= 0 && section < 4 ? HistoryWindowText::tr(titles[section]) : QVariant();
 }
 
@@ -121,17 +126,17 @@ HistoryWindow::HistoryWindow(History& history, Dialogs& dialogs, QWidget* parent
     layout->addWidget(view_, 1);
 
     auto* actions = new QHBoxLayout;
-    connect(addButton(actions, "复制文本", HistoryWindowText::tr("复制文本"), this), &QPushButton::clicked, this,
-            &HistoryWindow::copySelected);
-    connect(addButton(actions, "放回主窗口", HistoryWindowText::tr("放回主窗口"), this), &QPushButton::clicked, this,
-            &HistoryWindow::putBackSelected);
-    connect(addButton(actions, "打开所在文件夹", HistoryWindowText::tr("打开所在文件夹"), this), &QPushButton::clicked, this,
-            &HistoryWindow::openFolderOfSelected);
+    connect(addButton(actions, "复制文本", HistoryWindowText::tr("复制文本"), this), &QPushButton::clicked,
+            this, &HistoryWindow::copySelected);
+    connect(addButton(actions, "放回主窗口", HistoryWindowText::tr("放回主窗口"), this),
+            &QPushButton::clicked, this, &HistoryWindow::putBackSelected);
+    connect(addButton(actions, "打开所在文件夹", HistoryWindowText::tr("打开所在文件夹"), this),
+            &QPushButton::clicked, this, &HistoryWindow::openFolderOfSelected);
     connect(addButton(actions, "删除", HistoryWindowText::tr("删除"), this), &QPushButton::clicked, this,
             &HistoryWindow::deleteSelected);
     actions->addStretch(1);
-    connect(addButton(actions, "全部清除", HistoryWindowText::tr("全部清除"), this), &QPushButton::clicked, this,
-            &HistoryWindow::clearAll);
+    connect(addButton(actions, "全部清除", HistoryWindowText::tr("全部清除"), this), &QPushButton::clicked,
+            this, &HistoryWindow::clearAll);
     layout->addLayout(actions);
 
     auto* settings = new QHBoxLayout;
@@ -263,7 +268,8 @@ void HistoryWindow::deleteSelected() {
 
 void HistoryWindow::clearAll() {
     if (history_.count() == 0) return;
-    if (!dialogs_.confirm(HistoryWindowText::tr("删除全部 %1 条历史记录吗？此操作无法撤销。").arg(history_.count())))
+    if (!dialogs_.confirm(
+            HistoryWindowText::tr("删除全部 %1 条历史记录吗？此操作无法撤销。").arg(history_.count())))
         return;
     if (!history_.clear()) {
         dialogs_.information(HistoryWindowText::tr("无法清除历史记录：%1").arg(history_.path()));

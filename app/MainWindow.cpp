@@ -3,14 +3,14 @@
 #include "BatchGenerateWindow.h"
 #include "BatchRecognizeWindow.h"
 #include "CameraWindow.h"
+#include "Capacity.h"
 #include "CaptureWindow.h"
 #include "ClipboardPicture.h"
-#include "Capacity.h"
 #include "EncoderError.h"
 #include "Files.h"
 #include "History.h"
-#include "Language.h"
 #include "ImageFiles.h"
+#include "Language.h"
 #include "Paths.h"
 #include "QrEncoder.h"
 #include "Reasons.h"
@@ -26,11 +26,11 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -38,8 +38,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
@@ -156,17 +156,15 @@ void MainWindow::buildControls() {
     statusLine_->setAccessibleDescription(tr("状态行"));
     statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* recognize = button(central, "按钮3", tr("识别"), {166, 516, 50, 24},
-                             tr("识别图片文件中的二维码（Ctrl+O）"));
+    auto* recognize =
+        button(central, "按钮3", tr("识别"), {166, 516, 50, 24}, tr("识别图片文件中的二维码（Ctrl+O）"));
     connect(recognize, &QPushButton::clicked, this, &MainWindow::recognizeFromFile);
     auto* capture = button(central, "按钮5", tr("截图识别"), {227, 516, 56, 24},
                            tr("在屏幕上拖出矩形，识别其中的二维码"));
     connect(capture, &QPushButton::clicked, this, &MainWindow::startCapture);
-    auto* generate = button(central, "按钮2", tr("生成"), {295, 516, 50, 24},
-                            tr("生成二维码（Ctrl+Enter）"));
+    auto* generate = button(central, "按钮2", tr("生成"), {295, 516, 50, 24}, tr("生成二维码（Ctrl+Enter）"));
     connect(generate, &QPushButton::clicked, this, &MainWindow::generateAndMaybeSave);
-    auto* save = button(central, "按钮4", tr("保存"), {359, 516, 50, 24},
-                        tr("把二维码保存为图片（Ctrl+S）"));
+    auto* save = button(central, "按钮4", tr("保存"), {359, 516, 50, 24}, tr("把二维码保存为图片（Ctrl+S）"));
     connect(save, &QPushButton::clicked, this, &MainWindow::saveWithDialog);
 
     auto* engineGroup = new QGroupBox(central);
@@ -339,8 +337,8 @@ void MainWindow::chooseLanguage(language::Choice choice) {
     const QString value = language::settingFromChoice(choice);
     if (SettingsStore::read(QString::fromUtf8(kLanguageKey)) == value) return;
     storeSetting(QString::fromUtf8(kLanguageKey), value);
-    const bool english =
-        choice == language::Choice::English || (choice == language::Choice::System && language::localeIsEnglish());
+    const bool english = choice == language::Choice::English ||
+                         (choice == language::Choice::System && language::localeIsEnglish());
     if (english == language::english()) return;
     // Both languages, since the window still speaks the old one.
     say(english ? QStringLiteral("The interface will be in English from the next start.")
@@ -353,8 +351,9 @@ void MainWindow::reportSettingsNotStored() {
     settingsNotStoredSaid_ = true;
     const std::string path = SettingsStore::path().toStdString();
     const QString why = reasons::notWritable(path);
-    dialogs_->information(tr("无法保存设置：%1%2\n本次运行中更改的设置在下次启动时不会保留。")
-                              .arg(QString::fromStdString(path), why.isEmpty() ? QString() : tr("（%1）").arg(why)));
+    dialogs_->information(
+        tr("无法保存设置：%1%2\n本次运行中更改的设置在下次启动时不会保留。")
+            .arg(QString::fromStdString(path), why.isEmpty() ? QString() : tr("（%1）").arg(why)));
 }
 
 
@@ -414,7 +413,8 @@ bool MainWindow::generateSymbol() {
         const auto [count, capacity] = qr::textSize(gb, kLevel);
         const QString keep = canvasHoldsSymbol() ? tr("画板上仍是上一个二维码。") : QString();
         if (count > capacity)
-            say(tr("内容过长：%1 字节，生成引擎1 Q 级最多 %2 字节。").arg(grouped(count), grouped(capacity)) + keep,
+            say(tr("内容过长：%1 字节，生成引擎1 Q 级最多 %2 字节。").arg(grouped(count), grouped(capacity)) +
+                    keep,
                 Tone::Warning);
         else if (text.trimmed().isEmpty())
             say(tr("未能生成：内容只有空白字符。") + keep, Tone::Warning);
@@ -460,9 +460,8 @@ void MainWindow::describeCanvas(const QString& verdict) {
     constexpr int kShown = 200;
     QString shown = encoded_.left(kShown);
     if (encoded_.size() > kShown) shown += QStringLiteral("…");
-    QString description = logoOnPicture(kCanvasSide)
-                              ? tr("带logo的二维码，内容：%1").arg(shown)
-                              : tr("二维码，内容：%1").arg(shown);
+    QString description = logoOnPicture(kCanvasSide) ? tr("带logo的二维码，内容：%1").arg(shown)
+                                                     : tr("二维码，内容：%1").arg(shown);
     if (!verdict.isEmpty()) description += '\n' + verdict;
     canvas_->setAccessibleDescription(description);
 }

@@ -9,13 +9,13 @@
 #include "SpecialContentDialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
-#include <QCoreApplication>
 
 namespace {
 

@@ -75,7 +75,7 @@ int runHeadless(int argc, char* argv[]) {
 
 QString noDisplayMessage() {
     return CommandText::tr("qrtool: 没有可用的显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；"
-        "命令行用法见 qrtool --help");
+                           "命令行用法见 qrtool --help");
 }
 
 // True when Qt is told which platform to use, or a display is there to try.

@@ -4,11 +4,11 @@
 #include "Files.h"
 #include "SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCoreApplication>
 
 namespace {
 
@@ -30,7 +30,8 @@ SettingsWindow::SettingsWindow(Dialogs& dialogs, QWidget* parent) : QDialog(pare
     folderEdit_->setObjectName("编辑框1");
     folderEdit_->setGeometry(89, 22, 208, 20);
     folderEdit_->setAccessibleName(SettingsWindowText::tr("默认保存地址"));
-    folderEdit_->setAccessibleDescription(SettingsWindowText::tr("自动保存的文件夹；输入后按 Enter 保存，或按“选择”"));
+    folderEdit_->setAccessibleDescription(
+        SettingsWindowText::tr("自动保存的文件夹；输入后按 Enter 保存，或按“选择”"));
     folderLabel->setBuddy(folderEdit_);
     auto* choose = new QPushButton(SettingsWindowText::tr("选择"), this);
     choose->setObjectName("按钮1");
@@ -85,8 +86,9 @@ void SettingsWindow::storeTypedDirectory() {
         return;
     }
     if (!files::isDirectory(typed.toStdString())) {
-        dialogs_.information(SettingsWindowText::tr("文件夹不存在：%1\n默认保存地址仍是：%2")
-                                 .arg(typed, stored.isEmpty() ? SettingsWindowText::tr("（未设置）") : stored));
+        dialogs_.information(
+            SettingsWindowText::tr("文件夹不存在：%1\n默认保存地址仍是：%2")
+                .arg(typed, stored.isEmpty() ? SettingsWindowText::tr("（未设置）") : stored));
         return;
     }
     storeDirectory(typed);

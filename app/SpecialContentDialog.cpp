@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QCoreApplication>
 
 namespace {
 
@@ -82,7 +82,8 @@ SpecialContentDialog::SpecialContentDialog(Dialogs& dialogs, QWidget* parent)
     tabs_->addTab(link, SpecialContentDialogText::tr("链接"));
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* write = buttons->addButton(SpecialContentDialogText::tr("写入"), QDialogButtonBox::AcceptRole);
+    QPushButton* write =
+        buttons->addButton(SpecialContentDialogText::tr("写入"), QDialogButtonBox::AcceptRole);
     write->setObjectName("写入");
     buttons->addButton(SpecialContentDialogText::tr("取消"), QDialogButtonBox::RejectRole);
     connect(write, &QPushButton::clicked, this, &SpecialContentDialog::write);
@@ -104,7 +105,8 @@ QString SpecialContentDialog::text() {
         WifiNetwork w{ssid_->text(), security_->currentData().toString(), password_->text(),
                       hidden_->isChecked()};
         if (w.ssid.isEmpty()) return missing(SpecialContentDialogText::tr("网络名称"));
-        if (w.security != "nopass" && w.password.isEmpty()) return missing(SpecialContentDialogText::tr("密码"));
+        if (w.security != "nopass" && w.password.isEmpty())
+            return missing(SpecialContentDialogText::tr("密码"));
         return wifiText(w);
     }
     case 1: {
@@ -117,7 +119,8 @@ QString SpecialContentDialog::text() {
         return vcardText(c);
     }
     case 2:
-        if (!mailTo_->text().contains('@')) return missing(SpecialContentDialogText::tr("收件人的电子邮件地址"));
+        if (!mailTo_->text().contains('@'))
+            return missing(SpecialContentDialogText::tr("收件人的电子邮件地址"));
         return mailtoText(mailTo_->text(), subject_->text(), body_->toPlainText());
     case 3:
         if (link_->text().trimmed().isEmpty()) return missing(SpecialContentDialogText::tr("网址"));

@@ -4,8 +4,8 @@
 #include "EncoderError.h"
 #include "EncoderReport.h"
 #include "Files.h"
-#include "LibraryImages.h"
 #include "Language.h"
+#include "LibraryImages.h"
 #include "Paths.h"
 #include "SettingsStore.h"
 

@@ -6,11 +6,13 @@
 #include "Files.h"
 #include "ImageFiles.h"
 #include "QrEncoder.h"
+#include "Reasons.h"
 #include "Recognizer.h"
 #include "Text.h"
 #include "VendorEncoder.h"
 #include "VendorLibrary.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <cerrno>
 #include <unistd.h>
@@ -18,9 +20,6 @@
 #include <condition_variable>
 #include <deque>
 #include <thread>
-#include "Reasons.h"
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -108,7 +107,9 @@ QStringList BatchOutcome::unverifiedSummary(int maxLines) const {
     return lines;
 }
 
-QString rowLabel(int line, const QString& name) { return BatchCoreText::tr("第 %1 行（%2）").arg(line).arg(name); }
+QString rowLabel(int line, const QString& name) {
+    return BatchCoreText::tr("第 %1 行（%2）").arg(line).arg(name);
+}
 
 QString encoderRefusal(const QString& content, const std::string& report) {
     if (content.isEmpty()) return BatchCoreText::tr("内容为空");
@@ -116,7 +117,8 @@ QString encoderRefusal(const QString& content, const std::string& report) {
     if (gb.find_first_not_of(' ') == std::string::npos) return BatchCoreText::tr("内容只有空格");
     const qr::TextSize size = qr::textSize(gb, "Q");
     if (size.count > size.capacity)
-        return BatchCoreText::tr("内容过长（%1 字节，最多 %2 字节）").arg(grouped(size.count), grouped(size.capacity));
+        return BatchCoreText::tr("内容过长（%1 字节，最多 %2 字节）")
+            .arg(grouped(size.count), grouped(size.capacity));
     // Another report: its last line says what went wrong.
     const size_t at = report.rfind("异常信息：");
     const QString message = QString::fromStdString(at == std::string::npos ? report : report.substr(at + 15));
@@ -198,7 +200,9 @@ std::string withJpgExtension(const std::string& fileName) {
     return (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ".jpg";
 }
 
-QString reason(int error) { return reasons::fromErrno(error); }
+QString reason(int error) {
+    return reasons::fromErrno(error);
+}
 
 // Rows whose text is the reader's message for an unreadable file or a picture
 // without a symbol.
@@ -226,7 +230,8 @@ void writeMapping(const OutputFolder& out, const std::vector<std::pair<std::stri
         if (status)
             outcome.mapping = text::displayPath(target);
         else
-            outcome.failures << BatchCoreText::tr("%1：%2").arg(text::displayPath(target), reason(status.error));
+            outcome.failures << BatchCoreText::tr("%1：%2").arg(text::displayPath(target),
+                                                                reason(status.error));
         return;
     }
 }
@@ -255,7 +260,8 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
         if (!row || !savedAsSymbol(*row)) continue;
         const QString shown = text::displayPath(row->path);
         if (!out.usable()) {
-            outcome.failures << BatchCoreText::tr("%1：%2").arg(text::displayPath(folder), reason(out.error()));
+            outcome.failures << BatchCoreText::tr("%1：%2").arg(text::displayPath(folder),
+                                                                reason(out.error()));
             break;
         }
         const RenderSnapshot now = choice();
@@ -296,7 +302,8 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
                 ++outcome.written;
                 taken.insert(target);
                 mapping.push_back({row->path, target});
-                if (!warning.isEmpty()) outcome.unverified << BatchCoreText::tr("%1：%2").arg(text::displayPath(target), warning);
+                if (!warning.isEmpty())
+                    outcome.unverified << BatchCoreText::tr("%1：%2").arg(text::displayPath(target), warning);
                 continue;
             }
             int error = status.error;
@@ -305,7 +312,9 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
                 for (int j = i + 1; j < count; ++j)
                     if (auto later = rows.at(j); later && savedAsSymbol(*later)) ++outcome.unwritten;
                 if (outcome.unwritten > 0)
-                    outcome.stopped = BatchCoreText::tr("其余 %1 个文件未写入：%2").arg(outcome.unwritten).arg(reason(error));
+                    outcome.stopped = BatchCoreText::tr("其余 %1 个文件未写入：%2")
+                                          .arg(outcome.unwritten)
+                                          .arg(reason(error));
                 break;
             }
         } catch (const qr::EncoderAbort& e) {
@@ -512,7 +521,9 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             const files::WriteStatus status = r.file->publish(true);
             if (status) {
                 ++outcome.written;
-                if (!r.unverified.isEmpty()) outcome.unverified << BatchCoreText::tr("%1：%2").arg(text::displayPath(r.target), r.unverified);
+                if (!r.unverified.isEmpty())
+                    outcome.unverified
+                        << BatchCoreText::tr("%1：%2").arg(text::displayPath(r.target), r.unverified);
                 continue;
             }
             error = status.error;
@@ -540,7 +551,9 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
         while (auto row = source())
             if (!row->name.isEmpty()) ++outcome.unwritten;
         if (outcome.unwritten > 0)
-            outcome.stopped = BatchCoreText::tr("其余 %1 个文件未写入：%2").arg(outcome.unwritten).arg(reason(*folderError));
+            outcome.stopped = BatchCoreText::tr("其余 %1 个文件未写入：%2")
+                                  .arg(outcome.unwritten)
+                                  .arg(reason(*folderError));
     }
     // The last report has done == total; for a source of unknown length, both
     // are the rows read.

@@ -8,13 +8,13 @@
 #include "RenderChoice.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QCoreApplication>
 
 namespace {
 
@@ -58,7 +58,8 @@ BatchGenerateWindow::BatchGenerateWindow(Dialogs& dialogs, const RenderChoice& c
     setMinimumSize(kSize);
     resize(kSize);
     model_ = new TwoColumnModel(
-        {BatchGenerateWindowText::tr("文件名"), BatchGenerateWindowText::tr("生成内容")}, [this] { return static_cast<int>(rows_.size()); },
+        {BatchGenerateWindowText::tr("文件名"), BatchGenerateWindowText::tr("生成内容")},
+        [this] { return static_cast<int>(rows_.size()); },
         [this](int row, int column) {
             const GenerationRow& r = rows_[static_cast<size_t>(row)];
             return column == 0 ? r.name : r.content;
@@ -69,22 +70,25 @@ BatchGenerateWindow::BatchGenerateWindow(Dialogs& dialogs, const RenderChoice& c
     });
     list_ = makeBatchList(this, "超级列表框4", model_);
     list_->setAccessibleName(BatchGenerateWindowText::tr("要生成的行"));
-    list_->setAccessibleDescription(BatchGenerateWindowText::tr("导入的文件名和生成内容；失败的行以红色显示，原因在提示中"));
-    status_ = std::make_unique<StatusLine>(layOutBatchWindow(this, list_,
-                                                             {{BatchGenerateWindowText::tr("导入文件"), [this] { chooseAndImport(); }},
-                                                              {BatchGenerateWindowText::tr("生成另存"), [this] { generateAll(); }},
-                                                              {BatchGenerateWindowText::tr("导出模板"), [this] { exportTemplate(); }},
-                                                              {BatchGenerateWindowText::tr("清空"), [this] { clearList(); }}},
-                                                             15, 16));
+    list_->setAccessibleDescription(
+        BatchGenerateWindowText::tr("导入的文件名和生成内容；失败的行以红色显示，原因在提示中"));
+    status_ = std::make_unique<StatusLine>(
+        layOutBatchWindow(this, list_,
+                          {{BatchGenerateWindowText::tr("导入文件"), [this] { chooseAndImport(); }},
+                           {BatchGenerateWindowText::tr("生成另存"), [this] { generateAll(); }},
+                           {BatchGenerateWindowText::tr("导出模板"), [this] { exportTemplate(); }},
+                           {BatchGenerateWindowText::tr("清空"), [this] { clearList(); }}},
+                          15, 16));
     // The same from the keyboard and from the list's context menu.
-    connect(addWindowAction(this, BatchGenerateWindowText::tr("导入文件…"), QKeySequence::Open), &QAction::triggered, this,
-            &BatchGenerateWindow::chooseAndImport);
-    connect(addWindowAction(this, BatchGenerateWindowText::tr("关闭"), QKeySequence(Qt::CTRL | Qt::Key_W)), &QAction::triggered,
-            this, &QWidget::close);
+    connect(addWindowAction(this, BatchGenerateWindowText::tr("导入文件…"), QKeySequence::Open),
+            &QAction::triggered, this, &BatchGenerateWindow::chooseAndImport);
+    connect(addWindowAction(this, BatchGenerateWindowText::tr("关闭"), QKeySequence(Qt::CTRL | Qt::Key_W)),
+            &QAction::triggered, this, &QWidget::close);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
     list_->addActions(QWidget::actions());
     setAcceptDrops(true);
-    status_->count->setText(BatchGenerateWindowText::tr("共 0 行")); // the columns stay 50 pixels wide until rows come
+    status_->count->setText(
+        BatchGenerateWindowText::tr("共 0 行")); // the columns stay 50 pixels wide until rows come
 }
 
 BatchGenerateWindow::~BatchGenerateWindow() = default;
@@ -134,7 +138,8 @@ void BatchGenerateWindow::generateAll() {
     const RenderSnapshot choice = choice_.snapshot();
     const QImage logo = choice.logoOn ? loadLogo(choice.logoSize) : QImage();
     const int total = static_cast<int>(rows_.size());
-    QProgressDialog progress(BatchGenerateWindowText::tr("正在生成…"), BatchGenerateWindowText::tr("取消"), 0, total, this);
+    QProgressDialog progress(BatchGenerateWindowText::tr("正在生成…"), BatchGenerateWindowText::tr("取消"), 0,
+                             total, this);
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
@@ -155,14 +160,18 @@ void BatchGenerateWindow::generateAll() {
     model_->refresh();
     int unnamed = 0;
     for (const GenerationRow& r : rows_) unnamed += r.name.isEmpty() ? 1 : 0;
-    QString head = outcome.cancelled ? BatchGenerateWindowText::tr("已取消：已生成 %1 个文件").arg(outcome.written)
-                                     : BatchGenerateWindowText::tr("生成完成：已生成 %1 个文件").arg(outcome.written);
+    QString head = outcome.cancelled
+                       ? BatchGenerateWindowText::tr("已取消：已生成 %1 个文件").arg(outcome.written)
+                       : BatchGenerateWindowText::tr("生成完成：已生成 %1 个文件").arg(outcome.written);
     if (outcome.failed() > 0) head += BatchGenerateWindowText::tr("，%1 个失败").arg(outcome.failed());
-    if (unnamed > 0 && !outcome.cancelled) head += BatchGenerateWindowText::tr("，%1 个没有文件名而跳过").arg(unnamed);
+    if (unnamed > 0 && !outcome.cancelled)
+        head += BatchGenerateWindowText::tr("，%1 个没有文件名而跳过").arg(unnamed);
     QStringList lines{head};
     // The failed rows by line, then those that may not scan.
     lines << outcome.failures.mid(0, 10);
-    if (outcome.failures.size() > 10) lines << BatchGenerateWindowText::tr("……（共 %1 行，勾选“只显示失败的行”可查看）").arg(outcome.failures.size());
+    if (outcome.failures.size() > 10)
+        lines << BatchGenerateWindowText::tr("……（共 %1 行，勾选“只显示失败的行”可查看）")
+                     .arg(outcome.failures.size());
     if (!outcome.stopped.isEmpty()) lines << outcome.stopped;
     lines << outcome.unverifiedSummary();
     status_->message->setText(head);

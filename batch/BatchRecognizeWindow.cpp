@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -22,7 +23,6 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QVBoxLayout>
-#include <QCoreApplication>
 
 namespace {
 
@@ -39,8 +39,9 @@ namespace {
 constexpr QSize kSize(602, 403);
 
 QString pictureFilter() {
-    return BatchRecognizeWindowText::tr("图片 (*.jpg *.jpeg *.png *.gif *.tif *.tiff *.bmp *.webp *.JPG *.JPEG *.PNG "
-                                        "*.GIF *.TIF *.TIFF *.BMP *.WEBP);;所有文件 (*)");
+    return BatchRecognizeWindowText::tr(
+        "图片 (*.jpg *.jpeg *.png *.gif *.tif *.tiff *.bmp *.webp *.JPG *.JPEG *.PNG "
+        "*.GIF *.TIF *.TIFF *.BMP *.WEBP);;所有文件 (*)");
 }
 
 } // namespace
@@ -51,7 +52,8 @@ BatchRecognizeWindow::BatchRecognizeWindow(Dialogs& dialogs, const RenderChoice&
     setMinimumSize(kSize);
     resize(kSize);
     model_ = new TwoColumnModel(
-        {BatchRecognizeWindowText::tr("识别文本"), BatchRecognizeWindowText::tr("文件路径")}, [this] { return rows_.size(); },
+        {BatchRecognizeWindowText::tr("识别文本"), BatchRecognizeWindowText::tr("文件路径")},
+        [this] { return rows_.size(); },
         [this](int row, int column) {
             const auto r = rows_.at(row);
             return r ? (column == 0 ? r->text : text::displayPath(r->path)) : QString();
@@ -63,7 +65,8 @@ BatchRecognizeWindow::BatchRecognizeWindow(Dialogs& dialogs, const RenderChoice&
     });
     list_ = makeBatchList(this, "超级列表框1", model_);
     list_->setAccessibleName(BatchRecognizeWindowText::tr("要识别的文件"));
-    list_->setAccessibleDescription(BatchRecognizeWindowText::tr("识别文本和文件路径；失败的行以红色显示，原因在提示中"));
+    list_->setAccessibleDescription(
+        BatchRecognizeWindowText::tr("识别文本和文件路径；失败的行以红色显示，原因在提示中"));
     // The hint lies over the middle of the list, whatever its size.
     hint_ = new QLabel(BatchRecognizeWindowText::tr("请拖入文件"), list_->viewport());
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -71,31 +74,34 @@ BatchRecognizeWindow::BatchRecognizeWindow(Dialogs& dialogs, const RenderChoice&
     auto* hintLayout = new QVBoxLayout(list_->viewport());
     hintLayout->addWidget(hint_, 0, Qt::AlignCenter);
 
-    status_ = std::make_unique<StatusLine>(layOutBatchWindow(this, list_,
-                                                             {{BatchRecognizeWindowText::tr("识别"), [this] { recognizeAll(); }},
-                                                              {BatchRecognizeWindowText::tr("另存识别内容"), [this] { saveSymbols(); }},
-                                                              {BatchRecognizeWindowText::tr("清空列表"), [this] { clearList(); }},
-                                                              {BatchRecognizeWindowText::tr("导出表格"), [this] { exportCsv(); }}},
-                                                             21, 26));
+    status_ = std::make_unique<StatusLine>(
+        layOutBatchWindow(this, list_,
+                          {{BatchRecognizeWindowText::tr("识别"), [this] { recognizeAll(); }},
+                           {BatchRecognizeWindowText::tr("另存识别内容"), [this] { saveSymbols(); }},
+                           {BatchRecognizeWindowText::tr("清空列表"), [this] { clearList(); }},
+                           {BatchRecognizeWindowText::tr("导出表格"), [this] { exportCsv(); }}},
+                          21, 26));
 
     // The same from the keyboard and from the list's context menu.
-    connect(addWindowAction(this, BatchRecognizeWindowText::tr("添加文件…"), QKeySequence::Open), &QAction::triggered, this,
-            &BatchRecognizeWindow::addFiles);
-    connect(addWindowAction(this, BatchRecognizeWindowText::tr("添加文件夹…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
+    connect(addWindowAction(this, BatchRecognizeWindowText::tr("添加文件…"), QKeySequence::Open),
+            &QAction::triggered, this, &BatchRecognizeWindow::addFiles);
+    connect(addWindowAction(this, BatchRecognizeWindowText::tr("添加文件夹…"),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
             &QAction::triggered, this, &BatchRecognizeWindow::addFolder);
-    connect(addWindowAction(this, BatchRecognizeWindowText::tr("粘贴"), QKeySequence::Paste), &QAction::triggered, this,
-            &BatchRecognizeWindow::paste);
-    connect(addWindowAction(this, BatchRecognizeWindowText::tr("删除"), QKeySequence::Delete), &QAction::triggered, this,
-            &BatchRecognizeWindow::removeSelected);
-    connect(addWindowAction(this, BatchRecognizeWindowText::tr("关闭"), QKeySequence(Qt::CTRL | Qt::Key_W)), &QAction::triggered,
-            this, &QWidget::close);
+    connect(addWindowAction(this, BatchRecognizeWindowText::tr("粘贴"), QKeySequence::Paste),
+            &QAction::triggered, this, &BatchRecognizeWindow::paste);
+    connect(addWindowAction(this, BatchRecognizeWindowText::tr("删除"), QKeySequence::Delete),
+            &QAction::triggered, this, &BatchRecognizeWindow::removeSelected);
+    connect(addWindowAction(this, BatchRecognizeWindowText::tr("关闭"), QKeySequence(Qt::CTRL | Qt::Key_W)),
+            &QAction::triggered, this, &QWidget::close);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
     list_->addActions(QWidget::actions());
 
     connect(this, &BatchRecognizeWindow::saveProgress, this, &BatchRecognizeWindow::showSaveProgress,
             Qt::QueuedConnection);
     setAcceptDrops(true);
-    status_->count->setText(BatchRecognizeWindowText::tr("共 0 行")); // the columns stay 50 pixels wide until rows come
+    status_->count->setText(
+        BatchRecognizeWindowText::tr("共 0 行")); // the columns stay 50 pixels wide until rows come
 }
 
 BatchRecognizeWindow::~BatchRecognizeWindow() {
@@ -126,7 +132,8 @@ void BatchRecognizeWindow::addPaths(const std::vector<std::string>& paths) {
     rowsChanged();
     if (!collected.unreadable.empty()) dialogs_->information(unreadableMessage(collected.unreadable));
     QString said = BatchRecognizeWindowText::tr("已添加 %1 个文件").arg(collected.pictures.size());
-    if (collected.skipped > 0) said += BatchRecognizeWindowText::tr("（%1 个不是图片，未添加）").arg(collected.skipped);
+    if (collected.skipped > 0)
+        said += BatchRecognizeWindowText::tr("（%1 个不是图片，未添加）").arg(collected.skipped);
     status_->message->setText(said);
 }
 
@@ -163,7 +170,8 @@ void BatchRecognizeWindow::removeSelected() {
 
 void BatchRecognizeWindow::recognizeAll() {
     const int count = rows_.size();
-    QProgressDialog progress(BatchRecognizeWindowText::tr("正在识别…"), BatchRecognizeWindowText::tr("取消"), 0, count, this);
+    QProgressDialog progress(BatchRecognizeWindowText::tr("正在识别…"), BatchRecognizeWindowText::tr("取消"),
+                             0, count, this);
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
@@ -202,10 +210,10 @@ void BatchRecognizeWindow::recognizeAll() {
         else if (!r.text.isEmpty())
             ++read;
     }
-    status_->message->setText(
-        (cancelled ? BatchRecognizeWindowText::tr("识别已取消：%1 个成功，%2 个失败") : BatchRecognizeWindowText::tr("识别完成：%1 个成功，%2 个失败"))
-            .arg(read)
-            .arg(failed));
+    status_->message->setText((cancelled ? BatchRecognizeWindowText::tr("识别已取消：%1 个成功，%2 个失败")
+                                         : BatchRecognizeWindowText::tr("识别完成：%1 个成功，%2 个失败"))
+                                  .arg(read)
+                                  .arg(failed));
 }
 
 void BatchRecognizeWindow::clearList() {
@@ -217,7 +225,8 @@ void BatchRecognizeWindow::clearList() {
 
 void BatchRecognizeWindow::exportCsv() {
     const QString written = exportCsvFile(*dialogs_, recognitionCsv(rows_.all()));
-    if (!written.isEmpty()) status_->message->setText(BatchRecognizeWindowText::tr("已导出：%1").arg(written));
+    if (!written.isEmpty())
+        status_->message->setText(BatchRecognizeWindowText::tr("已导出：%1").arg(written));
 }
 
 void BatchRecognizeWindow::saveSymbols() {
@@ -239,7 +248,8 @@ void BatchRecognizeWindow::saveSymbols() {
     if (worker_.joinable()) worker_.join();
     saving_ = true;
     cancelSave_ = false;
-    saveProgress_ = new QProgressDialog(BatchRecognizeWindowText::tr("正在另存识别内容…"), BatchRecognizeWindowText::tr("取消"), 0, rows_.size(), this);
+    saveProgress_ = new QProgressDialog(BatchRecognizeWindowText::tr("正在另存识别内容…"),
+                                        BatchRecognizeWindowText::tr("取消"), 0, rows_.size(), this);
     saveProgress_->setWindowTitle(windowTitle());
     saveProgress_->setMinimumDuration(500);
     saveProgress_->setAutoClose(false);
@@ -263,7 +273,8 @@ void BatchRecognizeWindow::showSaveProgress(int done, int total) {
     if (!saveProgress_ || saveProgress_->wasCanceled()) return;
     saveProgress_->setMaximum(total);
     saveProgress_->setValue(done);
-    saveProgress_->setLabelText(BatchRecognizeWindowText::tr("正在另存识别内容 %1 / %2").arg(done).arg(total));
+    saveProgress_->setLabelText(
+        BatchRecognizeWindowText::tr("正在另存识别内容 %1 / %2").arg(done).arg(total));
 }
 
 void BatchRecognizeWindow::onSaveFinished(const BatchOutcome& outcome) {
@@ -274,14 +285,19 @@ void BatchRecognizeWindow::onSaveFinished(const BatchOutcome& outcome) {
         saveProgress_->deleteLater();
         saveProgress_ = nullptr;
     }
-    const QString head = outcome.cancelled ? BatchRecognizeWindowText::tr("另存已取消：已写入 %1 个文件").arg(outcome.written)
-                                           : BatchRecognizeWindowText::tr("另存完成：已写入 %1 个文件").arg(outcome.written);
-    QStringList lines{outcome.failed() > 0 ? head + BatchRecognizeWindowText::tr("，%1 个未写入：").arg(outcome.failed()) : head};
+    const QString head =
+        outcome.cancelled ? BatchRecognizeWindowText::tr("另存已取消：已写入 %1 个文件").arg(outcome.written)
+                          : BatchRecognizeWindowText::tr("另存完成：已写入 %1 个文件").arg(outcome.written);
+    QStringList lines{outcome.failed() > 0
+                          ? head + BatchRecognizeWindowText::tr("，%1 个未写入：").arg(outcome.failed())
+                          : head};
     // The rows not written, the first ten by name, then why the rest stopped.
     lines << outcome.failures.mid(0, 10);
-    if (outcome.failures.size() > 10) lines << BatchRecognizeWindowText::tr("……（共 %1 个）").arg(outcome.failures.size());
+    if (outcome.failures.size() > 10)
+        lines << BatchRecognizeWindowText::tr("……（共 %1 个）").arg(outcome.failures.size());
     if (!outcome.stopped.isEmpty()) lines << outcome.stopped;
-    if (!outcome.mapping.isEmpty()) lines << BatchRecognizeWindowText::tr("源文件与生成文件的对应：%1").arg(outcome.mapping);
+    if (!outcome.mapping.isEmpty())
+        lines << BatchRecognizeWindowText::tr("源文件与生成文件的对应：%1").arg(outcome.mapping);
     lines << outcome.unverifiedSummary();
     status_->message->setText(lines.front());
     status_->message->setToolTip(lines.join("\n"));

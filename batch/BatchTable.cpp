@@ -5,13 +5,13 @@
 #include <QAction>
 #include <QBrush>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QCoreApplication>
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "Text.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QCoreApplication>
 
 namespace {
 
@@ -461,7 +461,8 @@ QStringList importNotes(const CsvImport& import) {
                      .arg(import.shortLines())
                      .arg(lineNumbers(import.shortLineNumbers(), import.shortLines(), 10));
     if (import.undecodableLines() > 0)
-        notes << CsvText::tr("%1 行含有无法识别的字符，可能不是 UTF-8 或 GB18030", nullptr, import.undecodableLines())
+        notes << CsvText::tr("%1 行含有无法识别的字符，可能不是 UTF-8 或 GB18030", nullptr,
+                             import.undecodableLines())
                      .arg(import.undecodableLines());
     return notes;
 }

@@ -1,8 +1,10 @@
 #include "FileCollector.h"
 
 #include "Files.h"
+#include "Reasons.h"
 #include "Text.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <dirent.h>
 #include <set>
@@ -10,9 +12,6 @@
 #include <sys/stat.h>
 #include <vector>
 #include <algorithm>
-#include "Reasons.h"
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -116,7 +115,8 @@ CollectedPictures collectPicturePaths(const std::vector<std::string>& paths) {
 QString unreadableMessage(const std::vector<UnreadablePath>& unreadable) {
     QString message = FileCollectorText::tr("无法读取 %1 个文件夹：").arg(unreadable.size());
     for (const UnreadablePath& u : unreadable)
-        message += FileCollectorText::tr("\n%1（%2）").arg(text::displayPath(u.path), reasons::fromErrno(u.error));
+        message +=
+            FileCollectorText::tr("\n%1（%2）").arg(text::displayPath(u.path), reasons::fromErrno(u.error));
     return message;
 }
 

@@ -8,11 +8,11 @@
 #include <QRect>
 #include <turbojpeg.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
-#include <QCoreApplication>
 
 namespace {
 
@@ -306,7 +306,9 @@ QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error, std::vector<
         thread_local Compressor compressor;
         jpeg = compressor.compress(surface, TJPF_BGRX, TJSAMP_420, error);
     } else {
-        if (error) *error = surface.isNull() ? BatchPictureText::tr("没有可编码的图片") : BatchPictureText::tr("图片格式无法编码为 JPEG");
+        if (error)
+            *error = surface.isNull() ? BatchPictureText::tr("没有可编码的图片")
+                                      : BatchPictureText::tr("图片格式无法编码为 JPEG");
         return {};
     }
     setJfifResolution(jpeg, surface);

@@ -1,5 +1,6 @@
 #include "BlockJpeg.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -11,7 +12,6 @@
 #include <turbojpeg.h>
 #include <unordered_map>
 #include <vector>
-#include <QCoreApplication>
 
 namespace {
 

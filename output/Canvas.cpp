@@ -1,17 +1,15 @@
 #include "Canvas.h"
 
 #include "Files.h"
+#include "Reasons.h"
 #include "SettingsStore.h"
 
 #include <QBuffer>
-
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <cerrno>
 #include <cstring>
-#include "Reasons.h"
-
-#include <QCoreApplication>
 
 namespace {
 

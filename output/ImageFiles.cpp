@@ -6,12 +6,12 @@
 #include "Text.h"
 
 #include <QBuffer>
-#include <turbojpeg.h>
+#include <QCoreApplication>
 #include <QImageWriter>
 #include <QPainter>
 #include <random>
+#include <turbojpeg.h>
 #include <vector>
-#include <QCoreApplication>
 
 namespace {
 
@@ -65,7 +65,8 @@ QString autoSave(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& wri
     const QString dir = SettingsStore::read(QStringLiteral("默认保存路径"));
     const QString prefix = SettingsStore::read(QStringLiteral("默认保存文件名"));
     if (dir.isEmpty() || prefix.isEmpty()) {
-        dialogs.information(ImageFilesText::tr("默认文件名或地址不能为空，请先设置\n（菜单 设置 > 默认保存位置）"));
+        dialogs.information(
+            ImageFilesText::tr("默认文件名或地址不能为空，请先设置\n（菜单 设置 > 默认保存位置）"));
         return {};
     }
     const QString name = autoSaveName(dir, prefix, QDateTime::currentDateTime(), randomDigit());

@@ -7,13 +7,13 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
 #include <type_traits>
 #include <vector>
-#include <QCoreApplication>
 
 namespace {
 
@@ -284,7 +284,8 @@ double repairShare(char level) {
 QStringList symbolHints(const SymbolPlace& place, const std::optional<QRect>& logo, double share) {
     QStringList hints;
     const double px = place.modulePixels();
-    if (px > 0 && px < 3) hints << SymbolCheckText::tr("每个模块只有 %1 像素，少于 3 像素").arg(oneDecimal(px));
+    if (px > 0 && px < 3)
+        hints << SymbolCheckText::tr("每个模块只有 %1 像素，少于 3 像素").arg(oneDecimal(px));
     if (logo && !logo->isEmpty() && px > 0) {
         // Every module the square touches counts as lost, function patterns
         // included: an overestimate, as a warning should be.
@@ -308,7 +309,8 @@ QStringList symbolHints(const SymbolPlace& place, const std::optional<QRect>& lo
 }
 
 QString SymbolCheck::reason() const {
-    return hints.isEmpty() ? SymbolCheckText::tr("logo过大或内容过长") : hints.join(SymbolCheckText::tr("；"));
+    return hints.isEmpty() ? SymbolCheckText::tr("logo过大或内容过长")
+                           : hints.join(SymbolCheckText::tr("；"));
 }
 
 QString SymbolCheck::warning() const {

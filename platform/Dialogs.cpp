@@ -20,13 +20,17 @@ struct DialogsText {
 
 } // namespace
 
-QString programTitle() { return DialogsText::tr("二维码工具"); }
+QString programTitle() {
+    return DialogsText::tr("二维码工具");
+}
 
 QString saveFailure(const QString& path, int error) {
     return DialogsText::tr("保存失败：%1（%2）").arg(path, reasons::fromErrno(error));
 }
 
-QString csvFilter() { return DialogsText::tr("CSV 文件 (*.csv);;所有文件 (*)"); }
+QString csvFilter() {
+    return DialogsText::tr("CSV 文件 (*.csv);;所有文件 (*)");
+}
 
 QString desktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 

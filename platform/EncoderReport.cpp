@@ -57,11 +57,14 @@ QString line(const QString& text) {
 
 } // namespace
 
-QString title(const std::string& title) { return translated(QString::fromStdString(title)); }
+QString title(const std::string& title) {
+    return translated(QString::fromStdString(title));
+}
 
 QString text(const std::string& text) {
     QStringList lines = QString::fromStdString(text).split(QStringLiteral("\r\n"));
-    for (QString& l : lines) l = line(l);
+    for (QString& l : lines)
+        l = line(l);
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -109,5 +109,4 @@ std::optional<FileId> fileId(const std::string& path);
 // when the path does not exist.
 std::optional<std::string> realPath(const std::string& path);
 
-
 } // namespace files

@@ -29,7 +29,8 @@ void removeInstalled() {
 // Loads file from folder and installs it; null when it cannot be loaded.
 std::unique_ptr<QTranslator> installFile(const QString& file, const QString& folder) {
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(file, folder) || !QCoreApplication::installTranslator(translator.get())) return nullptr;
+    if (!translator->load(file, folder) || !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
     return translator;
 }
 
@@ -82,6 +83,8 @@ bool install(Choice choice) {
     return english;
 }
 
-bool english() { return englishNow; }
+bool english() {
+    return englishNow;
+}
 
 } // namespace language

@@ -15,7 +15,7 @@
 namespace language {
 
 enum class Choice {
-    System,  // the locale's language: English for en*, Chinese for everything else
+    System, // the locale's language: English for en*, Chinese for everything else
     Chinese,
     English,
 };

@@ -15,30 +15,47 @@ namespace {
 
 class Words {
     Q_DECLARE_TR_FUNCTIONS(Reasons)
-public:
+  public:
     static QString of(int error) {
         switch (error) {
-        case files::kNotRegularFile: return tr("不是普通文件");
+        case files::kNotRegularFile:
+            return tr("不是普通文件");
         case ENOSPC:
-        case EDQUOT: return tr("磁盘已满");
-        case EROFS: return tr("只读文件系统");
+        case EDQUOT:
+            return tr("磁盘已满");
+        case EROFS:
+            return tr("只读文件系统");
         case EACCES:
-        case EPERM: return tr("没有权限");
-        case ENAMETOOLONG: return tr("文件名过长");
-        case ENOENT: return tr("文件或文件夹不存在");
-        case ENOTDIR: return tr("路径中有一部分不是文件夹");
-        case EISDIR: return tr("这是一个文件夹");
-        case EEXIST: return tr("文件已存在");
-        case EFBIG: return tr("文件过大");
-        case EIO: return tr("读写设备出错");
-        case EINVAL: return tr("文件名无效");
-        case ELOOP: return tr("符号链接过多");
+        case EPERM:
+            return tr("没有权限");
+        case ENAMETOOLONG:
+            return tr("文件名过长");
+        case ENOENT:
+            return tr("文件或文件夹不存在");
+        case ENOTDIR:
+            return tr("路径中有一部分不是文件夹");
+        case EISDIR:
+            return tr("这是一个文件夹");
+        case EEXIST:
+            return tr("文件已存在");
+        case EFBIG:
+            return tr("文件过大");
+        case EIO:
+            return tr("读写设备出错");
+        case EINVAL:
+            return tr("文件名无效");
+        case ELOOP:
+            return tr("符号链接过多");
         case EMFILE:
-        case ENFILE: return tr("打开的文件过多");
-        case ENOMEM: return tr("内存不足");
+        case ENFILE:
+            return tr("打开的文件过多");
+        case ENOMEM:
+            return tr("内存不足");
         case EBUSY:
-        case ETXTBSY: return tr("文件正被使用");
-        default: return tr("错误代码 %1").arg(error);
+        case ETXTBSY:
+            return tr("文件正被使用");
+        default:
+            return tr("错误代码 %1").arg(error);
         }
     }
     static QString folderMissing() { return tr("文件夹不存在"); }
@@ -59,7 +76,9 @@ QString accessReason(int error) {
 
 } // namespace
 
-QString fromErrno(int error) { return Words::of(error); }
+QString fromErrno(int error) {
+    return Words::of(error);
+}
 
 QString notWritable(const std::string& path) {
     const std::string dir = parentOf(path);

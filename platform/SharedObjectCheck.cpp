@@ -3,10 +3,10 @@
 #include "Files.h"
 #include "Reasons.h"
 
+#include <QCoreApplication>
 #include <cstring>
 #include <elf.h>
 #include <link.h>
-#include <QCoreApplication>
 
 namespace {
 
@@ -50,7 +50,8 @@ std::optional<std::string> sharedObjectProblem(const std::string& path) {
     ElfW(Ehdr) header;
     if (size < sizeof header) return SharedObjectText::tr("文件已损坏（不完整）").toStdString();
     std::memcpy(&header, bytes->data(), sizeof header);
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return SharedObjectText::tr("文件已损坏（不是共享库）").toStdString();
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+        return SharedObjectText::tr("文件已损坏（不是共享库）").toStdString();
     if (header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) || header.e_type != ET_DYN ||
         (kMachine != EM_NONE && header.e_machine != kMachine))
         return SharedObjectText::tr("不是本机可用的共享库").toStdString();

@@ -7,8 +7,8 @@
 #include "SharedObjectCheck.h"
 #include "Text.h"
 
-#include <dlfcn.h>
 #include <QCoreApplication>
+#include <dlfcn.h>
 
 namespace {
 
@@ -22,7 +22,9 @@ struct VendorLibraryText {
 namespace {
 
 std::string unavailable(const std::string& file, const std::string& reason) {
-    return VendorLibraryText::tr("无法加载 %1：%2").arg(QString::fromStdString(file), QString::fromStdString(reason)).toStdString();
+    return VendorLibraryText::tr("无法加载 %1：%2")
+        .arg(QString::fromStdString(file), QString::fromStdString(reason))
+        .toStdString();
 }
 
 std::string_view embeddedImage(const std::string& fileName) {
@@ -46,8 +48,9 @@ std::string dataFolderCopy(const std::string& fileName, std::string& reason) {
     paths::makeFolders(dir);
     if (!files::writeFileAtomic(path, bytes)) {
         const QString why = reasons::notWritable(path);
-        reason = (why.isEmpty() ? VendorLibraryText::tr("无法写入 %1").arg(QString::fromStdString(path))
-                                : VendorLibraryText::tr("无法写入 %1（%2）").arg(QString::fromStdString(path), why))
+        reason = (why.isEmpty()
+                      ? VendorLibraryText::tr("无法写入 %1").arg(QString::fromStdString(path))
+                      : VendorLibraryText::tr("无法写入 %1（%2）").arg(QString::fromStdString(path), why))
                      .toStdString();
         return {};
     }
@@ -60,8 +63,9 @@ std::string locate(const std::string& fileName) {
     const std::string beside = files::joinPath(files::runDirectory(), fileName);
     if (files::exists(beside)) return beside;
     if (paths::portable())
-        throw LibraryUnavailable(
-            unavailable(fileName, VendorLibraryText::tr("文件不存在（%1）").arg(QString::fromStdString(beside)).toStdString()));
+        throw LibraryUnavailable(unavailable(
+            fileName,
+            VendorLibraryText::tr("文件不存在（%1）").arg(QString::fromStdString(beside)).toStdString()));
     const std::string installed = files::joinPath(paths::installedLibraryFolder(), fileName);
     if (files::exists(installed)) return installed;
     std::string reason;
@@ -78,16 +82,20 @@ void* VendorLibrary::function(const char* name) {
         const std::string path = locate(fileName_);
         if (auto problem = sharedObjectProblem(path))
             throw LibraryUnavailable(unavailable(
-                fileName_,
-                VendorLibraryText::tr("%1（%2）").arg(QString::fromStdString(*problem), QString::fromStdString(path)).toStdString()));
+                fileName_, VendorLibraryText::tr("%1（%2）")
+                               .arg(QString::fromStdString(*problem), QString::fromStdString(path))
+                               .toStdString()));
         handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle_) {
             const char* e = ::dlerror();
-            throw LibraryUnavailable(unavailable(fileName_, e ? std::string(e) : VendorLibraryText::tr("未知原因").toStdString()));
+            throw LibraryUnavailable(
+                unavailable(fileName_, e ? std::string(e) : VendorLibraryText::tr("未知原因").toStdString()));
         }
     }
     ::dlerror();
     void* f = ::dlsym(handle_, name);
-    if (!f) throw LibraryUnavailable(unavailable(fileName_, VendorLibraryText::tr("找不到函数 %1").arg(QString::fromUtf8(name)).toStdString()));
+    if (!f)
+        throw LibraryUnavailable(unavailable(
+            fileName_, VendorLibraryText::tr("找不到函数 %1").arg(QString::fromUtf8(name)).toStdString()));
     return f;
 }

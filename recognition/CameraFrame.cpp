@@ -1,9 +1,9 @@
 #include "CameraFrame.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 #include <turbojpeg.h>
-#include <QCoreApplication>
 
 namespace {
 
@@ -77,7 +77,8 @@ QString jpegToGray(const uchar* bytes, unsigned long size, std::vector<std::uint
     int subsampling = 0, colours = 0;
     QString error;
     if (tjDecompressHeader3(tj, bytes, size, &width, &height, &subsampling, &colours) != 0) {
-        error = CameraFrameText::tr("摄像头的 JPEG 画面无法读取：%1").arg(QString::fromUtf8(tjGetErrorStr2(tj)));
+        error =
+            CameraFrameText::tr("摄像头的 JPEG 画面无法读取：%1").arg(QString::fromUtf8(tjGetErrorStr2(tj)));
     } else if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxFramePixels) {
         error = CameraFrameText::tr("摄像头的 JPEG 画面过大（%1 × %2）").arg(width).arg(height);
     } else {
@@ -85,8 +86,8 @@ QString jpegToGray(const uchar* bytes, unsigned long size, std::vector<std::uint
         if (tjDecompress2(tj, bytes, size, out.data(), width, width, height, TJPF_GRAY, TJFLAG_FASTDCT) !=
                 0 &&
             tjGetErrorCode(tj) == TJERR_FATAL)
-            error =
-                CameraFrameText::tr("摄像头的 JPEG 画面无法读取：%1").arg(QString::fromUtf8(tjGetErrorStr2(tj)));
+            error = CameraFrameText::tr("摄像头的 JPEG 画面无法读取：%1")
+                        .arg(QString::fromUtf8(tjGetErrorStr2(tj)));
     }
     tjDestroy(tj);
     return error;

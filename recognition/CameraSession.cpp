@@ -2,6 +2,7 @@
 
 #include <QCamera>
 #include <QCameraFormat>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
@@ -9,7 +10,6 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QCoreApplication>
 
 namespace {
 
@@ -91,8 +91,9 @@ QString noCameraMessage() {
 
 QString describeCameraError(const QString& backendText, const QString& camera) {
     const QString t = backendText.toLower();
-    const QString said =
-        backendText.trimmed().isEmpty() ? QString() : CameraSessionText::tr("（%1）").arg(backendText.trimmed());
+    const QString said = backendText.trimmed().isEmpty()
+                             ? QString()
+                             : CameraSessionText::tr("（%1）").arg(backendText.trimmed());
     if (t.contains("busy") || t.contains("in use"))
         return CameraSessionText::tr("摄像头“%1”正被另一个程序使用，请先关闭那个程序%2").arg(camera, said);
     if (t.contains("permission") || t.contains("not permitted") || t.contains("access denied")) {
@@ -265,8 +266,8 @@ void CameraSession::onReading(const CameraReading& reading) {
     if (!reading.error.isEmpty() && reading.symbols.isEmpty()) {
         // A frame the reader cannot read is a format the backend gave but we cannot use.
         if (sink_)
-            fail(
-                CameraSessionText::tr("摄像头“%1”给出的画面无法读取：%2").arg(device_.description(), reading.error));
+            fail(CameraSessionText::tr("摄像头“%1”给出的画面无法读取：%2")
+                     .arg(device_.description(), reading.error));
         return;
     }
     if (reader_->paused()) return;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <QCoreApplication>
 
 namespace {
 
@@ -137,7 +137,8 @@ CameraWindow::CameraWindow(QWidget* parent, CameraReader::Options options, bool 
     connect(&session_, &CameraSession::failed, this, &CameraWindow::onFailed);
     connect(&session_, &CameraSession::readingChanged, this, [this](bool reading) {
         resume_->setVisible(!reading);
-        status_->setText(reading ? CameraWindowText::tr("正在识别") : CameraWindowText::tr("已识别到二维码，识别已停止"));
+        status_->setText(reading ? CameraWindowText::tr("正在识别")
+                                 : CameraWindowText::tr("已识别到二维码，识别已停止"));
     });
     connect(resume_, &QPushButton::clicked, &session_, &CameraSession::resume);
     connect(mirror_, &QCheckBox::toggled, view_, &CameraView::setMirrored);

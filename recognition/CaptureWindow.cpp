@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <optional>
-#include <QCoreApplication>
 
 namespace {
 
@@ -70,7 +70,8 @@ void CaptureWindow::fromPortal(const QImage& picture, const QString& message) {
 bool CaptureWindow::freeze() {
     DesktopPicture desktop = grabDesktop();
     if (desktop.isNull()) {
-        dialogs_.information(CaptureWindowText::tr("无法截取屏幕：当前桌面不允许程序读取屏幕画面（例如纯 Wayland 会话）。"));
+        dialogs_.information(
+            CaptureWindowText::tr("无法截取屏幕：当前桌面不允许程序读取屏幕画面（例如纯 Wayland 会话）。"));
         return false;
     }
     showDesktop(std::move(desktop));

@@ -10,8 +10,8 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include <atomic>
 #include <QCoreApplication>
+#include <atomic>
 
 namespace {
 
@@ -57,11 +57,15 @@ ClipboardPicture ClipboardPicture::file(QString path, bool temporary) {
     return p;
 }
 
-QString noClipboardPicture() { return ClipboardPictureText::tr("剪贴板中没有图片"); }
+QString noClipboardPicture() {
+    return ClipboardPictureText::tr("剪贴板中没有图片");
+}
 
 namespace {
 
-QString unusable(const QString& why) { return ClipboardPictureText::tr("剪贴板中的图片无法使用：%1").arg(why); }
+QString unusable(const QString& why) {
+    return ClipboardPictureText::tr("剪贴板中的图片无法使用：%1").arg(why);
+}
 
 // A PNG copy of image in the private temporary folder.
 ClipboardPicture temporaryCopy(const QImage& image) {
@@ -103,10 +107,11 @@ ClipboardPicture pictureFromMime(const QMimeData* mime) {
     if (mime->hasImage()) { // a picture put there by this process, held as an image
         const QImage image = qvariant_cast<QImage>(mime->imageData());
         if (qint64(image.width()) * image.height() > kMaxPicturePixels) {
-            return ClipboardPicture::failure(unusable(ClipboardPictureText::tr("图片太大（%1 × %2 像素，最多 %3 万像素）")
-                                                          .arg(image.width())
-                                                          .arg(image.height())
-                                                          .arg(kMaxPicturePixels / 10000)));
+            return ClipboardPicture::failure(
+                unusable(ClipboardPictureText::tr("图片太大（%1 × %2 像素，最多 %3 万像素）")
+                             .arg(image.width())
+                             .arg(image.height())
+                             .arg(kMaxPicturePixels / 10000)));
         }
         if (!image.isNull()) return temporaryCopy(image);
     }
@@ -122,8 +127,11 @@ ClipboardPicture pictureFromMime(const QMimeData* mime) {
             others << QFileInfo(path).fileName();
         }
         if (!others.isEmpty()) {
-            const QString shown = others.mid(0, 3).join(ClipboardPictureText::tr("、")) + (others.size() > 3 ? QStringLiteral("…") : QString());
-            return ClipboardPicture::failure(ClipboardPictureText::tr("剪贴板中没有图片：复制的文件都不是可以读取的图片（%1）").arg(shown));
+            const QString shown = others.mid(0, 3).join(ClipboardPictureText::tr("、")) +
+                                  (others.size() > 3 ? QStringLiteral("…") : QString());
+            return ClipboardPicture::failure(
+                ClipboardPictureText::tr("剪贴板中没有图片：复制的文件都不是可以读取的图片（%1）")
+                    .arg(shown));
         }
     }
     return ClipboardPicture::failure(noClipboardPicture());

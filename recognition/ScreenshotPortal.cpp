@@ -2,6 +2,7 @@
 
 #include "BoundedPicture.h"
 
+#include <QCoreApplication>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -11,7 +12,6 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QCoreApplication>
 
 namespace {
 
@@ -39,7 +39,9 @@ std::chrono::milliseconds& testTimeout() {
     return timeout;
 }
 
-QString cannot(const QString& why) { return ScreenshotPortalText::tr("无法截取屏幕：%1").arg(why); }
+QString cannot(const QString& why) {
+    return ScreenshotPortalText::tr("无法截取屏幕：%1").arg(why);
+}
 
 bool inside(const QString& path, const QString& folder) {
     if (folder.isEmpty()) return false;
@@ -84,7 +86,8 @@ QString untrustedScreenshotLocation(const QString& localPath) {
 ScreenshotPortal::ScreenshotPortal(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        finish({}, cannot(ScreenshotPortalText::tr("桌面截屏服务在 %1 秒内没有回答。").arg(timeout().count() / 1000.0)));
+        finish({}, cannot(ScreenshotPortalText::tr("桌面截屏服务在 %1 秒内没有回答。")
+                              .arg(timeout().count() / 1000.0)));
     });
 }
 
@@ -116,7 +119,10 @@ void ScreenshotPortal::ask(bool interactive) {
         QDBusPendingReply<QDBusObjectPath> reply = *w;
         if (done_) return;
         if (reply.isError()) {
-            finish({}, cannot(ScreenshotPortalText::tr("没有可用的桌面截屏服务（%1）。").arg(reply.error().message())));
+            finish(
+                {},
+                cannot(
+                    ScreenshotPortalText::tr("没有可用的桌面截屏服务（%1）。").arg(reply.error().message())));
             return;
         }
         // Older portals choose the path themselves.
@@ -153,7 +159,9 @@ void ScreenshotPortal::onResponse(uint response, const QVariantMap& results) {
     }
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) {
-        finish({}, cannot(ScreenshotPortalText::tr("截屏服务没有给出本地文件（%1）。").arg(uri.toDisplayString())));
+        finish(
+            {},
+            cannot(ScreenshotPortalText::tr("截屏服务没有给出本地文件（%1）。").arg(uri.toDisplayString())));
         return;
     }
     const QString path = uri.toLocalFile();

@@ -84,7 +84,9 @@ QStringList unnamed(QAccessibleInterface* root, bool english) {
     return found;
 }
 
-QAccessibleInterface* of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+QAccessibleInterface* of(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
 
 } // namespace
 
@@ -93,14 +95,16 @@ TEST_P(Accessible, TheMainWindowsControlsHaveNamesAndRoles) {
     main.show();
     QAccessibleInterface* window = of(&main);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->text(QAccessible::Name), english() ? QStringLiteral("QR Tool") : QStringLiteral("二维码工具"));
+    EXPECT_EQ(window->text(QAccessible::Name),
+              english() ? QStringLiteral("QR Tool") : QStringLiteral("二维码工具"));
     EXPECT_EQ(unnamed(window, english()), QStringList());
 
     // The menus, read as a screen reader reads the menu bar.
     QAccessibleInterface* bar = of(main.menuBar());
     ASSERT_NE(bar, nullptr);
     QStringList menus;
-    for (int i = 0; i < bar->childCount(); ++i) menus << bar->child(i)->text(QAccessible::Name);
+    for (int i = 0; i < bar->childCount(); ++i)
+        menus << bar->child(i)->text(QAccessible::Name);
     EXPECT_EQ(menus, english() ? (QStringList{"Tools", "Settings"}) : (QStringList{"高级", "设置"}));
 
     // Each control has the role of what it is.
@@ -128,8 +132,9 @@ TEST_P(Accessible, TheCanvasSaysWhatItShows) {
     EXPECT_FALSE(canvas->text(QAccessible::Name).isEmpty());
     main.setContent(QStringLiteral("HELLO WORLD"));
     ASSERT_TRUE(main.generateSymbol());
-    EXPECT_EQ(canvas->text(QAccessible::Description),
-              english() ? QStringLiteral("QR code, content: HELLO WORLD") : QStringLiteral("二维码，内容：HELLO WORLD"));
+    EXPECT_EQ(canvas->text(QAccessible::Description), english()
+                                                          ? QStringLiteral("QR code, content: HELLO WORLD")
+                                                          : QStringLiteral("二维码，内容：HELLO WORLD"));
     // A symbol too dense for the canvas: the self-check's warning is said too.
     main.setContent(QString(1600, 'x'));
     ASSERT_TRUE(main.generateSymbol());

@@ -734,7 +734,6 @@ TEST_F(CommandLine, StartWithoutDisplayOrWithFiles) {
     p.waitForFinished();
 }
 
-
 // Every command speaks the messages locale's language: its help and its usage
 // errors in Chinese under zh_CN, and in English (without a Chinese character
 // left over) under en_US.
@@ -756,7 +755,9 @@ QString chineseIn(QString output) {
     return found;
 }
 
-void PrintTo(const Spoken& spoken, std::ostream* os) { *os << spoken.name; }
+void PrintTo(const Spoken& spoken, std::ostream* os) {
+    *os << spoken.name;
+}
 
 class BothLanguages : public CommandLine, public ::testing::WithParamInterface<Spoken> {};
 
@@ -768,40 +769,90 @@ TEST_P(BothLanguages, SaysItInTheLocalesLanguage) {
     EXPECT_EQ(en.status, c.status);
     EXPECT_TRUE((zh.out + zh.err).contains(c.chinese)) << zh.out.toStdString() << zh.err.toStdString();
     EXPECT_TRUE((en.out + en.err).contains(c.english)) << en.out.toStdString() << en.err.toStdString();
-    EXPECT_EQ(chineseIn(QString::fromUtf8(en.out + en.err)), QString()) << en.out.toStdString() << en.err.toStdString();
+    EXPECT_EQ(chineseIn(QString::fromUtf8(en.out + en.err)), QString())
+        << en.out.toStdString() << en.err.toStdString();
 }
 
 const Spoken kSpoken[] = {
     {"ProgramHelp", {"--help"}, 0, "用法：qrtool [命令 ...]", "Usage: qrtool [COMMAND ...]"},
-    {"EncodeHelp", {"encode", "--help"}, 0, "用法：qrtool encode [选项] [TEXT | -]", "Usage: qrtool encode [OPTIONS] [TEXT | -]"},
-    {"DecodeHelp", {"decode", "--help"}, 0, "用法：qrtool decode [选项] FILE...", "Usage: qrtool decode [OPTIONS] FILE..."},
-    {"BatchRecognizeHelp", {"batch-recognize", "--help"}, 0, "用法：qrtool batch-recognize",
+    {"EncodeHelp",
+     {"encode", "--help"},
+     0,
+     "用法：qrtool encode [选项] [TEXT | -]",
+     "Usage: qrtool encode [OPTIONS] [TEXT | -]"},
+    {"DecodeHelp",
+     {"decode", "--help"},
+     0,
+     "用法：qrtool decode [选项] FILE...",
+     "Usage: qrtool decode [OPTIONS] FILE..."},
+    {"BatchRecognizeHelp",
+     {"batch-recognize", "--help"},
+     0,
+     "用法：qrtool batch-recognize",
      "Usage: qrtool batch-recognize [OPTIONS] PATH..."},
-    {"BatchGenerateHelp", {"batch-generate", "--help"}, 0, "用法：qrtool batch-generate",
+    {"BatchGenerateHelp",
+     {"batch-generate", "--help"},
+     0,
+     "用法：qrtool batch-generate",
      "Usage: qrtool batch-generate [OPTIONS] CSV OUTDIR"},
     {"HistoryHelp", {"history", "--help"}, 0, "用法：qrtool history", "Usage: qrtool history [OPTIONS]"},
     {"ScanHelp", {"scan", "--help"}, 0, "用法：qrtool scan", "Usage: qrtool scan [OPTIONS]"},
-    {"UnknownCommand", {"frobnicate-all"}, 2, "未知的命令 “frobnicate-all”", "unknown command 'frobnicate-all'"},
-    {"EncodeUnknownOption", {"encode", "--nope", "x"}, 2, "qrtool encode: 未知的选项 --nope",
+    {"UnknownCommand",
+     {"frobnicate-all"},
+     2,
+     "未知的命令 “frobnicate-all”",
+     "unknown command 'frobnicate-all'"},
+    {"EncodeUnknownOption",
+     {"encode", "--nope", "x"},
+     2,
+     "qrtool encode: 未知的选项 --nope",
      "qrtool encode: unknown option --nope"},
     {"EncodeMissingValue", {"encode", "x", "--size"}, 2, "--size 需要一个值", "--size needs a value"},
-    {"EncodeBadLevel", {"encode", "-l", "X", "-o", "l.png", "x"}, 2, "--level 只能是", "--level takes L, M, Q or H"},
+    {"EncodeBadLevel",
+     {"encode", "-l", "X", "-o", "l.png", "x"},
+     2,
+     "--level 只能是",
+     "--level takes L, M, Q or H"},
     {"EncodeNoOutput", {"encode", "x"}, 2, "需要 -o FILE", "needs -o FILE"},
-    {"EncodeTooLong", {"encode", "-o", "long.png", QString(3000, 'a')}, 2, "程序运行异常提示", "Program Error"},
-    {"EncodeIntoMissingFolder", {"encode", "-o", "missing/x.png", "x"}, 1, "无法写入 missing/x.png：文件夹不存在",
+    {"EncodeTooLong",
+     {"encode", "-o", "long.png", QString(3000, 'a')},
+     2,
+     "程序运行异常提示",
+     "Program Error"},
+    {"EncodeIntoMissingFolder",
+     {"encode", "-o", "missing/x.png", "x"},
+     1,
+     "无法写入 missing/x.png：文件夹不存在",
      "cannot write missing/x.png: the folder does not exist"},
-    {"DecodeMissingFile", {"decode", "missing.png"}, 1, "missing.png: 文件未找到！", "missing.png: file not found"},
+    {"DecodeMissingFile",
+     {"decode", "missing.png"},
+     1,
+     "missing.png: 文件未找到！",
+     "missing.png: file not found"},
     {"DecodeNoSymbol", {"decode", "blank.png"}, 4, "未找到 QR 代码符号。", "no QR symbol found"},
     {"DecodeNothingGiven", {"decode"}, 2, "缺少参数 FILE...", "missing FILE..."},
     {"DecodeRawAndJson", {"decode", "--raw", "--json", "hello.png"}, 2, "不能同时使用", "exclude each other"},
-    {"RecognizeEngineWithoutSave", {"batch-recognize", "--engine", "2", "pics"}, 2, "--engine 只用于 --save-symbols",
+    {"RecognizeEngineWithoutSave",
+     {"batch-recognize", "--engine", "2", "pics"},
+     2,
+     "--engine 只用于 --save-symbols",
      "--engine needs --save-symbols"},
     {"RecognizeMissingFile", {"batch-recognize", "missing.png"}, 1, "文件未找到！", "File not found!"},
-    {"GenerateBadRow", {"batch-generate", "rows.csv", "out-spoken"}, 1, "已写入 2 个，跳过 0 个，失败 1 个",
+    {"GenerateBadRow",
+     {"batch-generate", "rows.csv", "out-spoken"},
+     1,
+     "已写入 2 个，跳过 0 个，失败 1 个",
      "written 2, skipped 0, failed 1"},
-    {"GenerateMissingCsv", {"batch-generate", "no-such.csv", "out-none"}, 1, "无法读取 no-such.csv：文件或文件夹不存在",
+    {"GenerateMissingCsv",
+     {"batch-generate", "no-such.csv", "out-none"},
+     1,
+     "无法读取 no-such.csv：文件或文件夹不存在",
      "cannot read no-such.csv: no such file or folder"},
-    {"HistoryClearWithJson", {"history", "--clear", "--json"}, 2, "--clear 不能与", "--clear excludes --json"},
+    {"HistoryClearWithJson",
+     {"history", "--clear", "--json"},
+     2,
+     "--clear 不能与",
+     "--clear excludes --json"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, BothLanguages, ::testing::ValuesIn(kSpoken),

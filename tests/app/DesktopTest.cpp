@@ -14,10 +14,10 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QAction>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,8 +29,8 @@
 #include <QThread>
 #include <functional>
 #include <memory>
-#include <tuple>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -76,7 +76,8 @@ QStringList cutCaptions(QWidget* window) {
 // locale's); the application font and the Chinese interface come back afterwards.
 class DesktopFont {
   public:
-    explicit DesktopFont(int points, const QString& language = QStringLiteral("中文")) : old_(QApplication::font()) {
+    explicit DesktopFont(int points, const QString& language = QStringLiteral("中文"))
+        : old_(QApplication::font()) {
         QFont desktop(old_);
         desktop.setPointSize(points);
         QApplication::setFont(desktop);
@@ -123,9 +124,14 @@ TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
     auto* line = main.findChild<QLabel*>("状态行");
     const std::function<void()> sayings[] = {
         [&] { main.setContent(QString(1126, QChar(0x4E2D))), main.generateSymbol(); },
-        [&] { main.findChild<QRadioButton*>("单选框2")->click(), main.setContent(QString(1126, QChar(0x4E2D))),
-              main.generateSymbol(), main.findChild<QRadioButton*>("单选框1")->click(); },
-        [&] { main.showRecognitionFailure(QCoreApplication::translate("CaptureWindowText", "未选取区域：请按住鼠标左键拖出包含二维码的矩形。")); },
+        [&] {
+            main.findChild<QRadioButton*>("单选框2")->click(), main.setContent(QString(1126, QChar(0x4E2D))),
+                main.generateSymbol(), main.findChild<QRadioButton*>("单选框1")->click();
+        },
+        [&] {
+            main.showRecognitionFailure(QCoreApplication::translate(
+                "CaptureWindowText", "未选取区域：请按住鼠标左键拖出包含二维码的矩形。"));
+        },
     };
     for (const auto& say : sayings) {
         say();
@@ -154,7 +160,8 @@ TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
         QThread::msleep(200);
         QCoreApplication::processEvents();
         const QPixmap failure = main.screen()->grabWindow(main.winId());
-        EXPECT_TRUE(failure.save(QStringLiteral("%1/main-window-failure%2-%3pt.png").arg(folder, suffix).arg(points)));
+        EXPECT_TRUE(failure.save(
+            QStringLiteral("%1/main-window-failure%2-%3pt.png").arg(folder, suffix).arg(points)));
     }
     // The rule holds whatever the desktop says: one pixel size for the controls.
     EXPECT_LE(QFontInfo(main.findChild<QCheckBox*>("选择框1")->font()).pixelSize(), kInterfacePixelSize);
@@ -162,10 +169,12 @@ TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
 
 INSTANTIATE_TEST_SUITE_P(DesktopPoints, EveryCaptionWhole,
                          ::testing::Combine(::testing::Values(9, 11, 14),
-                                            ::testing::Values(QStringLiteral("中文"), QStringLiteral("English"))),
+                                            ::testing::Values(QStringLiteral("中文"),
+                                                              QStringLiteral("English"))),
                          [](const auto& info) {
                              const bool english = std::get<1>(info.param) == QStringLiteral("English");
-                             return std::to_string(std::get<0>(info.param)) + (english ? "ptEnglish" : "ptChinese");
+                             return std::to_string(std::get<0>(info.param)) +
+                                    (english ? "ptEnglish" : "ptChinese");
                          });
 
 TEST(DesktopApplication, QtsOwnTextsFollowTheLanguageAndTheWindowHasItsIcon) {
@@ -181,7 +190,8 @@ TEST(DesktopApplication, QtsOwnTextsFollowTheLanguageAndTheWindowHasItsIcon) {
         EXPECT_FALSE(QApplication::windowIcon().pixmap(48, 48).isNull());
         QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text().remove('&'), c.ok);
-        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&').left(c.cancel.size()), c.cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&').left(c.cancel.size()),
+                  c.cancel);
     }
 }
 

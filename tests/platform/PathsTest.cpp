@@ -3,9 +3,9 @@
 // data folder; a private temporary folder per process.
 
 #include "Paths.h"
-#include "Reasons.h"
 #include "Files.h"
 #include "LibraryImages.h"
+#include "Reasons.h"
 #include "TestSupport.h"
 #include "VendorLibrary.h"
 

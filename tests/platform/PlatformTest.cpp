@@ -2,8 +2,8 @@
 #include "FilesDetail.h"
 #include "Ini.h"
 #include "Reasons.h"
-#include "Text.h"
 #include "TestSupport.h"
+#include "Text.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
