@@ -532,7 +532,7 @@
     </message>
     <message>
         <source>摄像头识别</source>
-        <translation>Camera</translation>
+        <translation>Read from Camera</translation>
     </message>
     <message>
         <source>镜像</source>
