@@ -103,6 +103,8 @@ HistoryWindow::HistoryWindow(History& history, Dialogs& dialogs, QWidget* parent
 
     search_ = new QLineEdit(this);
     search_->setObjectName("搜索框");
+    search_->setAccessibleName(HistoryWindowText::tr("搜索"));
+    search_->setAccessibleDescription(HistoryWindowText::tr("只列出内容或来源中含有这段文字的条目"));
     search_->setPlaceholderText(HistoryWindowText::tr("搜索内容或来源"));
     search_->setClearButtonEnabled(true);
     layout->addWidget(search_);
@@ -110,6 +112,7 @@ HistoryWindow::HistoryWindow(History& history, Dialogs& dialogs, QWidget* parent
     model_ = new HistoryModel(this);
     view_ = new QTableView(this);
     view_->setObjectName("历史列表");
+    view_->setAccessibleName(HistoryWindowText::tr("历史记录列表"));
     view_->setModel(model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -149,6 +152,7 @@ HistoryWindow::HistoryWindow(History& history, Dialogs& dialogs, QWidget* parent
     settings->addWidget(new QLabel(HistoryWindowText::tr("最多保存"), this));
     limit_ = new QSpinBox(this);
     limit_->setObjectName("历史记录上限");
+    limit_->setAccessibleName(HistoryWindowText::tr("最多保存的条数"));
     limit_->setRange(1, 1000000);
     limit_->setSuffix(HistoryWindowText::tr(" 条"));
     settings->addWidget(limit_);

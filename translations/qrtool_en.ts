@@ -1612,6 +1612,22 @@ A new history cannot be used either: %1</translation>
         <source>保存历史记录</source>
         <translation>Keep History</translation>
     </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>只列出内容或来源中含有这段文字的条目</source>
+        <translation>List only the entries whose content or source holds this text</translation>
+    </message>
+    <message>
+        <source>历史记录列表</source>
+        <translation>History entries</translation>
+    </message>
+    <message>
+        <source>最多保存的条数</source>
+        <translation>Most entries kept</translation>
+    </message>
 </context>
 <context>
     <name>ImageFilesText</name>

@@ -5,9 +5,11 @@
 #include "BatchGenerateWindow.h"
 #include "BatchRecognizeWindow.h"
 #include "Dialogs.h"
+#include "HistoryWindow.h"
 #include "Language.h"
 #include "MainWindow.h"
 #include "SettingsWindow.h"
+#include "SpecialContentDialog.h"
 #include "Startup.h"
 #include "TestSupport.h"
 
@@ -28,6 +30,8 @@ struct Language {
     language::Choice choice;
     const char* name;
 };
+
+void PrintTo(const Language& language, std::ostream* os) { *os << language.name; }
 
 class Accessible : public ::testing::TestWithParam<Language> {
   protected:
@@ -148,7 +152,11 @@ TEST_P(Accessible, TheOtherWindowsControlsHaveNames) {
     SettingsWindow settings(dialogs, &main);
     BatchRecognizeWindow recognize(dialogs, main.renderChoice(), &main);
     BatchGenerateWindow generate(dialogs, main.renderChoice(), &main);
-    for (QWidget* window : std::initializer_list<QWidget*>{&settings, &recognize, &generate}) {
+    SpecialContentDialog special(dialogs, &main);
+    HistoryWindow* history = main.openHistory();
+    ASSERT_NE(history, nullptr);
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&settings, &recognize, &generate, &special, history}) {
         window->show();
         QAccessibleInterface* tree = of(window);
         ASSERT_NE(tree, nullptr);
