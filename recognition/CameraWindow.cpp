@@ -103,9 +103,11 @@ CameraWindow::CameraWindow(QWidget* parent, CameraReader::Options options, bool 
     cameras_ = new QComboBox(this);
     cameras_->setObjectName("摄像头");
     cameras_->setMinimumContentsLength(16);
+    cameras_->setAccessibleName(CameraWindowText::tr("摄像头"));
     mirror_ = new QCheckBox(CameraWindowText::tr("镜像"), this);
     mode_ = new QComboBox(this);
     mode_->addItems({CameraWindowText::tr("持续识别"), CameraWindowText::tr("识别到第一个就停止")});
+    mode_->setAccessibleName(CameraWindowText::tr("识别方式"));
     resume_ = new QPushButton(CameraWindowText::tr("继续识别"), this);
     resume_->setVisible(false);
     auto* top = new QHBoxLayout;
@@ -120,6 +122,8 @@ CameraWindow::CameraWindow(QWidget* parent, CameraReader::Options options, bool 
     list_->setObjectName("识别结果");
     list_->setMinimumWidth(220);
     list_->setToolTip(CameraWindowText::tr("单击或按回车：放入主窗口"));
+    list_->setAccessibleName(CameraWindowText::tr("识别到的二维码"));
+    list_->setAccessibleDescription(list_->toolTip());
     auto* middle = new QHBoxLayout;
     middle->addWidget(view_, 3);
     middle->addWidget(list_, 1);

@@ -574,6 +574,18 @@
         <source>已识别：%1</source>
         <translation>Read: %1</translation>
     </message>
+    <message>
+        <source>摄像头</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>识别方式</source>
+        <translation>Reading mode</translation>
+    </message>
+    <message>
+        <source>识别到的二维码</source>
+        <translation>QR codes read</translation>
+    </message>
 </context>
 <context>
     <name>CanvasText</name>
