@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <malloc.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -40,7 +41,8 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     cli::printLine(stderr, message);
 }
 
-QString noDisplayMessage();
+QString noDisplayMessage(char* program);
+QString fatalStartMessage;
 bool displayNamed(int argc, char* argv[]);
 
 int runHeadless(int argc, char* argv[]) {
@@ -55,7 +57,7 @@ int runHeadless(int argc, char* argv[]) {
     } else if (args.value(0) == "decode" && args.contains("--clipboard")) {
         // The clipboard belongs to the display: the one command that needs it.
         if (!displayNamed(argc, argv)) {
-            cli::printLine(stderr, noDisplayMessage());
+            cli::printLine(stderr, noDisplayMessage(argv[0]));
             return 1;
         }
         qInstallMessageHandler(quietHandler);
@@ -73,7 +75,16 @@ int runHeadless(int argc, char* argv[]) {
     return cli::finishOutput(status);
 }
 
-QString noDisplayMessage() {
+// Said before any application runs (or when the window's cannot start), in the
+// locale's language: an English text needs an application for its translator.
+QString noDisplayMessage(char* program) {
+    std::optional<QCoreApplication> app;
+    int count = 1;
+    char* arguments[] = {program, nullptr};
+    if (language::localeIsEnglish() && !QCoreApplication::instance()) {
+        app.emplace(count, arguments);
+        language::install(language::Choice::System);
+    }
     return CommandText::tr("qrtool: 没有可用的显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；"
                            "命令行用法见 qrtool --help");
 }
@@ -90,7 +101,7 @@ bool displayNamed(int argc, char* argv[]) {
 // display that does not answer) ends the process with our message, not a core.
 void startHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
-        cli::printLine(stderr, noDisplayMessage());
+        cli::printLine(stderr, fatalStartMessage);
         std::fflush(stderr);
         ::_exit(1);
     }
@@ -102,8 +113,9 @@ void startHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 // arguments; the first remaining one, a picture file, is recognised as a drop.
 // With camera (`qrtool --camera`), the camera window opens over it as well.
 int runWindow(int argc, char* argv[], bool camera) {
+    fatalStartMessage = noDisplayMessage(argv[0]);
     if (!displayNamed(argc, argv)) {
-        cli::printLine(stderr, noDisplayMessage());
+        cli::printLine(stderr, fatalStartMessage);
         return 1;
     }
     qInstallMessageHandler(startHandler);

@@ -709,9 +709,23 @@ TEST_F(CommandLine, StartWithoutDisplayOrWithFiles) {
     EXPECT_FALSE(r.crashed);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("没有可用的显示")) << r.err.toStdString();
+    // In English too, though no application runs yet.
+    bare.insert("LANG", "en_US.UTF-8");
+    p.setProcessEnvironment(bare);
+    p.start(kQrtool, {});
+    r = finish(p);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("no display to open the window on")) << r.err.toStdString();
 
-    // A display named but not there.
+    // A display named but not there: the same, said when the window's start fails.
     bare.insert("DISPLAY", ":7913");
+    p.setProcessEnvironment(bare);
+    p.start(kQrtool, {"hello.png"});
+    r = finish(p);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("no display to open the window on")) << r.err.toStdString();
+    bare.insert("LANG", "zh_CN.UTF-8");
     p.setProcessEnvironment(bare);
     p.start(kQrtool, {"hello.png"});
     r = finish(p);
