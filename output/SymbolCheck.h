@@ -42,12 +42,15 @@ std::optional<SymbolPlace> findSymbol(const GreyPixels& picture);
 
 struct SymbolCheck {
     bool reads = true;  // the reader found the content
-    QStringList hints;  // why the symbol may not scan (in Chinese), empty when none
+    QStringList hints;  // why the symbol may not scan (in the interface language), empty when none
 
     // The line shown to the user: "" when the symbol reads and has no hint;
     // "注意：此二维码可能无法扫描（reason）" when it does not read; a milder
     // "提示：" line when it reads but a hint applies.
     QString warning() const;
+    // The reason in the brackets of warning(): the hints, or what an unread
+    // symbol without a hint most likely has.
+    QString reason() const;
 };
 
 // The share of codewords the level repairs (ISO/IEC 18004, 4.9: L 7 %, M 15 %,
