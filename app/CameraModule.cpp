@@ -32,7 +32,7 @@ void* cameraModule(QString* why) {
         if (!module && reason.isEmpty()) reason = QString::fromLocal8Bit(::dlerror());
     }
     if (!module && why)
-        *why = cli::say("无法加载摄像头模块 %1：%2", "cannot load the camera module %1: %2")
+        *why = CommandText::tr("无法加载摄像头模块 %1：%2")
                    .arg(QString::fromLatin1(kModuleFile), reason);
     return module;
 }
@@ -42,7 +42,7 @@ template <class Function> Function* entry(const char* name, QString* why) {
     if (!module) return nullptr;
     auto* function = reinterpret_cast<Function*>(::dlsym(module, name));
     if (!function && why)
-        *why = cli::say("摄像头模块 %1 缺少 %2", "the camera module %1 lacks %2")
+        *why = CommandText::tr("摄像头模块 %1 缺少 %2")
                    .arg(QString::fromLatin1(kModuleFile), QString::fromLatin1(name));
     return function;
 }

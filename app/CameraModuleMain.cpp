@@ -16,8 +16,6 @@
 #include <csignal>
 #include <cstdio>
 
-using cli::say;
-
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -47,8 +45,7 @@ int scan(const cli::CommandSpec& spec, const QStringList& args, const cli::Io& i
         if (camera.isNull()) {
             cli::tell(io, availableCameras().isEmpty()
                               ? noCameraMessage()
-                              : say("没有摄像头 “%1”（qrtool scan --list 列出摄像头）",
-                                    "no camera '%1' (qrtool scan --list lists them)")
+                              : CommandText::tr("没有摄像头 “%1”（qrtool scan --list 列出摄像头）")
                                     .arg(parser.value("camera")));
             return kExitFailure;
         }
@@ -103,7 +100,7 @@ int scan(const cli::CommandSpec& spec, const QStringList& args, const cli::Io& i
         return kExitFailure;
     }
     cli::tell(
-        io, say("正在从 %1 识别（Ctrl+C 结束）", "reading from %1 (Ctrl+C ends)").arg(camera.description()));
+        io, CommandText::tr("正在从 %1 识别（Ctrl+C 结束）").arg(camera.description()));
     const int exitCode = QCoreApplication::exec();
     std::signal(SIGINT, previous);
     // For bench/camera.sh: what the run cost and how fast symbols came.

@@ -2,14 +2,21 @@
 
 #include "CommandText.h"
 #include "EncoderError.h"
+#include "EncoderReport.h"
 #include "Files.h"
+#include "Reasons.h"
 #include "Text.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <cerrno>
 
 namespace cli {
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("CommandText", text);
+}
 
 QString program() {
     return QStringLiteral("qrtool");
@@ -29,8 +36,8 @@ void tell(const Io& io, const QString& text) {
 }
 
 void printReport(const Io& io, const std::string& report) {
-    printLine(io.err, inLanguage(QString::fromUtf8(qr::kReportTitle)));
-    for (const QString& line : inLanguage(QString::fromStdString(report)).split("\r\n"))
+    printLine(io.err, report::title(qr::kReportTitle));
+    for (const QString& line : report::text(report).split("\r\n"))
         printLine(io.err, line);
 }
 
@@ -50,40 +57,39 @@ QString parseProblem(const QCommandLineParser& parser) {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
         const QString name = (unknown.first().size() == 1 ? "-" : "--") + unknown.first();
-        return say("未知的选项 %1", "unknown option %1").arg(name);
+        return CommandText::tr("未知的选项 %1").arg(name);
     }
     const QString error = parser.errorText();
     const QRegularExpressionMatch quoted = QRegularExpression("'([^']*)'").match(error);
     const QString name = quoted.hasMatch() ? quoted.captured(1) : QString();
-    if (error.startsWith("Missing value")) return say("%1 需要一个值", "%1 needs a value").arg(name);
-    if (error.startsWith("Unexpected value")) return say("%1 不带值", "%1 takes no value").arg(name);
+    if (error.startsWith("Missing value")) return CommandText::tr("%1 需要一个值").arg(name);
+    if (error.startsWith("Unexpected value")) return CommandText::tr("%1 不带值").arg(name);
     return error;
 }
 
 } // namespace
 
 QString usageLine(const CommandSpec& spec) {
-    return say("用法：", "Usage: ") + program() + " " + spec.name + " " + say("[选项] ", "[OPTIONS] ") +
+    return CommandText::tr("用法：") + program() + " " + spec.name + " " + CommandText::tr("[选项] ") +
            QString::fromUtf8(spec.arguments);
 }
 
 QString helpText(const CommandSpec& spec) {
-    QString text =
-        usageLine(spec) + "\n" + say(spec.chinese, spec.english) + "\n\n" + say("选项：", "Options:") + "\n";
+    QString text = usageLine(spec) + "\n" + translated(spec.text) + "\n\n" + CommandText::tr("选项：") + "\n";
     std::vector<OptionSpec> options = spec.options;
-    options.push_back({{"h", "help"}, nullptr, "显示此帮助", "show this help"});
+    options.push_back({{"h", "help"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "显示此帮助")});
     for (const OptionSpec& o : options) {
         const QString title = "  " + optionTitle(o);
         text += title.size() < 28 ? title.leftJustified(28) : title + "\n" + QString(28, ' ');
-        text += say(o.chinese, o.english) + "\n";
+        text += translated(o.text) + "\n";
     }
-    return text + "\n" + say(spec.statusChinese, spec.statusEnglish) + "\n";
+    return text + "\n" + translated(spec.status) + "\n";
 }
 
 int usageError(const Io& io, const CommandSpec& spec, const QString& problem) {
     printLine(io.err, program() + " " + spec.name + ": " + problem);
     printLine(io.err, usageLine(spec));
-    printLine(io.err, say("详细说明：", "More: ") + program() + " " + spec.name + " --help");
+    printLine(io.err, CommandText::tr("详细说明：") + program() + " " + spec.name + " --help");
     return kExitUsage;
 }
 
@@ -100,10 +106,9 @@ std::optional<int> parse(const CommandSpec& spec, const QStringList& args, const
     if (parser.isSet("help")) return writeOut(io, helpText(spec)) ? kExitSuccess : kExitFailure;
     const QStringList words = parser.positionalArguments();
     if (words.size() < spec.minArguments)
-        return usageError(io, spec, say("缺少参数 %1", "missing %1").arg(QString::fromUtf8(spec.arguments)));
+        return usageError(io, spec, CommandText::tr("缺少参数 %1").arg(QString::fromUtf8(spec.arguments)));
     if (spec.maxArguments >= 0 && words.size() > spec.maxArguments)
-        return usageError(
-            io, spec, say("多余的参数 “%1”", "unexpected argument '%1'").arg(words.value(spec.maxArguments)));
+        return usageError(io, spec, CommandText::tr("多余的参数 “%1”").arg(words.value(spec.maxArguments)));
     return std::nullopt;
 }
 
@@ -131,13 +136,14 @@ bool writeResult(const Io& io, const QString& path, std::string_view bytes) {
     errno = 0;
     if (files::writeFileAtomic(text::argumentBytes(path), bytes)) return true;
     const int error = errno;
-    tell(io, cli::say("无法写入 %1：%2", "cannot write %1: %2").arg(path, writeFailureReason(path, error)));
+    tell(io, CommandText::tr("无法写入 %1：%2")
+                 .arg(path, reasons::writeFailure(text::argumentBytes(path), error)));
     return false;
 }
 
 int finishOutput(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        printLine(stderr, say("qrtool: 无法写入标准输出", "qrtool: cannot write to standard output"));
+        printLine(stderr, CommandText::tr("qrtool: 无法写入标准输出"));
         if (status == kExitSuccess) return kExitFailure;
     }
     return status;

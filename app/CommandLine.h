@@ -39,26 +39,27 @@ void tell(const Io& io, const QString& text);
 // The encoder's report on standard error: its title, then its lines.
 void printReport(const Io& io, const std::string& report);
 
+// The texts of the tables below are marked with QT_TRANSLATE_NOOP("CommandText", …)
+// and shown through translated().
 struct OptionSpec {
     QStringList names;     // short and long names, without dashes
     const char* valueName; // nullptr for a switch
-    const char* chinese;   // what it does, for the help
-    const char* english;
+    const char* text;      // what it does, for the help
 };
 
 struct CommandSpec {
     QString name;
-    const char* arguments;    // after "[OPTIONS]" in the usage line, e.g. "FILE..."
-    const char* briefChinese; // one line for the program's help
-    const char* briefEnglish;
-    const char* chinese; // what the command does, for its help
-    const char* english;
+    const char* arguments;           // after "[OPTIONS]" in the usage line, e.g. "FILE..."
+    const char* brief;               // one line for the program's help
+    const char* text;                // what the command does, for its help
     std::vector<OptionSpec> options; // -h, --help is added to every command
     int minArguments;
-    int maxArguments;          // -1: no limit
-    const char* statusChinese; // the exit statuses, for its help
-    const char* statusEnglish;
+    int maxArguments;   // -1: no limit
+    const char* status; // the exit statuses, for its help
 };
+
+// A text of the tables above in the interface language.
+QString translated(const char* text);
 
 // "用法：qrtool NAME [选项] ARGUMENTS" (or the English form).
 QString usageLine(const CommandSpec& spec);

@@ -13,10 +13,11 @@
 #include "CommandText.h"
 #include "EncoderError.h"
 #include "FileCollector.h"
-#include "HistoryCommand.h"
 #include "Files.h"
+#include "HistoryCommand.h"
 #include "ImageFiles.h"
 #include "OrderedPipeline.h"
+#include "Reasons.h"
 #include "Recognizer.h"
 #include "Text.h"
 #include "VendorEncoder.h"
@@ -43,7 +44,6 @@
 #include <unistd.h>
 
 using cli::printLine;
-using cli::say;
 
 namespace {
 
@@ -162,7 +162,7 @@ class QtPictures : public ProgramPictures {
         if (picture.isNull()) {
             SymbolCheck unread;
             unread.reads = false;
-            unread.hints << QStringLiteral("图片无法读取");
+            unread.hints << CommandText::tr("图片无法读取");
             return unread;
         }
         const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
@@ -199,7 +199,7 @@ class QtPictures : public ProgramPictures {
         const SymbolLayout layout = layoutSymbol(matrix.width(), style, size.sidePixels(), true);
         if (shown.isNull()) {
             file.check.reads = false;
-            file.check.hints << QStringLiteral("图片无法读取");
+            file.check.hints << CommandText::tr("图片无法读取");
         } else {
             file.check = checkStyledPicture(shown, layout, style, gbText, request.level);
         }
@@ -220,27 +220,23 @@ struct FileResult {
     QString libraryError; // set when the recognition library could not be loaded
 };
 
-// The decoder's message in the program's language.
+// The decoder's message as the commands say it.
 QString decoderMessageInLanguage(int code) {
-    if (!cli::english()) {
-        const QString message = decoderMessage(code);
-        return message.isEmpty() ? QStringLiteral("识别库返回了未知的代码 %1").arg(code) : message;
-    }
     switch (code) {
     case 0:
-        return QStringLiteral("no QR symbol found");
+        return CommandText::tr("未找到 QR 代码符号。");
     case -1:
-        return QStringLiteral("file not found");
+        return CommandText::tr("文件未找到！");
     case -2:
-        return QStringLiteral("error while reading the file");
+        return CommandText::tr("读取文件时发生错误。");
     case -3:
-        return QStringLiteral("cannot read this file format");
+        return CommandText::tr("无法读取此格式文件。");
     case -4:
-        return QStringLiteral("it is a folder, not a picture file");
+        return CommandText::tr("这是一个文件夹，不是图片文件。");
     case -5:
-        return tooLargeMessageEnglish();
+        return tooLargeMessage();
     default:
-        return QStringLiteral("unknown decoder error %1").arg(code);
+        return CommandText::tr("识别库返回了未知的代码 %1").arg(code);
     }
 }
 
@@ -258,8 +254,7 @@ FileResult recognizeOne(const std::string& fsPath, std::FILE* in) {
         const ReadOutcome read = readStream(in, kMaxPictureBytes, bytes);
         if (read != ReadOutcome::Read) {
             r.code = -2;
-            r.message = read == ReadOutcome::TooLarge ? say("标准输入超过 64 MiB，不予识别",
-                                                            "standard input holds more than 64 MiB; refused")
+            r.message = read == ReadOutcome::TooLarge ? CommandText::tr("标准输入超过 64 MiB，不予识别")
                                                       : decoderMessageInLanguage(-2);
             r.windowText = decoderMessage(-2);
             return r;
@@ -269,8 +264,7 @@ FileResult recognizeOne(const std::string& fsPath, std::FILE* in) {
                 static_cast<qint64>(bytes.size()) ||
             !copy.flush()) {
             r.code = -2;
-            r.message =
-                say("无法写入临时文件：%1", "cannot write a temporary file: %1").arg(copy.errorString());
+            r.message = CommandText::tr("无法写入临时文件：%1").arg(copy.errorString());
             r.windowText = decoderMessage(-2);
             return r;
         }
@@ -329,48 +323,37 @@ QByteArray jsonLine(const FileResult& r) {
 const CommandSpec kDecode{
     "decode",
     "FILE...",
-    "识别图片中的二维码",
-    "read the QR symbols of pictures",
-    "识别每个图片中的每个二维码，每个一行；多个文件时每行为 \"路径: 文本\"。FILE 为 \"-\" "
-    "时从标准输入读取图片。"
-    "消息写到标准错误。",
-    "Read every QR symbol of every picture, one line each; with several files each line is \"path: text\". "
-    "FILE \"-\" reads the picture from standard input. Messages go to standard error.",
+    QT_TRANSLATE_NOOP("CommandText", "识别图片中的二维码"),
+    QT_TRANSLATE_NOOP("CommandText",
+                      "识别每个图片中的每个二维码，每个一行；多个文件时每行为 \"路径: 文本\"。FILE 为 \"-\" "
+                      "时从标准输入读取图片。"
+                      "消息写到标准错误。"),
     {
-        {{"raw"},
-         nullptr,
-         "只输出文本；只有一个二维码时不加换行",
-         "the texts only; no newline added when there is a single symbol"},
+        {{"raw"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "只输出文本；只有一个二维码时不加换行")},
         {{"json"},
          nullptr,
-         "每个文件一行 JSON：path，symbols（text，已知时 position、version、level）或 error",
-         "one JSON object per file and line: path, symbols (text; position, version and level when known) or "
-         "error"},
-        {{"clipboard"},
-         nullptr,
-         "也识别剪贴板中的图片（需要显示）",
-         "also read the picture on the clipboard (needs a display)"},
+         QT_TRANSLATE_NOOP(
+             "CommandText",
+             "每个文件一行 JSON：path，symbols（text，已知时 position、version、level）或 error")},
+        {{"clipboard"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "也识别剪贴板中的图片（需要显示）")},
     },
     0,
     -1,
-    "退出状态：0 每个文件都有二维码；1 有文件无法读取；2 用法错误；4 有可读的文件中没有二维码。",
-    "Exit status: 0 every file held a symbol; 1 some file could not be read; 2 usage error; 4 some readable "
-    "file "
-    "held no symbol.",
+    QT_TRANSLATE_NOOP(
+        "CommandText",
+        "退出状态：0 每个文件都有二维码；1 有文件无法读取；2 用法错误；4 有可读的文件中没有二维码。"),
 };
 
 int decodeCommand(const QStringList& args, const Io& io) {
     QCommandLineParser parser;
     if (const auto status = parse(kDecode, args, io, parser)) return *status;
     if (parser.isSet("raw") && parser.isSet("json"))
-        return usageError(io, kDecode,
-                          say("--raw 和 --json 不能同时使用", "--raw and --json exclude each other"));
+        return usageError(io, kDecode, CommandText::tr("--raw 和 --json 不能同时使用"));
     QStringList paths = parser.positionalArguments();
     std::optional<ClipboardPicture> clipboard;
     if (parser.isSet("clipboard")) {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            tell(io, say("--clipboard 需要显示（DISPLAY 或 WAYLAND_DISPLAY）",
-                         "--clipboard needs a display (DISPLAY or WAYLAND_DISPLAY)"));
+            tell(io, CommandText::tr("--clipboard 需要显示（DISPLAY 或 WAYLAND_DISPLAY）"));
             return kExitFailure;
         }
         clipboard = pictureFromClipboard();
@@ -380,12 +363,13 @@ int decodeCommand(const QStringList& args, const Io& io) {
         }
         paths.prepend(clipboard->path());
     } else if (paths.isEmpty()) {
-        return usageError(io, kDecode, say("缺少参数 %1", "missing %1").arg(QString::fromUtf8(kDecode.arguments)));
+        return usageError(io, kDecode,
+                          CommandText::tr("缺少参数 %1").arg(QString::fromUtf8(kDecode.arguments)));
     }
     std::vector<FileResult> results;
     for (const QString& path : paths) {
         results.push_back(recognizeOne(text::argumentBytes(path), io.in));
-        if (clipboard && results.size() == 1) results.back().path = say("剪贴板", "clipboard");
+        if (clipboard && results.size() == 1) results.back().path = CommandText::tr("剪贴板");
         if (!results.back().libraryError.isEmpty()) {
             tell(io, results.back().libraryError);
             return kExitFailure;
@@ -427,56 +411,36 @@ int decodeCommand(const QStringList& args, const Io& io) {
 const CommandSpec kBatchRecognize{
     "batch-recognize",
     "PATH...",
-    "批量识别文件和文件夹中的图片，可导出 CSV、另存识别内容",
-    "recognise the pictures of files and folders; CSV export, saving the texts as symbols",
-    "识别文件和文件夹（含子文件夹）中扩展名为 jpg、jpeg、png、gif、tif、tiff、bmp、webp（不分大小写）的图片，按顺序逐行输出：文本<TAB>路径。"
-    "文本和路径中的反斜杠、TAB、CR、LF 写作 \\\\、\\t、\\r、\\n；无法识别的文件以消息为文本。",
-    "Recognise the pictures (extensions jpg, jpeg, png, gif, tif, tiff, bmp, webp in any case) in files and "
-    "folders with their subfolders, "
-    "one "
-    "row per file in order: text<TAB>path. A backslash, TAB, CR or LF in the text or the path is written "
-    "\\\\, \\t, "
-    "\\r or \\n; a file without a symbol has the message as its text.",
+    QT_TRANSLATE_NOOP("CommandText", "批量识别文件和文件夹中的图片，可导出 CSV、另存识别内容"),
+    QT_TRANSLATE_NOOP(
+        "CommandText",
+        "识别文件和文件夹（含子文件夹）中扩展名为 "
+        "jpg、jpeg、png、gif、tif、tiff、bmp、webp（不分大小写）的图片，按顺序逐行输出：文本<TAB>路径。"
+        "文本和路径中的反斜杠、TAB、CR、LF 写作 \\\\、\\t、\\r、\\n；无法识别的文件以消息为文本。"),
     {
-        {{"json"},
-         nullptr,
-         "每个文件一行 JSON（与 decode --json 相同）",
-         "one JSON object per file and line (as decode --json)"},
+        {{"json"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "每个文件一行 JSON（与 decode --json 相同）")},
         {{"csv"},
          "FILE",
-         "把结果写成 CSV 文件（\"识别内容,文件路径\"），\"-\" 为标准输出",
-         "write the rows as a CSV file (\"识别内容,文件路径\"), \"-\" for standard output"},
+         QT_TRANSLATE_NOOP("CommandText", "把结果写成 CSV 文件（\"识别内容,文件路径\"），\"-\" 为标准输出")},
         {{"csv-encoding"},
          "gb18030|utf-8",
-         "CSV 的编码，默认 gb18030；utf-8 带字节顺序标记（便于电子表格程序）",
-         "the CSV's encoding, gb18030 by default; utf-8 with a byte-order mark (for spreadsheet programs)"},
+         QT_TRANSLATE_NOOP("CommandText",
+                           "CSV 的编码，默认 gb18030；utf-8 带字节顺序标记（便于电子表格程序）")},
         {{"save-symbols"},
          "DIR",
-         "另存识别内容：为每个识别出的文本在 DIR 中生成 500 x 500 的 JPEG",
-         "save the recognised texts: a 500 x 500 JPEG of each in DIR"},
-        {{"engine"}, "1|2", "另存时的生成引擎，默认 1", "the engine for --save-symbols, 1 by default"},
-        {{"logo"},
-         "FILE",
-         "另存时在中心放置的 logo 图片",
-         "a logo picture for --save-symbols, laid over the centre"},
-        {{"logo-size"},
-         "N",
-         "logo 边长（像素），1 到 500，默认 50",
-         "the logo's side in pixels, 1 to 500, 50 by default"},
-        {{"no-verify"},
-         nullptr,
-         "不读回检查写出的二维码图片",
-         "do not read back the symbol pictures written"},
+         QT_TRANSLATE_NOOP("CommandText", "另存识别内容：为每个识别出的文本在 DIR 中生成 500 x 500 的 JPEG")},
+        {{"engine"}, "1|2", QT_TRANSLATE_NOOP("CommandText", "另存时的生成引擎，默认 1")},
+        {{"logo"}, "FILE", QT_TRANSLATE_NOOP("CommandText", "另存时在中心放置的 logo 图片")},
+        {{"logo-size"}, "N", QT_TRANSLATE_NOOP("CommandText", "logo 边长（像素），1 到 500，默认 50")},
+        {{"no-verify"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "不读回检查写出的二维码图片")},
     },
     1,
     -1,
-    "退出状态：0 全部识别（并写出）；1 有文件无法读取、没有二维码、文本无法编码、图片无法写出或写出的二维码读不回；2 "
-    "用法错误。",
-    "Exit status: 0 everything recognised (and written); 1 some file could not be read or held no symbol, or "
-    "some text could not be encoded, or some "
-    "picture could not be written or does not read back; 2 usage error.",
+    QT_TRANSLATE_NOOP("CommandText",
+                      "退出状态：0 全部识别（并写出）；1 "
+                      "有文件无法读取、没有二维码、文本无法编码、图片无法写出或写出的二维码读不回；2 "
+                      "用法错误。"),
 };
-
 
 // A progress line on standard error while standard output is not the terminal.
 Progress terminalProgress(const Io& io, const QString& what) {
@@ -500,21 +464,16 @@ struct LogoChoice {
 std::optional<int> readLogoChoice(const QCommandLineParser& parser, const CommandSpec& spec, const Io& io,
                                   LogoChoice& choice) {
     const auto engine = engineOption(parser);
-    if (!engine) return usageError(io, spec, say("--engine 只能是 1 或 2", "--engine takes 1 or 2"));
+    if (!engine) return usageError(io, spec, CommandText::tr("--engine 只能是 1 或 2"));
     const auto logoSize = numberOption(parser, "logo-size", 50, 1, 500);
-    if (!logoSize)
-        return usageError(
-            io, spec,
-            say("--logo-size 只能是 1 到 500 的整数", "--logo-size takes a whole number from 1 to 500"));
+    if (!logoSize) return usageError(io, spec, CommandText::tr("--logo-size 只能是 1 到 500 的整数"));
     choice.snapshot.engine = *engine;
     choice.snapshot.logoSize = *logoSize;
     if (parser.isSet("logo")) {
         choice.snapshot.logoOn = true;
         choice.logo = loadLogoFile(ArgumentPath(parser.value("logo")).name(), *logoSize);
         if (choice.logo.isNull())
-            return usageError(
-                io, spec,
-                say("无法读取 logo 图片 %1", "cannot read the logo picture %1").arg(parser.value("logo")));
+            return usageError(io, spec, CommandText::tr("无法读取 logo 图片 %1").arg(parser.value("logo")));
     }
     return std::nullopt;
 }
@@ -527,17 +486,13 @@ std::string csvBytes(const std::string& gb, bool utf8) {
 
 // "written N, skipped S, failed F" on standard error.
 void printSummary(const Io& io, int written, int skipped, int failed) {
-    tell(io, say("已写入 %1 个，跳过 %2 个，失败 %3 个", "written %1, skipped %2, failed %3")
-                 .arg(written)
-                 .arg(skipped)
-                 .arg(failed));
+    tell(io, CommandText::tr("已写入 %1 个，跳过 %2 个，失败 %3 个").arg(written).arg(skipped).arg(failed));
 }
 
 // The written pictures that do not read back: a count, then each "path：warning".
 void printUnverified(const Io& io, const BatchOutcome& outcome) {
     if (outcome.unverified.isEmpty()) return;
-    tell(io, say("%1 个写出的二维码读不回，可能无法扫描：", "%1 written symbols do not read back and may not scan:")
-                 .arg(outcome.unverified.size()));
+    tell(io, CommandText::tr("%1 个写出的二维码读不回，可能无法扫描：").arg(outcome.unverified.size()));
     for (const QString& line : outcome.unverified) printLine(io.err, line);
 }
 
@@ -549,17 +504,13 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     const QString encoding =
         parser.isSet("csv-encoding") ? encodingName(parser.value("csv-encoding")) : "gb18030";
     if (encoding.isEmpty())
-        return usageError(
-            io, kBatchRecognize,
-            say("--csv-encoding 只能是 gb18030 或 utf-8", "--csv-encoding takes gb18030 or utf-8"));
+        return usageError(io, kBatchRecognize, CommandText::tr("--csv-encoding 只能是 gb18030 或 utf-8"));
     if (json && csv == "-")
-        return usageError(io, kBatchRecognize,
-                          say("--json 和 --csv - 不能同时使用", "--json and --csv - exclude each other"));
+        return usageError(io, kBatchRecognize, CommandText::tr("--json 和 --csv - 不能同时使用"));
     const QString saveFolder = parser.value("save-symbols");
     for (const char* option : {"engine", "logo", "logo-size", "no-verify"})
         if (parser.isSet(option) && saveFolder.isEmpty())
-            return usageError(io, kBatchRecognize,
-                              say("--%1 只用于 --save-symbols", "--%1 needs --save-symbols").arg(option));
+            return usageError(io, kBatchRecognize, CommandText::tr("--%1 只用于 --save-symbols").arg(option));
     LogoChoice choice;
     if (const auto status = readLogoChoice(parser, kBatchRecognize, io, choice)) return *status;
 
@@ -570,17 +521,14 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     const int skipped = collected.skipped;
     // A folder that cannot be listed is a failure of the run, never skipped in silence.
     for (const UnreadablePath& u : collected.unreadable)
-        tell(io, say("无法读取文件夹 %1：%2", "cannot read the folder %1: %2")
-                     .arg(text::displayPath(u.path), cli::errorReason(u.error)));
+        tell(io, CommandText::tr("无法读取文件夹 %1：%2")
+                     .arg(text::displayPath(u.path), reasons::fromErrno(u.error)));
     if (skipped > 0)
-        tell(io, say("扩展名筛选跳过了 %1 个文件（只读取 jpg、jpeg、png、gif、tif、tiff、bmp、webp）",
-                     "the extension filter skipped %1 files (only jpg, jpeg, png, gif, tif, tiff, bmp and "
-                     "webp are read)")
-                     .arg(skipped));
+        tell(io,
+             CommandText::tr("扩展名筛选跳过了 %1 个文件（只读取 jpg、jpeg、png、gif、tif、tiff、bmp、webp）")
+                 .arg(skipped));
     if (!csv.isEmpty() && csv != "-" && sameFileAsAny(text::argumentBytes(csv), pictures)) {
-        tell(io, say("%1 是要识别的图片之一，不能写成 CSV",
-                     "%1 is one of the pictures read; it is not overwritten with the CSV")
-                     .arg(csv));
+        tell(io, CommandText::tr("%1 是要识别的图片之一，不能写成 CSV").arg(csv));
         return kExitFailure;
     }
 
@@ -598,7 +546,7 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     rows.reserve(pictures.size());
     bool allRead = collected.unreadable.empty();
     QString unavailable;
-    const Progress progress = terminalProgress(io, say("已识别", "recognised"));
+    const Progress progress = terminalProgress(io, CommandText::tr("已识别"));
     // Both cores: the recognition library is called from every worker; rows come
     // out in input order as soon as they and every row before them are done.
     runOrdered<FileResult>(
@@ -639,8 +587,8 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
     }
     if (!saveFolder.isEmpty()) {
         if (!makeFolders(text::argumentBytes(saveFolder))) {
-            tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
-                         .arg(saveFolder, cli::writeFailureReason(saveFolder, errno)));
+            tell(io, CommandText::tr("无法创建文件夹 %1：%2")
+                         .arg(saveFolder, reasons::writeFailure(text::argumentBytes(saveFolder), errno)));
             return kExitFailure;
         }
         RecognitionRows recognised;
@@ -650,15 +598,16 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
         for (int i = 0; i < static_cast<int>(rows.size()); ++i) recognised.setText(i, rows[static_cast<size_t>(i)].text);
         const BatchOutcome outcome = saveRecognisedSymbols(
             recognised, text::argumentBytes(saveFolder), [&choice] { return choice.snapshot; },
-            terminalProgress(io, say("已生成", "saved")), [&choice](int) { return choice.logo; },
+            terminalProgress(io, CommandText::tr("已生成")), [&choice](int) { return choice.logo; },
             !parser.isSet("no-verify"));
         // Rows the encoder refused are among the failures, each named by its row.
-        for (const QString& f : outcome.failures) printLine(io.err, cli::inLanguage(f));
-        if (!outcome.stopped.isEmpty()) printLine(io.err, cli::inLanguage(outcome.stopped));
+        for (const QString& f : outcome.failures)
+            printLine(io.err, f);
+        if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);
         const int failed = outcome.failed();
         printSummary(io, outcome.written, static_cast<int>(rows.size()) - outcome.written - failed, failed);
         if (!outcome.mapping.isEmpty())
-            tell(io, say("源文件与生成文件的对应：%1", "sources and files written: %1").arg(outcome.mapping));
+            tell(io, CommandText::tr("源文件与生成文件的对应：%1").arg(outcome.mapping));
         printUnverified(io, outcome);
         if (failed > 0 || !outcome.unverified.isEmpty()) status = kExitFailure;
     }
@@ -671,60 +620,40 @@ int batchRecognizeCommand(const QStringList& args, const Io& io) {
 const CommandSpec kBatchGenerate{
     "batch-generate",
     "CSV OUTDIR",
-    "按 CSV 的每一行生成一张 JPEG 图片",
-    "make one JPEG picture per row of a CSV",
-    "为 CSV 的每一行（文件名,生成内容）生成一张 500 x 500 的 "
-    "JPEG：OUTDIR/文件名.jpg。第一行默认是表头，跳过。",
-    "Make a 500 x 500 JPEG for every row (file name, content) of the CSV: OUTDIR/name.jpg. The first line is "
-    "a "
-    "header and is skipped unless --no-header is given.",
+    QT_TRANSLATE_NOOP("CommandText", "按 CSV 的每一行生成一张 JPEG 图片"),
+    QT_TRANSLATE_NOOP("CommandText", "为 CSV 的每一行（文件名,生成内容）生成一张 500 x 500 的 "
+                                     "JPEG：OUTDIR/文件名.jpg。第一行默认是表头，跳过。"),
     {
         {{"engine"},
          "1|2",
-         "按哪个引擎的方式放置二维码（二维码总由引擎1 生成），默认 1",
-         "place the symbol as this engine would (the symbol is always engine 1's), 1 by default"},
-        {{"logo"}, "FILE", "在中心放置的 logo 图片", "a logo picture laid over the centre"},
-        {{"logo-size"},
-         "N",
-         "logo 边长（像素），1 到 500，默认 50",
-         "the logo's side in pixels, 1 to 500, 50 by default"},
-        {{"no-header"}, nullptr, "第一行也是数据，不跳过", "the first line is a row too, not a header"},
+         QT_TRANSLATE_NOOP("CommandText", "按哪个引擎的方式放置二维码（二维码总由引擎1 生成），默认 1")},
+        {{"logo"}, "FILE", QT_TRANSLATE_NOOP("CommandText", "在中心放置的 logo 图片")},
+        {{"logo-size"}, "N", QT_TRANSLATE_NOOP("CommandText", "logo 边长（像素），1 到 500，默认 50")},
+        {{"no-header"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "第一行也是数据，不跳过")},
         {{"encoding"},
          "utf-8|gb18030",
-         "CSV 的编码，默认自动识别（有效的 UTF-8 按 UTF-8，其他按 GB18030）",
-         "the CSV's encoding; by default valid UTF-8 is read as UTF-8, anything else as GB18030"},
-        {{"no-verify"},
-         nullptr,
-         "不读回检查写出的二维码图片",
-         "do not read back the symbol pictures written"},
-        {{"format"},
-         "jpg|png|bmp|svg|pdf",
-         "每行图片的格式，默认 jpg（500 x 500，与窗口相同）",
-         "each row's picture format; jpg by default (500 x 500, as the window writes)"},
-        {{"size"}, "N", "图片边长（像素，含空白边），默认 500", "the picture's side in pixels (quiet zone included), 500 by default"},
-        {{"level"}, "L|M|Q|H", "纠错等级，默认 Q", "error-correction level, Q by default"},
-        {{"margin"}, "N", "空白边宽度（模块数），0 到 40，默认 4", "the quiet zone in modules, 0 to 40, 4 by default"},
-        {{"fg"}, "COLOUR", "模块颜色，如 #1a237e", "the modules' colour, such as #1a237e"},
-        {{"bg"}, "COLOUR", "背景颜色；transparent 为透明（png、svg、pdf）", "the background colour; transparent for none (png, svg, pdf)"},
-        {{"caption-column"},
-         "标注|content",
-         "在二维码下方加标注：CSV 第三列（标注），或二维码内容",
-         "a caption under each symbol: the CSV's third column (标注), or the content"},
-        {{"sheet"},
-         "A4|Letter",
-         "生成一份标签页 PDF：OUT 为 PDF 文件，每页 --grid 个标签，带裁切线",
-         "make one label sheet PDF: OUT is the PDF file, --grid labels a page, with cut marks"},
-        {{"grid"}, "CxR", "标签页每页的列数 x 行数，默认 4x6", "labels across x down a sheet page, 4x6 by default"},
-        {{"symbol-mm"}, "N", "标签上二维码的边长（毫米），默认填满标签", "the symbol's side on a label in millimetres; fills the label by default"},
-        {{"page-margin-mm"}, "N", "标签页的页边距（毫米），默认 10", "the sheet's page margin in millimetres, 10 by default"},
-        {{"gap-mm"}, "N", "标签之间的间距（毫米），默认 5", "the gap between labels in millimetres, 5 by default"},
-        {{"no-cut-marks"}, nullptr, "标签页不画裁切线", "no cut marks on the sheet"},
+         QT_TRANSLATE_NOOP("CommandText",
+                           "CSV 的编码，默认自动识别（有效的 UTF-8 按 UTF-8，其他按 GB18030）")},
+        {{"no-verify"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "不读回检查写出的二维码图片")},
+        {{"format"}, "jpg|png|bmp|svg|pdf", QT_TRANSLATE_NOOP("CommandText", "每行图片的格式，默认 jpg（500 x 500，与窗口相同）")},
+        {{"size"}, "N", QT_TRANSLATE_NOOP("CommandText", "图片边长（像素，含空白边），默认 500")},
+        {{"level"}, "L|M|Q|H", QT_TRANSLATE_NOOP("CommandText", "纠错等级，默认 Q")},
+        {{"margin"}, "N", QT_TRANSLATE_NOOP("CommandText", "空白边宽度（模块数），0 到 40，默认 4")},
+        {{"fg"}, "COLOUR", QT_TRANSLATE_NOOP("CommandText", "模块颜色，如 #1a237e")},
+        {{"bg"}, "COLOUR", QT_TRANSLATE_NOOP("CommandText", "背景颜色；transparent 为透明（png、svg、pdf）")},
+        {{"caption-column"}, "3|content", QT_TRANSLATE_NOOP("CommandText", "在二维码下方加标注：CSV 第三列（标注），或二维码内容")},
+        {{"sheet"}, "A4|Letter", QT_TRANSLATE_NOOP("CommandText", "生成一份标签页 PDF：OUT 为 PDF 文件，每页 --grid 个标签，带裁切线")},
+        {{"grid"}, "CxR", QT_TRANSLATE_NOOP("CommandText", "标签页每页的列数 x 行数，默认 4x6")},
+        {{"symbol-mm"}, "N", QT_TRANSLATE_NOOP("CommandText", "标签上二维码的边长（毫米），默认填满标签")},
+        {{"page-margin-mm"}, "N", QT_TRANSLATE_NOOP("CommandText", "标签页的页边距（毫米），默认 10")},
+        {{"gap-mm"}, "N", QT_TRANSLATE_NOOP("CommandText", "标签之间的间距（毫米），默认 5")},
+        {{"no-cut-marks"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "标签页不画裁切线")},
     },
     2,
     2,
-    "退出状态：0 全部写出；1 有行无法编码或写出、写出的二维码读不回或 CSV 无法读取；2 用法错误。",
-    "Exit status: 0 every row written; 1 some row not encoded, not written or not reading back, or the CSV "
-    "could not be read; 2 usage error.",
+    QT_TRANSLATE_NOOP(
+        "CommandText",
+        "退出状态：0 全部写出；1 有行无法编码或写出、写出的二维码读不回或 CSV 无法读取；2 用法错误。"),
 };
 
 // The options of what each row looks like and of a label sheet; a usage
@@ -735,20 +664,20 @@ std::optional<int> readBatchLook(const QCommandLineParser& parser, const Io& io,
     if (parser.isSet("format")) {
         const auto format = formatOfWord(parser.value("format"));
         if (!format)
-            return usageError(io, spec, say("--format 只能是 jpg、png、bmp、svg 或 pdf", "--format takes jpg, png, bmp, svg or pdf"));
+            return usageError(io, spec, CommandText::tr("--format 只能是 jpg、png、bmp、svg 或 pdf"));
         look.format = *format;
     }
     const auto size = cli::numberOption(parser, "size", 500, 50, 10000);
-    if (!size) return usageError(io, spec, say("--size 只能是 50 到 10000 的整数", "--size takes a whole number from 50 to 10000"));
+    if (!size) return usageError(io, spec, CommandText::tr("--size 只能是 50 到 10000 的整数"));
     look.pixels = *size;
     if (parser.isSet("level")) {
         const QString level = parser.value("level").toUpper();
         if (level.size() != 1 || !QStringLiteral("LMQH").contains(level))
-            return usageError(io, spec, say("--level 只能是 L、M、Q 或 H", "--level takes L, M, Q or H"));
+            return usageError(io, spec, CommandText::tr("--level 只能是 L、M、Q 或 H"));
         look.level = level.at(0).toLatin1();
     }
     const auto margin = cli::numberOption(parser, "margin", kDefaultMargin, 0, kMaxMargin);
-    if (!margin) return usageError(io, spec, say("--margin 只能是 0 到 40 的整数", "--margin takes a whole number from 0 to 40"));
+    if (!margin) return usageError(io, spec, CommandText::tr("--margin 只能是 0 到 40 的整数"));
     look.style.margin = *margin;
     for (const char* name : {"fg", "bg"}) {
         if (!parser.isSet(name)) continue;
@@ -756,8 +685,8 @@ std::optional<int> readBatchLook(const QCommandLineParser& parser, const Io& io,
         const auto colour = colourOfText(parser.value(name), background);
         if (!colour)
             return usageError(io, spec,
-                              say("--%1 的颜色写作 #rrggbb%2", "--%1 takes a colour as #rrggbb%2")
-                                  .arg(name, background ? say("，或 transparent", " or transparent") : QString()));
+                              background ? CommandText::tr("--bg 的颜色写作 #rrggbb，或 transparent")
+                                         : CommandText::tr("--fg 的颜色写作 #rrggbb"));
         QColor c = QColor::fromRgb(static_cast<QRgb>(colour->rgb));
         c.setAlpha(colour->alpha);
         (background ? look.style.light : look.style.dark) = c;
@@ -767,27 +696,26 @@ std::optional<int> readBatchLook(const QCommandLineParser& parser, const Io& io,
         if (column == QStringLiteral("标注") || column == "3") look.captions = CaptionSource::Column;
         else if (column == "content" || column == QStringLiteral("内容") || column == "2") look.captions = CaptionSource::Content;
         else
-            return usageError(io, spec, say("--caption-column 只能是 标注 或 content", "--caption-column takes 标注 or content"));
+            return usageError(io, spec, CommandText::tr("--caption-column 只能是 3（第三列，标注）或 content"));
     }
     const bool sheetOptions = parser.isSet("grid") || parser.isSet("symbol-mm") || parser.isSet("page-margin-mm") ||
                               parser.isSet("gap-mm") || parser.isSet("no-cut-marks");
     if (!parser.isSet("sheet")) {
         if (sheetOptions)
-            return usageError(io, spec, say("--grid、--symbol-mm、--page-margin-mm、--gap-mm、--no-cut-marks 需要 --sheet",
-                                            "--grid, --symbol-mm, --page-margin-mm, --gap-mm and --no-cut-marks need --sheet"));
+            return usageError(io, spec, CommandText::tr("--grid、--symbol-mm、--page-margin-mm、--gap-mm、--no-cut-marks 需要 --sheet"));
         return std::nullopt;
     }
     SheetRequest request;
     const QString paper = parser.value("sheet").toLower();
     if (paper == "a4") request.layout.paper = PdfPage::A4;
     else if (paper == "letter") request.layout.paper = PdfPage::Letter;
-    else return usageError(io, spec, say("--sheet 只能是 A4 或 Letter", "--sheet takes A4 or Letter"));
+    else return usageError(io, spec, CommandText::tr("--sheet 只能是 A4 或 Letter"));
     if (parser.isSet("grid")) {
         const QStringList parts = parser.value("grid").toLower().split('x');
         bool okC = false, okR = false;
         const int c = parts.value(0).toInt(&okC), r = parts.value(1).toInt(&okR);
         if (parts.size() != 2 || !okC || !okR || c < 1 || r < 1 || c > 50 || r > 50)
-            return usageError(io, spec, say("--grid 写作 列x行，如 4x6（1 到 50）", "--grid takes columns x rows, such as 4x6 (1 to 50)"));
+            return usageError(io, spec, CommandText::tr("--grid 写作 列x行，如 4x6（1 到 50）"));
         request.layout.columns = c;
         request.layout.rows = r;
     }
@@ -803,7 +731,7 @@ std::optional<int> readBatchLook(const QCommandLineParser& parser, const Io& io,
         bool ok = false;
         const double v = parser.value(l.name).toDouble(&ok);
         if (!ok || !(v >= l.min && v <= l.max))
-            return usageError(io, spec, say("--%1 只能是 %2 到 %3 的数", "--%1 takes a number from %2 to %3")
+            return usageError(io, spec, CommandText::tr("--%1 只能是 %2 到 %3 的数")
                                             .arg(l.name).arg(l.min).arg(l.max));
         *l.value = v;
     }
@@ -827,8 +755,7 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     const QString encoding =
         parser.isSet("encoding") ? encodingName(parser.value("encoding")) : QString("auto");
     if (encoding.isEmpty())
-        return usageError(io, kBatchGenerate,
-                          say("--encoding 只能是 utf-8 或 gb18030", "--encoding takes utf-8 or gb18030"));
+        return usageError(io, kBatchGenerate, CommandText::tr("--encoding 只能是 utf-8 或 gb18030"));
     const QString csvPath = parser.positionalArguments()[0];
     const QString folder = parser.positionalArguments()[1];
 
@@ -843,16 +770,16 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     int error = 0;
     const auto import = CsvImport::open(csvFs, options, std::numeric_limits<std::size_t>::max(), &error);
     if (!import) {
-        tell(io, say("无法读取 %1：%2", "cannot read %1: %2").arg(csvPath, cli::errorReason(error)));
+        tell(io, CommandText::tr("无法读取 %1：%2").arg(csvPath, reasons::fromErrno(error)));
         return kExitFailure;
     }
     if (options.encoding == CsvEncoding::Utf8 && !import->validUtf8()) {
-        tell(io, say("%1 不是有效的 UTF-8 文本", "%1 is not valid UTF-8 text").arg(csvPath));
+        tell(io, CommandText::tr("%1 不是有效的 UTF-8 文本").arg(csvPath));
         return kExitFailure;
     }
     if (!sheet && !makeFolders(text::argumentBytes(folder))) {
-        tell(io, say("无法创建文件夹 %1：%2", "cannot create the folder %1: %2")
-                     .arg(folder, cli::writeFailureReason(folder, errno)));
+        tell(io, CommandText::tr("无法创建文件夹 %1：%2")
+                     .arg(folder, reasons::writeFailure(text::argumentBytes(folder), errno)));
         return kExitFailure;
     }
     const ArgumentPath outFolder(folder);
@@ -869,19 +796,21 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     if (auto id = files::fileId(csvFs)) inputs.insert(*id);
     const BatchOutcome outcome =
         sheet ? generateSheet(rows, -1, text::argumentBytes(folder), *sheet,
-                              terminalProgress(io, say("已生成", "generated")), inputs)
+                              terminalProgress(io, CommandText::tr("已生成")), inputs)
               : generateBatch(rows, -1, outFolder.name(), choice.snapshot, choice.logo,
-                              terminalProgress(io, say("已生成", "generated")), inputs, !parser.isSet("no-verify"),
+                              terminalProgress(io, CommandText::tr("已生成")), inputs, !parser.isSet("no-verify"),
                               look);
     // The lines the import could not take as they stand, by number.
-    for (const QString& note : importNotes(*import, cli::english())) tell(io, note);
+    for (const QString& note : importNotes(*import))
+        tell(io, note);
     if (unnamed > 0)
-        tell(io, say("有 %1 行没有文件名，已跳过（%2）", "%1 rows have no file name and were skipped (%2)")
+        tell(io, CommandText::tr("有 %1 行没有文件名，已跳过（%2）")
                      .arg(unnamed)
-                     .arg(lineNumbers(unnamedLines, unnamed, 10, cli::english())));
+                     .arg(lineNumbers(unnamedLines, unnamed, 10)));
     // Every failure is named by its line; rows the encoder refused among them.
-    for (const QString& f : outcome.failures) printLine(io.err, cli::inLanguage(f));
-    if (!outcome.stopped.isEmpty()) printLine(io.err, cli::inLanguage(outcome.stopped));
+    for (const QString& f : outcome.failures)
+        printLine(io.err, f);
+    if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);
     printSummary(io, outcome.written, unnamed, outcome.failed());
     printUnverified(io, outcome);
     return outcome.failed() == 0 && outcome.unverified.isEmpty() && outcome.stopped.isEmpty() ? kExitSuccess
@@ -897,30 +826,23 @@ const std::vector<const CommandSpec*>& commands() {
 }
 
 QString programUsageLine() {
-    return say("用法：", "Usage: ") + cli::program() +
-           say(" [命令 ...] | [图片...]", " [COMMAND ...] | [PICTURE...]");
+    return CommandText::tr("用法：") + cli::program() + CommandText::tr(" [命令 ...] | [图片...]");
 }
 
 QString programHelp() {
-    QString text =
-        programUsageLine() + "\n" +
-        say("不带命令时打开主窗口；给出图片文件时打开主窗口并识别第一张图片。",
-            "Without a command, opens the main window; with picture files, opens it and recognises the "
-            "first one.") +
-        "\n\n" + say("命令：", "Commands:") + "\n";
+    QString text = programUsageLine() + "\n" +
+                   CommandText::tr("不带命令时打开主窗口；给出图片文件时打开主窗口并识别第一张图片。") +
+                   "\n\n" + CommandText::tr("命令：") + "\n";
     for (const CommandSpec* c : commands()) {
-        text += "  " + cli::program() + " " + c->name + " " + say("[选项] ", "[OPTIONS] ") +
+        text += "  " + cli::program() + " " + c->name + " " + CommandText::tr("[选项] ") +
                 QString::fromUtf8(c->arguments) + "\n";
-        text += "      " + say(c->briefChinese, c->briefEnglish) + "\n";
+        text += "      " + cli::translated(c->brief) + "\n";
     }
-    text += "  " + cli::program() + " -h, --help\n      " + say("显示此帮助", "show this help") + "\n";
-    text += "  " + cli::program() + " -V, --version\n      " + say("显示版本", "show the version") + "\n\n";
-    text +=
-        say("每个命令的选项：qrtool COMMAND --help\n", "Options of each command: qrtool COMMAND --help\n");
-    text +=
-        say("退出状态：0 成功；1 有文件或行失败；2 用法错误或编码器报告；4 decode 没有找到二维码。\n",
-            "Exit status: 0 success; 1 some file or row failed; 2 usage error or encoder report; 4 decode "
-            "found no symbol.\n");
+    text += "  " + cli::program() + " -h, --help\n      " + CommandText::tr("显示此帮助") + "\n";
+    text += "  " + cli::program() + " -V, --version\n      " + CommandText::tr("显示版本") + "\n\n";
+    text += CommandText::tr("每个命令的选项：qrtool COMMAND --help\n");
+    text += CommandText::tr(
+        "退出状态：0 成功；1 有文件或行失败；2 用法错误或编码器报告；4 decode 没有找到二维码。\n");
     return text;
 }
 
@@ -973,10 +895,10 @@ int runCommand(const QStringList& args, std::FILE* in, std::FILE* out, std::FILE
     if (command == "history") return historyCommand(args, io);
     if (command == "scan") return scanCommand(args, io);
     printLine(err, cli::program() + ": " +
-                       (command.startsWith("-") ? say("未知的选项 %1", "unknown option %1")
-                                                : say("未知的命令 “%1”", "unknown command '%1'"))
+                       (command.startsWith("-") ? CommandText::tr("未知的选项 %1")
+                                                : CommandText::tr("未知的命令 “%1”"))
                            .arg(command));
     printLine(err, programUsageLine());
-    printLine(err, say("详细说明：qrtool --help", "More: qrtool --help"));
+    printLine(err, CommandText::tr("详细说明：qrtool --help"));
     return kExitUsage;
 }

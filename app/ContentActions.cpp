@@ -1,5 +1,6 @@
 #include "ContentActions.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -7,6 +8,15 @@
 #include <QDBusPendingReply>
 #include <QObject>
 #include <QRegularExpression>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct ContentActionsText {
+    Q_DECLARE_TR_FUNCTIONS(ContentActionsText)
+};
+
+} // namespace
 
 Q_DECLARE_METATYPE(NetworkSettings)
 
@@ -75,7 +85,7 @@ void joinNetwork(const WifiNetwork& network, QObject* context, std::function<voi
     qDBusRegisterMetaType<NetworkSettings>();
     QDBusConnection bus = networkManagerBus();
     if (!bus.isConnected()) {
-        done(false, QStringLiteral("无法连接 Wi-Fi：系统总线不可用"));
+        done(false, ContentActionsText::tr("无法连接 Wi-Fi：系统总线不可用"));
         return;
     }
     QDBusMessage call =
@@ -90,9 +100,10 @@ void joinNetwork(const WifiNetwork& network, QObject* context, std::function<voi
             watcher->deleteLater();
             const QDBusPendingReply<QDBusObjectPath, QDBusObjectPath> reply = *watcher;
             if (reply.isError())
-                done(false, QStringLiteral("无法连接 Wi-Fi “%1”：%2").arg(ssid, reply.error().message()));
+                done(false,
+                     ContentActionsText::tr("无法连接 Wi-Fi “%1”：%2").arg(ssid, reply.error().message()));
             else
-                done(true, QStringLiteral("正在连接 Wi-Fi “%1”").arg(ssid));
+                done(true, ContentActionsText::tr("正在连接 Wi-Fi “%1”").arg(ssid));
         });
 }
 

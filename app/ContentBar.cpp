@@ -5,12 +5,22 @@
 #include "Files.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct ContentBarText {
+    Q_DECLARE_TR_FUNCTIONS(ContentBarText)
+};
+
+} // namespace
 
 ContentBar::ContentBar(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
     setObjectName("内容类型行");
@@ -59,53 +69,54 @@ void ContentBar::setText(const QString& text) {
     case Type::Plain:
         break;
     case Type::Url:
-        addAction(QStringLiteral("打开链接"), &ContentBar::openLink);
+        addAction(ContentBarText::tr("打开链接"), &ContentBar::openLink);
         break;
     case Type::Wifi:
-        if (kind_.wifi.security != "nopass") addAction(QStringLiteral("复制密码"), &ContentBar::copyPassword);
+        if (kind_.wifi.security != "nopass")
+            addAction(ContentBarText::tr("复制密码"), &ContentBar::copyPassword);
         if (networkManagerCanJoin(kind_.wifi) && networkManagerRunning())
-            addAction(QStringLiteral("连接"), &ContentBar::joinWifi);
+            addAction(ContentBarText::tr("连接"), &ContentBar::joinWifi);
         break;
     case Type::Contact:
-        addAction(QStringLiteral("保存为联系人文件"), &ContentBar::saveContact);
+        addAction(ContentBarText::tr("保存为联系人文件"), &ContentBar::saveContact);
         break;
     case Type::Email:
-        addAction(QStringLiteral("写邮件"), &ContentBar::openWithDesktop);
+        addAction(ContentBarText::tr("写邮件"), &ContentBar::openWithDesktop);
         break;
     case Type::Phone:
-        addAction(QStringLiteral("拨打电话"), &ContentBar::openWithDesktop);
+        addAction(ContentBarText::tr("拨打电话"), &ContentBar::openWithDesktop);
         break;
     case Type::Sms:
-        addAction(QStringLiteral("发送短信"), &ContentBar::openWithDesktop);
+        addAction(ContentBarText::tr("发送短信"), &ContentBar::openWithDesktop);
         break;
     case Type::Geo:
-        addAction(QStringLiteral("打开地图"), &ContentBar::openWithDesktop);
+        addAction(ContentBarText::tr("打开地图"), &ContentBar::openWithDesktop);
         break;
     }
     setVisible(kind_.type != Type::Plain);
 }
 
 void ContentBar::say(const QString& text) {
-    label_->setText(kind_.summary() + QStringLiteral("　") + text);
+    label_->setText(ContentBarText::tr("%1　%2").arg(kind_.summary(), text));
 }
 
 void ContentBar::openLink() {
     if (kind_.type != ContentKind::Type::Url) return;
     const LinkCheck check = checkLink(kind_.url);
-    QString question = QStringLiteral("在浏览器中打开这个链接吗？\n\n%1").arg(check.address);
+    QString question = ContentBarText::tr("在浏览器中打开这个链接吗？\n\n%1").arg(check.address);
     if (!check.warning().isEmpty()) question += "\n\n" + check.warning();
     if (!dialogs_.confirm(question)) return;
     if (!QDesktopServices::openUrl(QUrl::fromEncoded(check.address.toLatin1())))
-        dialogs_.information(QStringLiteral("无法打开链接：没有可以打开它的程序"));
+        dialogs_.information(ContentBarText::tr("无法打开链接：没有可以打开它的程序"));
 }
 
 void ContentBar::copyPassword() {
     QGuiApplication::clipboard()->setText(kind_.wifi.password);
-    say(QStringLiteral("已复制密码"));
+    say(ContentBarText::tr("已复制密码"));
 }
 
 void ContentBar::joinWifi() {
-    say(QStringLiteral("正在请求连接…"));
+    say(ContentBarText::tr("正在请求连接…"));
     joinNetwork(kind_.wifi, this, [this](bool ok, const QString& message) {
         if (ok)
             say(message);
@@ -115,7 +126,7 @@ void ContentBar::joinWifi() {
 }
 
 void ContentBar::saveContact() {
-    QString name = kind_.contact.name.isEmpty() ? QStringLiteral("联系人") : kind_.contact.name;
+    QString name = kind_.contact.name.isEmpty() ? ContentBarText::tr("联系人") : kind_.contact.name;
     name.replace('/', '_');
     QString path = dialogs_.saveFile(desktopFolder() + "/" + name + ".vcf");
     if (path.isEmpty()) return;
@@ -129,9 +140,9 @@ void ContentBar::saveContact() {
         status = files::writeFileNew(path.toStdString(), view);
     }
     if (status == files::WriteResult::Written) {
-        say(QStringLiteral("已保存：%1").arg(QFileInfo(path).fileName()));
+        say(ContentBarText::tr("已保存：%1").arg(QFileInfo(path).fileName()));
     } else if (status == files::WriteResult::Exists) {
-        dialogs_.information(QStringLiteral("保存失败：%1（文件已存在）").arg(path));
+        dialogs_.information(ContentBarText::tr("保存失败：%1（文件已存在）").arg(path));
     } else {
         dialogs_.information(saveFailure(path, status.error));
     }
@@ -139,5 +150,5 @@ void ContentBar::saveContact() {
 
 void ContentBar::openWithDesktop() {
     if (!QDesktopServices::openUrl(kind_.url))
-        dialogs_.information(QStringLiteral("没有可以打开 %1 的程序").arg(kind_.url.scheme()));
+        dialogs_.information(ContentBarText::tr("没有可以打开 %1 的程序").arg(kind_.url.scheme()));
 }

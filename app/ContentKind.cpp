@@ -3,8 +3,18 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <QCoreApplication>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct ContentKindText {
+    Q_DECLARE_TR_FUNCTIONS(ContentKindText)
+};
+
+} // namespace
 
 namespace {
 
@@ -434,27 +444,27 @@ QString ContentKind::summary() const {
     case Type::Plain:
         return {};
     case Type::Url:
-        return QStringLiteral("链接：%1").arg(url.toDisplayString());
+        return ContentKindText::tr("链接：%1").arg(url.toDisplayString());
     case Type::Wifi: {
-        QString security = wifi.security == "nopass" ? QStringLiteral("无密码") : wifi.security;
-        if (wifi.hidden) security += QStringLiteral("，隐藏网络");
-        return QStringLiteral("Wi-Fi：%1（%2）").arg(wifi.ssid, security);
+        QString security = wifi.security == "nopass" ? ContentKindText::tr("无密码") : wifi.security;
+        if (wifi.hidden) security += ContentKindText::tr("，隐藏网络");
+        return ContentKindText::tr("Wi-Fi：%1（%2）").arg(wifi.ssid, security);
     }
     case Type::Contact: {
         QStringList parts;
         if (!contact.name.isEmpty()) parts << contact.name;
         if (!contact.phones.isEmpty()) parts << contact.phones.first();
         if (!contact.emails.isEmpty()) parts << contact.emails.first();
-        return QStringLiteral("联系人：%1").arg(parts.join(QStringLiteral(" · ")));
+        return ContentKindText::tr("联系人：%1").arg(parts.join(QStringLiteral(" · ")));
     }
     case Type::Email:
-        return QStringLiteral("电子邮件：%1").arg(address);
+        return ContentKindText::tr("电子邮件：%1").arg(address);
     case Type::Phone:
-        return QStringLiteral("电话：%1").arg(address);
+        return ContentKindText::tr("电话：%1").arg(address);
     case Type::Sms:
-        return QStringLiteral("短信：%1").arg(address);
+        return ContentKindText::tr("短信：%1").arg(address);
     case Type::Geo:
-        return QStringLiteral("位置：%1, %2").arg(latitude).arg(longitude);
+        return ContentKindText::tr("位置：%1, %2").arg(latitude).arg(longitude);
     }
     return {};
 }
@@ -479,9 +489,10 @@ LinkCheck checkLink(const QUrl& url) {
 
 QString LinkCheck::warning() const {
     QStringList lines;
-    if (ipHost) lines << QStringLiteral("注意：这个链接指向一个 IP 地址（%1），而不是网站名称。").arg(host);
+    if (ipHost)
+        lines << ContentKindText::tr("注意：这个链接指向一个 IP 地址（%1），而不是网站名称。").arg(host);
     if (lookAlike)
-        lines << QStringLiteral(
+        lines << ContentKindText::tr(
                      "注意：网站名称中有非英文字母，可能与其他网站的名称看起来相同。\n显示为：%1\n实际为：%2")
                      .arg(host, asciiHost);
     return lines.join('\n');

@@ -20,7 +20,6 @@
 #include <optional>
 #include <png.h>
 
-using cli::say;
 using cli::tell;
 
 namespace {
@@ -193,69 +192,46 @@ int verdict(const cli::Io& io, const SymbolCheck& check) {
 const cli::CommandSpec kEncodeSpec{
     "encode",
     "[TEXT | -]",
-    "生成二维码图片（bmp、png、jpg、svg、pdf）或在终端中绘制",
-    "make a QR symbol picture (bmp, png, jpg, svg, pdf) or draw it in the terminal",
-    "生成 TEXT 的二维码。没有 TEXT 或 TEXT 为 \"-\" 时从标准输入读取文本（UTF-8）；以 \"-\" 开头的文本写在 "
-    "-- 之后。",
-    "Make the QR symbol of TEXT. Without TEXT, or with \"-\", the text (UTF-8) is read from standard input; "
-    "a text that starts with \"-\" goes after --.",
+    QT_TRANSLATE_NOOP("CommandText", "生成二维码图片（bmp、png、jpg、svg、pdf）或在终端中绘制"),
+    QT_TRANSLATE_NOOP("CommandText", "生成 TEXT 的二维码。没有 TEXT 或 TEXT 为 \"-\" "
+                                     "时从标准输入读取文本（UTF-8）；以 \"-\" 开头的文本写在 "
+                                     "-- 之后。"),
     {
         {{"o", "output"},
          "FILE",
-         "写入 FILE，\"-\" 为标准输出；类型按扩展名：.bmp .png .jpg .jpeg .svg .pdf，\"-\" 为 png，其他为 bmp",
-         "write to FILE, \"-\" for standard output; the type follows the extension: .bmp .png .jpg .jpeg "
-         ".svg .pdf, png for \"-\", bmp for any other"},
+         QT_TRANSLATE_NOOP("CommandText", "写入 FILE，\"-\" 为标准输出；类型按扩展名：.bmp .png .jpg .jpeg "
+                                          ".svg .pdf，\"-\" 为 png，其他为 bmp")},
         {{"t", "type", "format"},
          "TYPE",
-         "bmp、png、jpg、svg、pdf，或在终端中用半块字符绘制：utf8（画浅色模块，适合深色背景）、utf8i（画深色模块"
-         "）",
-         "bmp, png, jpg, svg, pdf, or drawn in the terminal with half blocks: utf8 (light modules drawn, for "
-         "dark backgrounds) or utf8i (dark modules drawn)"},
-        {{"l", "level"}, "L|M|Q|H", "纠错等级，默认 Q", "error-correction level, Q by default"},
+         QT_TRANSLATE_NOOP("CommandText", "bmp、png、jpg、svg、pdf，或在终端中用半块字符绘制：utf8（画浅色模块，适"
+                                          "合深色背景）、utf8i（画深色模块）")},
+        {{"l", "level"}, "L|M|Q|H", QT_TRANSLATE_NOOP("CommandText", "纠错等级，默认 Q")},
         {{"size"},
          "N",
-         "图片边长（像素），默认 600，最大 10000；svg 为显示大小",
-         "picture side in pixels, 600 by default, at most 10000; for svg the shown size"},
-        {{"margin"},
-         "N",
-         "空白边宽度（模块数），0 到 40，默认 4",
-         "the quiet zone in modules, 0 to 40, 4 by default"},
-        {{"fg"}, "COLOUR", "模块颜色，如 #1a237e，默认黑色", "the modules' colour, such as #1a237e; black by default"},
-        {{"bg"},
-         "COLOUR",
-         "背景颜色，默认白色；transparent 为透明（png、svg、pdf）",
-         "the background colour, white by default; transparent for none (png, svg, pdf)"},
-        {{"mm"},
-         "N",
-         "打印尺寸：二维码边长（毫米，含空白边），像素数按 --dpi 计算",
-         "print size: the symbol's side in millimetres (quiet zone included); pixels follow from --dpi"},
-        {{"dpi"}, "N", "打印分辨率，默认 300", "print resolution, 300 by default"},
-        {{"caption"}, "TEXT", "在二维码下方加一行文字", "a line of text under the symbol"},
-        {{"page"},
-         "symbol|a4|letter",
-         "pdf 的页面：与二维码同大（默认），或 A4、Letter 居中",
-         "the pdf page: the symbol's size (default), or A4 or Letter with the symbol centred"},
+         QT_TRANSLATE_NOOP("CommandText", "图片边长（像素），默认 600，最大 10000；svg 为显示大小")},
+        {{"margin"}, "N", QT_TRANSLATE_NOOP("CommandText", "空白边宽度（模块数），0 到 40，默认 4")},
+        {{"fg"}, "COLOUR", QT_TRANSLATE_NOOP("CommandText", "模块颜色，如 #1a237e，默认黑色")},
+        {{"bg"}, "COLOUR", QT_TRANSLATE_NOOP("CommandText", "背景颜色，默认白色；transparent 为透明（png、svg、pdf）")},
+        {{"mm"}, "N", QT_TRANSLATE_NOOP("CommandText", "打印尺寸：二维码边长（毫米，含空白边），像素数按 --dpi 计算")},
+        {{"dpi"}, "N", QT_TRANSLATE_NOOP("CommandText", "打印分辨率，默认 300")},
+        {{"caption"}, "TEXT", QT_TRANSLATE_NOOP("CommandText", "在二维码下方加一行文字")},
+        {{"page"}, "symbol|a4|letter", QT_TRANSLATE_NOOP("CommandText", "pdf 的页面：与二维码同大（默认），或 A4、Letter 居中")},
         {{"engine"},
          "1|2",
-         "生成引擎，默认 1；引擎2 只编码前 120 字节，只生成 bmp、png、jpg，不用 --level 和 --size",
-         "engine, 1 by default; engine 2 encodes the first 120 bytes only, makes bmp, png and jpg only and "
-         "ignores --level and --size"},
+         QT_TRANSLATE_NOOP(
+             "CommandText",
+             "生成引擎，默认 1；引擎2 只编码前 120 字节，只生成 bmp、png、jpg，不用 --level 和 --size")},
         {{"matrix"},
          nullptr,
-         "以 # 和 . 打印模块矩阵（不含空白边），再打印版本、等级和掩模",
-         "print the module matrix as # and . (no quiet zone), then the version, level and mask"},
+         QT_TRANSLATE_NOOP("CommandText", "以 # 和 . 打印模块矩阵（不含空白边），再打印版本、等级和掩模")},
         {{"no-verify"},
          nullptr,
-         "不读回检查写出的 bmp、png、jpg、svg 图片",
-         "do not read back the bmp, png, jpg or svg picture written"},
+         QT_TRANSLATE_NOOP("CommandText", "不读回检查写出的 bmp、png、jpg、svg 图片")},
     },
     0,
     1,
-    "退出状态：0 已写出；1 无法写出，或写出的图片读不回（可能无法扫描）；2 "
-    "用法错误或编码器报告（如文本过长）。",
-    "Exit status: 0 written; 1 could not write, or the picture written does not read back (it may not scan); "
-    "2 "
-    "usage error or encoder report (such as a text too long).",
+    QT_TRANSLATE_NOOP("CommandText", "退出状态：0 已写出；1 无法写出，或写出的图片读不回（可能无法扫描）；2 "
+                                     "用法错误或编码器报告（如文本过长）。"),
 };
 
 // A colour as the command line takes it: "#rrggbb" or "rrggbb", and for a
@@ -276,14 +252,12 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
     if (const auto status = cli::parse(spec, args, io, parser)) return *status;
     const QString level = parser.isSet("level") ? parser.value("level").toUpper() : QStringLiteral("Q");
     if (!QStringList{"L", "M", "Q", "H"}.contains(level))
-        return cli::usageError(io, spec, say("--level 只能是 L、M、Q 或 H", "--level takes L, M, Q or H"));
+        return cli::usageError(io, spec, CommandText::tr("--level 只能是 L、M、Q 或 H"));
     const auto size = cli::numberOption(parser, "size", 600, 1, kMaxSize);
     if (!size)
-        return cli::usageError(
-            io, spec,
-            say("--size 只能是 1 到 %1 的整数", "--size takes a whole number from 1 to %1").arg(kMaxSize));
+        return cli::usageError(io, spec, CommandText::tr("--size 只能是 1 到 %1 的整数").arg(kMaxSize));
     const auto engine = cli::numberOption(parser, "engine", 1, 1, 2);
-    if (!engine) return cli::usageError(io, spec, say("--engine 只能是 1 或 2", "--engine takes 1 or 2"));
+    if (!engine) return cli::usageError(io, spec, CommandText::tr("--engine 只能是 1 或 2"));
     const bool matrix = parser.isSet("matrix");
     const bool verify = !parser.isSet("no-verify");
     const QString output = parser.value("output");
@@ -291,8 +265,7 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
     if (parser.isSet("type")) {
         type = typeByName(parser.value("type"));
         if (!type)
-            return cli::usageError(io, spec,
-                                   say("未知的类型 “%1”", "unknown type '%1'").arg(parser.value("type")));
+            return cli::usageError(io, spec, CommandText::tr("未知的类型 “%1”").arg(parser.value("type")));
     } else if (!output.isEmpty()) {
         type = typeByOutputName(output);
     }
@@ -303,30 +276,29 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
     styled.pixels = *size;
     const auto margin = cli::numberOption(parser, "margin", kQuietZone, 0, 40);
     if (!margin)
-        return cli::usageError(io, spec, say("--margin 只能是 0 到 40 的整数", "--margin takes a whole number from 0 to 40"));
+        return cli::usageError(io, spec, CommandText::tr("--margin 只能是 0 到 40 的整数"));
     styled.margin = *margin;
     for (const char* name : {"fg", "bg"}) {
         if (!parser.isSet(name)) continue;
         const auto colour = colourOfText(parser.value(name), name == std::string_view("bg"));
         if (!colour)
             return cli::usageError(io, spec,
-                                   say("--%1 的颜色写作 #rrggbb%2", "--%1 takes a colour as #rrggbb%2")
-                                       .arg(name, name == std::string_view("bg") ? say("，或 transparent", " or transparent")
-                                                                                 : QString()));
+                                   name == std::string_view("bg") ? CommandText::tr("--bg 的颜色写作 #rrggbb，或 transparent")
+                                                                  : CommandText::tr("--fg 的颜色写作 #rrggbb"));
         (name == std::string_view("bg") ? styled.light : styled.dark) = *colour;
     }
     const auto dpi = cli::numberOption(parser, "dpi", 300, 1, 2400);
-    if (!dpi) return cli::usageError(io, spec, say("--dpi 只能是 1 到 2400 的整数", "--dpi takes a whole number from 1 to 2400"));
+    if (!dpi) return cli::usageError(io, spec, CommandText::tr("--dpi 只能是 1 到 2400 的整数"));
     styled.dpi = *dpi;
     if (parser.isSet("mm")) {
         bool ok = false;
         styled.millimetres = parser.value("mm").toDouble(&ok);
         if (!ok || !(styled.millimetres >= 1 && styled.millimetres <= 1000))
-            return cli::usageError(io, spec, say("--mm 只能是 1 到 1000 的数", "--mm takes a number from 1 to 1000"));
+            return cli::usageError(io, spec, CommandText::tr("--mm 只能是 1 到 1000 的数"));
         styled.pixels = static_cast<int>(std::lround(styled.millimetres / 25.4 * styled.dpi));
         if (styled.pixels < 1 || styled.pixels > kMaxSize)
             return cli::usageError(io, spec,
-                                   say("--mm 和 --dpi 得出 %1 像素，超出 1 到 %2", "--mm at --dpi gives %1 pixels, not 1 to %2")
+                                   CommandText::tr("--mm 和 --dpi 得出 %1 像素，超出 1 到 %2")
                                        .arg(styled.pixels)
                                        .arg(kMaxSize));
     }
@@ -336,26 +308,24 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         if (page == "a4") styled.page = StyledRequest::Page::A4;
         else if (page == "letter") styled.page = StyledRequest::Page::Letter;
         else if (page != "symbol")
-            return cli::usageError(io, spec, say("--page 只能是 symbol、a4 或 letter", "--page takes symbol, a4 or letter"));
+            return cli::usageError(io, spec, CommandText::tr("--page 只能是 symbol、a4 或 letter"));
     }
     const bool isStyled = *margin != kQuietZone || parser.isSet("fg") || parser.isSet("bg") || parser.isSet("mm") ||
                           !styled.caption.isEmpty() || type == OutputType::Pdf;
     if (type == OutputType::Pdf && output.isEmpty())
-        return cli::usageError(io, spec, say("pdf 需要 -o FILE", "pdf needs -o FILE"));
+        return cli::usageError(io, spec, CommandText::tr("pdf 需要 -o FILE"));
     const bool fromMatrix =
         matrix || type == OutputType::Svg || type == OutputType::Utf8 || type == OutputType::Utf8Inverted;
     if (!fromMatrix && output.isEmpty())
         return cli::usageError(io, spec,
-                               say("需要 -o FILE（\"-\" 为标准输出）、--type utf8 或 --matrix",
-                                   "needs -o FILE (\"-\" for standard output), --type utf8 or --matrix"));
+                               CommandText::tr("需要 -o FILE（\"-\" 为标准输出）、--type utf8 或 --matrix"));
     if (*engine == 2 && fromMatrix)
         return cli::usageError(
             io, spec,
-            say("引擎2 只生成 bmp、png 和 jpg 图片", "engine 2 makes bmp, png and jpg pictures only"));
+            CommandText::tr("引擎2 只生成 bmp、png 和 jpg 图片"));
     if (*engine == 2 && isStyled)
         return cli::usageError(io, spec,
-                               say("引擎2 不用 --margin、--fg、--bg、--mm、--caption，也不生成 pdf",
-                                   "engine 2 takes no --margin, --fg, --bg, --mm or --caption and makes no pdf"));
+                               CommandText::tr("引擎2 不用 --margin、--fg、--bg、--mm、--caption，也不生成 pdf"));
     // A PDF without a caption is ours to write; with one, the fonts are Qt's.
     const bool ownPdf = type == OutputType::Pdf && styled.caption.isEmpty();
     const bool styledPicture = isStyled && !matrix && type != OutputType::Svg && !ownPdf && type != OutputType::Utf8 &&
@@ -368,19 +338,17 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         std::string bytes;
         switch (cli::readStream(io.in, kMaxTextBytes, bytes)) {
         case cli::ReadOutcome::TooLarge:
-            tell(io,
-                 say("标准输入超过 1 MiB，不予编码：一个二维码最多容纳 2953 字节",
-                     "standard input holds more than 1 MiB; refused: a QR symbol holds at most 2953 bytes"));
+            tell(io, CommandText::tr("标准输入超过 1 MiB，不予编码：一个二维码最多容纳 2953 字节"));
             return kExitUsage;
         case cli::ReadOutcome::Failed:
-            tell(io, say("无法读取标准输入：%1", "cannot read standard input: %1")
-                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+            tell(io,
+                 CommandText::tr("无法读取标准输入：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             return kExitFailure;
         case cli::ReadOutcome::Read:
             break;
         }
         if (!text::isValidUtf8(bytes)) {
-            tell(io, say("标准输入不是 UTF-8 文本", "standard input is not UTF-8 text"));
+            tell(io, CommandText::tr("标准输入不是 UTF-8 文本"));
             return kExitUsage;
         }
         text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -388,7 +356,7 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         text = words.first();
         // A text given as an argument is UTF-8 too (its bytes are kept, Text.h).
         if (!text::isValidUtf8(text::argumentBytes(text))) {
-            tell(io, say("文本参数不是 UTF-8 文本", "the text argument is not UTF-8 text"));
+            tell(io, CommandText::tr("文本参数不是 UTF-8 文本"));
             return kExitUsage;
         }
     }
@@ -399,14 +367,12 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
     try {
         if (*engine == 2) {
             if (gb.size() > kEngine2Bytes)
-                tell(io,
-                     say("警告：引擎2 只编码前 %1 字节，文本有 %2 字节（GB18030）",
-                         "warning: engine 2 encodes the first %1 bytes only; the text is %2 bytes (GB18030)")
-                         .arg(kEngine2Bytes)
-                         .arg(gb.size()));
+                tell(io, CommandText::tr("警告：引擎2 只编码前 %1 字节，文本有 %2 字节（GB18030）")
+                             .arg(kEngine2Bytes)
+                             .arg(gb.size()));
             const std::vector<uint8_t> picture = program->engine2(gb);
             if (picture.empty()) {
-                tell(io, say("引擎2 没有生成图片", "engine 2 made no picture"));
+                tell(io, CommandText::tr("引擎2 没有生成图片"));
                 return kExitFailure;
             }
             const std::string file = type == OutputType::Bmp ? std::string(view(picture))
@@ -432,7 +398,7 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
             }
             const StyledFile file = program->styled(code.matrix, styled, gb);
             if (file.bytes.empty()) {
-                tell(io, say("无法生成图片", "could not make the picture"));
+                tell(io, CommandText::tr("无法生成图片"));
                 return kExitFailure;
             }
             if (!cli::writeResult(io, target, file.bytes)) return kExitFailure;
@@ -511,8 +477,7 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         cli::printReport(io, e.report());
         const auto [count, capacity] = qr::textSize(gb, level.toStdString());
         if (count > capacity)
-            tell(io, say("文本有 %1 字节；纠错等级 %2 最多容纳 %3 字节",
-                         "text is %1 bytes; level %2 holds at most %3 bytes")
+            tell(io, CommandText::tr("文本有 %1 字节；纠错等级 %2 最多容纳 %3 字节")
                          .arg(count)
                          .arg(level)
                          .arg(capacity));

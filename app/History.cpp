@@ -10,8 +10,18 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <QCoreApplication>
 #include <atomic>
 #include <cstdio>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct HistoryText {
+    Q_DECLARE_TR_FUNCTIONS(HistoryText)
+};
+
+} // namespace
 
 namespace {
 
@@ -70,6 +80,29 @@ QString kindName(HistoryEntry::Kind kind) {
         return QStringLiteral("批量识别");
     }
     return QStringLiteral("识别");
+}
+
+QString kindShown(HistoryEntry::Kind kind) {
+    switch (kind) {
+    case HistoryEntry::Kind::Generated:
+        return HistoryText::tr("生成");
+    case HistoryEntry::Kind::Recognised:
+        return HistoryText::tr("识别");
+    case HistoryEntry::Kind::BatchGenerated:
+        return HistoryText::tr("批量生成");
+    case HistoryEntry::Kind::BatchRecognised:
+        return HistoryText::tr("批量识别");
+    }
+    return HistoryText::tr("识别");
+}
+
+QString sourceShown(const QString& source) {
+    static const char* const kSources[] = {QT_TRANSLATE_NOOP("HistoryText", "截图"),
+                                           QT_TRANSLATE_NOOP("HistoryText", "剪贴板"),
+                                           QT_TRANSLATE_NOOP("HistoryText", "摄像头")};
+    for (const char* s : kSources)
+        if (source == QString::fromUtf8(s)) return HistoryText::tr(s);
+    return source;
 }
 
 HistoryEntry::Kind kindFromName(const QString& name) {
@@ -140,11 +173,11 @@ bool History::open() {
     paths::makeFolders(info.absolutePath().toStdString());
     QString why;
     if (info.exists() && !info.isFile()) {
-        if (!moveAside(QStringLiteral("不是文件"))) return false;
+        if (!moveAside(HistoryText::tr("不是文件"))) return false;
     } else if (!prepare(why)) {
         if (why.isEmpty()) return false; // not the file's fault: problem_ says what
         if (!QFileInfo(path_).isFile()) {
-            problem_ = QStringLiteral("无法使用历史记录：%1").arg(why);
+            problem_ = HistoryText::tr("无法使用历史记录：%1").arg(why);
             return false;
         }
         if (!moveAside(why)) return false;
@@ -152,7 +185,7 @@ bool History::open() {
         return true;
     }
     if (prepare(why)) return true;
-    problem_ += QStringLiteral("\n新的历史记录也无法使用：%1").arg(why);
+    problem_ += HistoryText::tr("\n新的历史记录也无法使用：%1").arg(why);
     return false;
 }
 
@@ -163,7 +196,7 @@ bool History::moveAside(const QString& why) {
     for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = path_ + ".broken-" + stamp + "-" + QString::number(n);
     if (std::rename(path_.toLocal8Bit().constData(), aside.toLocal8Bit().constData()) != 0) {
-        problem_ = QStringLiteral("历史记录文件 %1 无法使用（%2），也无法改名；本次运行不保存历史记录。")
+        problem_ = HistoryText::tr("历史记录文件 %1 无法使用（%2），也无法改名；本次运行不保存历史记录。")
                        .arg(path_, why);
         return false;
     }
@@ -173,7 +206,7 @@ bool History::moveAside(const QString& why) {
         if (QFileInfo::exists(journal))
             std::rename(journal.toLocal8Bit().constData(), (aside + suffix).toLocal8Bit().constData());
     }
-    problem_ = QStringLiteral("历史记录文件无法使用（%1），已改名为 %2，并新建了历史记录。").arg(why, aside);
+    problem_ = HistoryText::tr("历史记录文件无法使用（%1），已改名为 %2，并新建了历史记录。").arg(why, aside);
     return true;
 }
 
@@ -186,7 +219,8 @@ bool History::prepare(QString& why) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db_->name);
         if (!db.isValid()) {
-            problem_ = QStringLiteral("无法使用历史记录：缺少 Qt 的 SQLite 驱动（软件包 libqt6sql6-sqlite）");
+            problem_ =
+                HistoryText::tr("无法使用历史记录：缺少 Qt 的 SQLite 驱动（软件包 libqt6sql6-sqlite）");
             outcome = SetUp::Unusable;
         } else {
             db.setDatabaseName(path_);
@@ -215,7 +249,7 @@ History::SetUp History::setUp(QString& why) {
         q.exec(QStringLiteral("ROLLBACK"));
         if (!fileIsTheProblem(error)) {
             // Busy beyond the timeout, a full disk: the file may be fine, keep it.
-            problem_ = QStringLiteral("无法使用历史记录：%1").arg(error.text());
+            problem_ = HistoryText::tr("无法使用历史记录：%1").arg(error.text());
             return SetUp::Unusable;
         }
         why = what.arg(error.text());
@@ -226,18 +260,18 @@ History::SetUp History::setUp(QString& why) {
         why = what;
         return SetUp::FileBad;
     };
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return failed(QStringLiteral("无法读写：%1"));
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return failed(HistoryText::tr("无法读写：%1"));
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
-        return failed(QStringLiteral("不是 SQLite 数据库：%1"));
+        return failed(HistoryText::tr("不是 SQLite 数据库：%1"));
     if (q.value(0).toInt() != kApplicationId) {
         // Ours only when it is empty; another program's database stays as it is.
         if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
             return failed(QStringLiteral("%1"));
-        if (q.value(0).toInt() != 0) return refuse(QStringLiteral("不是本程序的历史记录"));
+        if (q.value(0).toInt() != 0) return refuse(HistoryText::tr("不是本程序的历史记录"));
     }
     if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-        return failed(QStringLiteral("文件已损坏：%1"));
-    if (q.value(0).toString() != QStringLiteral("ok")) return refuse(QStringLiteral("文件已损坏"));
+        return failed(HistoryText::tr("文件已损坏：%1"));
+    if (q.value(0).toString() != QStringLiteral("ok")) return refuse(HistoryText::tr("文件已损坏"));
     const char* const setup[] = {
         "CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY AUTOINCREMENT, time INTEGER NOT NULL, "
         "kind TEXT NOT NULL, text TEXT NOT NULL, source TEXT NOT NULL DEFAULT '', engine INTEGER NOT NULL "
@@ -249,7 +283,7 @@ History::SetUp History::setUp(QString& why) {
     };
     static_assert(kApplicationId == 1364350024 && kSchemaVersion == 1);
     for (const char* statement : setup)
-        if (!q.exec(QString::fromUtf8(statement))) return failed(QStringLiteral("无法写入：%1"));
+        if (!q.exec(QString::fromUtf8(statement))) return failed(HistoryText::tr("无法写入：%1"));
     // WAL lets readers and one writer work at once; the mode stays with the file.
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -350,12 +384,12 @@ HistoryEntry batchRunEntry(HistoryEntry::Kind kind, int total, int succeeded, co
     e.source = folder;
     e.csv = csv;
     if (kind == HistoryEntry::Kind::BatchGenerated)
-        e.text = QStringLiteral("批量生成 %1 行：已生成 %2 个，失败 %3 个")
+        e.text = HistoryText::tr("批量生成 %1 行：已生成 %2 个，失败 %3 个")
                      .arg(total)
                      .arg(succeeded)
                      .arg(total - succeeded);
     else
-        e.text = QStringLiteral("批量识别 %1 个文件：%2 个有二维码").arg(total).arg(succeeded);
+        e.text = HistoryText::tr("批量识别 %1 个文件：%2 个有二维码").arg(total).arg(succeeded);
     return e;
 }
 

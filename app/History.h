@@ -35,6 +35,11 @@ struct HistoryEntry {
 QString kindName(HistoryEntry::Kind kind);
 // The reverse of kindName(); Recognised for an unknown name.
 HistoryEntry::Kind kindFromName(const QString& name);
+// kindName() as the interface shows it (stored entries keep the Chinese names).
+QString kindShown(HistoryEntry::Kind kind);
+// A stored source as the interface shows it: "截图", "剪贴板" and "摄像头" in the
+// interface language, a path as it is.
+QString sourceShown(const QString& source);
 
 class History {
   public:

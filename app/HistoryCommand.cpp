@@ -2,43 +2,35 @@
 
 #include "CommandText.h"
 #include "History.h"
+#include "Language.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-using cli::say;
-
 const cli::CommandSpec kHistorySpec{
     "history",
     "",
-    "列出、搜索或清除历史记录",
-    "list, search or clear the history",
-    "列出主窗口生成和识别过的内容以及批量任务，最新的在前，每条一行：时间<TAB>类型<TAB>来源<TAB>内容"
-    "（字段中的反斜杠、TAB、换行写作 \\\\、\\t、\\n）。历史记录保存在 history.sqlite 中："
-    "便携布局下在程序旁边，安装后在 $XDG_DATA_HOME/qrtool/。消息写到标准错误。",
-    "List what the main window generated and recognised, and the batch runs, newest first, one line each: "
-    "time<TAB>kind<TAB>source<TAB>text (backslash, TAB and line breaks in a field written as \\\\, \\t, "
-    "\\n). "
-    "The history is kept in history.sqlite: beside the program in the portable layout, else in "
-    "$XDG_DATA_HOME/qrtool/. Messages go to standard error.",
+    QT_TRANSLATE_NOOP("CommandText", "列出、搜索或清除历史记录"),
+    QT_TRANSLATE_NOOP(
+        "CommandText",
+        "列出主窗口生成和识别过的内容以及批量任务，最新的在前，每条一行：时间<TAB>类型<TAB>来源<TAB>内容"
+        "（字段中的反斜杠、TAB、换行写作 \\\\、\\t、\\n）。历史记录保存在 history.sqlite 中："
+        "便携布局下在程序旁边，安装后在 $XDG_DATA_HOME/qrtool/。消息写到标准错误。"),
     {
         {{"json"},
          nullptr,
-         "每条一行 "
-         "JSON：id、time、kind（generated、recognised、batch-generated、batch-"
-         "recognised）、text、source，生成的还有 engine、level，批量任务有 csv",
-         "one JSON object per entry and line: id, time, kind, text, source; engine and level for generated "
-         "ones, csv for batch runs"},
+         QT_TRANSLATE_NOOP("CommandText",
+                           "每条一行 "
+                           "JSON：id、time、kind（generated、recognised、batch-generated、batch-"
+                           "recognised）、text、source，生成的还有 engine、level，批量任务有 csv")},
         {{"search"},
          "TEXT",
-         "只列出内容或来源中含有 TEXT 的条目（英文字母不分大小写）",
-         "only the entries whose text or source holds TEXT (ASCII letters in any case)"},
-        {{"clear"}, nullptr, "删除全部历史记录", "delete the whole history"},
+         QT_TRANSLATE_NOOP("CommandText", "只列出内容或来源中含有 TEXT 的条目（英文字母不分大小写）")},
+        {{"clear"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "删除全部历史记录")},
     },
     0,
     0,
-    "退出状态：0 成功；1 历史记录无法读取或写入；2 用法错误。",
-    "Exit status: 0 success; 1 the history could not be read or written; 2 usage error.",
+    QT_TRANSLATE_NOOP("CommandText", "退出状态：0 成功；1 历史记录无法读取或写入；2 用法错误。"),
 };
 
 namespace {
@@ -59,7 +51,7 @@ QString jsonKind(HistoryEntry::Kind kind) {
 }
 
 QString plainKind(HistoryEntry::Kind kind) {
-    return cli::english() ? jsonKind(kind) : kindName(kind);
+    return language::english() ? jsonKind(kind) : kindName(kind);
 }
 
 QJsonObject jsonOf(const HistoryEntry& e) {
@@ -85,19 +77,18 @@ int historyCommand(const QStringList& args, const cli::Io& io) {
     if (const auto status = cli::parse(kHistorySpec, args, io, parser)) return *status;
     const bool clear = parser.isSet("clear");
     if (clear && (parser.isSet("json") || parser.isSet("search")))
-        return cli::usageError(
-            io, kHistorySpec,
-            say("--clear 不能与 --json 或 --search 同时使用", "--clear excludes --json and --search"));
+        return cli::usageError(io, kHistorySpec,
+                               CommandText::tr("--clear 不能与 --json 或 --search 同时使用"));
     History history;
     if (!history.problem().isEmpty()) cli::tell(io, history.problem());
     if (!history.ok()) return kExitFailure;
     if (clear) {
         const int count = history.count();
         if (!history.clear()) {
-            cli::tell(io, say("无法清除历史记录：%1", "cannot clear the history: %1").arg(history.path()));
+            cli::tell(io, CommandText::tr("无法清除历史记录：%1").arg(history.path()));
             return kExitFailure;
         }
-        cli::tell(io, say("已清除 %1 条历史记录", "%1 entries cleared").arg(count));
+        cli::tell(io, CommandText::tr("已清除 %1 条历史记录").arg(count));
         return kExitSuccess;
     }
     const bool json = parser.isSet("json");

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,15 @@
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct HistoryWindowText {
+    Q_DECLARE_TR_FUNCTIONS(HistoryWindowText)
+};
+
+} // namespace
 
 void HistoryModel::load(const History& history, const QString& search) {
     beginResetModel();
@@ -45,8 +55,11 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
         return e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case 1:
         if (e.kind == HistoryEntry::Kind::Generated)
-            return QStringLiteral("%1（引擎%2，%3）").arg(kindName(e.kind)).arg(e.engine).arg(e.level);
-        return kindName(e.kind);
+            return HistoryWindowText::tr("%1（引擎%2，%3）")
+                .arg(kindShown(e.kind))
+                .arg(e.engine)
+                .arg(e.level);
+        return kindShown(e.kind);
     case 2: {
         // One line in the list: line breaks and tabs as blanks.
         QString shown = e.text;
@@ -55,22 +68,25 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
         return shown;
     }
     case 3:
-        return e.csv.isEmpty() ? e.source : e.source + QStringLiteral("（CSV：%1）").arg(e.csv);
+        return e.csv.isEmpty() ? sourceShown(e.source)
+                               : HistoryWindowText::tr("%1（CSV：%2）").arg(e.source, e.csv);
     }
     return {};
 }
 
 QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const titles[] = {"时间", "类型", "内容", "来源"};
-    return section >= 0 && section < 4 ? QString::fromUtf8(titles[section]) : QVariant();
+    static const char* const titles[] = {
+        QT_TRANSLATE_NOOP("HistoryWindowText", "时间"), QT_TRANSLATE_NOOP("HistoryWindowText", "类型"),
+        QT_TRANSLATE_NOOP("HistoryWindowText", "内容"), QT_TRANSLATE_NOOP("HistoryWindowText", "来源")};
+    return section >= 0 && section < 4 ? HistoryWindowText::tr(titles[section]) : QVariant();
 }
 
 namespace {
 
-QPushButton* addButton(QHBoxLayout* row, const QString& caption, QWidget* parent) {
+QPushButton* addButton(QHBoxLayout* row, const char* name, const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
-    b->setObjectName(caption);
+    b->setObjectName(QString::fromUtf8(name));
     b->setAutoDefault(false);
     row->addWidget(b);
     return b;
@@ -81,19 +97,22 @@ QPushButton* addButton(QHBoxLayout* row, const QString& caption, QWidget* parent
 HistoryWindow::HistoryWindow(History& history, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window), history_(history), dialogs_(dialogs) {
     setObjectName("历史记录");
-    setWindowTitle(QStringLiteral("历史记录"));
+    setWindowTitle(HistoryWindowText::tr("历史记录"));
     resize(720, 480);
     auto* layout = new QVBoxLayout(this);
 
     search_ = new QLineEdit(this);
     search_->setObjectName("搜索框");
-    search_->setPlaceholderText(QStringLiteral("搜索内容或来源"));
+    search_->setAccessibleName(HistoryWindowText::tr("搜索"));
+    search_->setAccessibleDescription(HistoryWindowText::tr("只列出内容或来源中含有这段文字的条目"));
+    search_->setPlaceholderText(HistoryWindowText::tr("搜索内容或来源"));
     search_->setClearButtonEnabled(true);
     layout->addWidget(search_);
 
     model_ = new HistoryModel(this);
     view_ = new QTableView(this);
     view_->setObjectName("历史列表");
+    view_->setAccessibleName(HistoryWindowText::tr("历史记录列表"));
     view_->setModel(model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -110,31 +129,32 @@ HistoryWindow::HistoryWindow(History& history, Dialogs& dialogs, QWidget* parent
     layout->addWidget(view_, 1);
 
     auto* actions = new QHBoxLayout;
-    connect(addButton(actions, QStringLiteral("复制文本"), this), &QPushButton::clicked, this,
-            &HistoryWindow::copySelected);
-    connect(addButton(actions, QStringLiteral("放回主窗口"), this), &QPushButton::clicked, this,
-            &HistoryWindow::putBackSelected);
-    connect(addButton(actions, QStringLiteral("打开所在文件夹"), this), &QPushButton::clicked, this,
-            &HistoryWindow::openFolderOfSelected);
-    connect(addButton(actions, QStringLiteral("删除"), this), &QPushButton::clicked, this,
+    connect(addButton(actions, "复制文本", HistoryWindowText::tr("复制文本"), this), &QPushButton::clicked,
+            this, &HistoryWindow::copySelected);
+    connect(addButton(actions, "放回主窗口", HistoryWindowText::tr("放回主窗口"), this),
+            &QPushButton::clicked, this, &HistoryWindow::putBackSelected);
+    connect(addButton(actions, "打开所在文件夹", HistoryWindowText::tr("打开所在文件夹"), this),
+            &QPushButton::clicked, this, &HistoryWindow::openFolderOfSelected);
+    connect(addButton(actions, "删除", HistoryWindowText::tr("删除"), this), &QPushButton::clicked, this,
             &HistoryWindow::deleteSelected);
     actions->addStretch(1);
-    connect(addButton(actions, QStringLiteral("全部清除"), this), &QPushButton::clicked, this,
-            &HistoryWindow::clearAll);
+    connect(addButton(actions, "全部清除", HistoryWindowText::tr("全部清除"), this), &QPushButton::clicked,
+            this, &HistoryWindow::clearAll);
     layout->addLayout(actions);
 
     auto* settings = new QHBoxLayout;
-    enabled_ = new QCheckBox(QStringLiteral("保存历史记录"), this);
+    enabled_ = new QCheckBox(HistoryWindowText::tr("保存历史记录"), this);
     enabled_->setObjectName("保存历史记录");
     settings->addWidget(enabled_);
-    auto* note = new QLabel(QStringLiteral("（识别到的 Wi-Fi 密码等内容只在打开此项时保存）"), this);
+    auto* note = new QLabel(HistoryWindowText::tr("（识别到的 Wi-Fi 密码等内容只在打开此项时保存）"), this);
     settings->addWidget(note);
     settings->addStretch(1);
-    settings->addWidget(new QLabel(QStringLiteral("最多保存"), this));
+    settings->addWidget(new QLabel(HistoryWindowText::tr("最多保存"), this));
     limit_ = new QSpinBox(this);
     limit_->setObjectName("历史记录上限");
+    limit_->setAccessibleName(HistoryWindowText::tr("最多保存的条数"));
     limit_->setRange(1, 1000000);
-    limit_->setSuffix(QStringLiteral(" 条"));
+    limit_->setSuffix(HistoryWindowText::tr(" 条"));
     settings->addWidget(limit_);
     layout->addLayout(settings);
 
@@ -168,7 +188,7 @@ void HistoryWindow::refresh() {
     for (int row = 0; keep && row < model_->rowCount(); ++row)
         if (model_->at(row).id == keep) selectRow(row);
     if (!history_.ok())
-        say(history_.problem().isEmpty() ? QStringLiteral("历史记录不可用") : history_.problem());
+        say(history_.problem().isEmpty() ? HistoryWindowText::tr("历史记录不可用") : history_.problem());
 }
 
 void HistoryWindow::setSearch(const QString& text) {
@@ -205,18 +225,18 @@ void HistoryWindow::copySelected() {
     const HistoryEntry e = selected();
     if (!e.id) return;
     QGuiApplication::clipboard()->setText(e.text);
-    say(QStringLiteral("已复制"));
+    say(HistoryWindowText::tr("已复制"));
 }
 
 void HistoryWindow::putBackSelected() {
     const HistoryEntry e = selected();
     if (!e.id) return;
     if (e.kind == HistoryEntry::Kind::BatchGenerated || e.kind == HistoryEntry::Kind::BatchRecognised) {
-        say(QStringLiteral("批量任务没有可放回的内容"));
+        say(HistoryWindowText::tr("批量任务没有可放回的内容"));
         return;
     }
     emit putBack(e.text);
-    say(QStringLiteral("已放回主窗口"));
+    say(HistoryWindowText::tr("已放回主窗口"));
 }
 
 void HistoryWindow::openFolderOfSelected() {
@@ -224,17 +244,17 @@ void HistoryWindow::openFolderOfSelected() {
     if (!e.id) return;
     const QFileInfo source(e.source);
     if (e.source.isEmpty() || !source.isAbsolute()) {
-        say(QStringLiteral("这一条没有来源文件"));
+        say(HistoryWindowText::tr("这一条没有来源文件"));
         return;
     }
     // A batch run's source is its folder; a picture's, the folder it lies in.
     const QString folder = source.isDir() ? source.absoluteFilePath() : source.absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        dialogs_.information(QStringLiteral("文件夹不存在：%1").arg(folder));
+        dialogs_.information(HistoryWindowText::tr("文件夹不存在：%1").arg(folder));
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        dialogs_.information(QStringLiteral("无法打开文件夹：%1").arg(folder));
+        dialogs_.information(HistoryWindowText::tr("无法打开文件夹：%1").arg(folder));
 }
 
 void HistoryWindow::deleteSelected() {
@@ -242,22 +262,23 @@ void HistoryWindow::deleteSelected() {
     if (!e.id) return;
     const int row = view_->selectionModel()->selectedRows().first().row();
     if (!history_.remove(e.id)) {
-        dialogs_.information(QStringLiteral("无法删除这一条历史记录：%1").arg(history_.path()));
+        dialogs_.information(HistoryWindowText::tr("无法删除这一条历史记录：%1").arg(history_.path()));
         return;
     }
     model_->load(history_, search_->text());
     if (model_->rowCount() > 0) selectRow(std::min(row, model_->rowCount() - 1));
-    say(QStringLiteral("已删除"));
+    say(HistoryWindowText::tr("已删除"));
 }
 
 void HistoryWindow::clearAll() {
     if (history_.count() == 0) return;
-    if (!dialogs_.confirm(QStringLiteral("删除全部 %1 条历史记录吗？此操作无法撤销。").arg(history_.count())))
+    if (!dialogs_.confirm(
+            HistoryWindowText::tr("删除全部 %1 条历史记录吗？此操作无法撤销。").arg(history_.count())))
         return;
     if (!history_.clear()) {
-        dialogs_.information(QStringLiteral("无法清除历史记录：%1").arg(history_.path()));
+        dialogs_.information(HistoryWindowText::tr("无法清除历史记录：%1").arg(history_.path()));
         return;
     }
     refresh();
-    say(QStringLiteral("已清除全部历史记录"));
+    say(HistoryWindowText::tr("已清除全部历史记录"));
 }

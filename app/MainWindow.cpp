@@ -3,32 +3,36 @@
 #include "BatchGenerateWindow.h"
 #include "BatchRecognizeWindow.h"
 #include "CameraModule.h"
+#include "Capacity.h"
 #include "CaptureWindow.h"
 #include "ClipboardPicture.h"
-#include "Capacity.h"
 #include "EncoderError.h"
 #include "Files.h"
 #include "History.h"
 #include "ImageFiles.h"
+#include "Language.h"
 #include "Paths.h"
 #include "QrEncoder.h"
+#include "Reasons.h"
 #include "Recognizer.h"
 #include "SettingsStore.h"
 #include "SettingsWindow.h"
 #include "SvgWriter.h"
 #include "SymbolOptionsDialog.h"
+#include "Startup.h"
 #include "Text.h"
 #include "VendorEncoder.h"
 #include "VendorLibrary.h"
 
+#include <QActionGroup>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -36,8 +40,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
@@ -117,19 +121,19 @@ void MainWindow::buildControls() {
     setCentralWidget(central);
     canvas_ = new CanvasWidget(central);
     canvas_->move(13, 13);
-    canvas_->setAccessibleName(QStringLiteral("二维码画板"));
-    canvas_->setAccessibleDescription(QStringLiteral("显示生成的二维码和logo"));
+    canvas_->setAccessibleName(tr("二维码画板"));
+    canvas_->setAccessibleDescription(tr("显示生成的二维码和logo"));
 
-    auto* contentLabel = new QLabel(QStringLiteral("二维码内容"), central);
+    auto* contentLabel = new QLabel(tr("二维码内容"), central);
     contentLabel->setObjectName("标签2");
     contentLabel->setGeometry(168, 419, 80, 24);
     contentEdit_ = new QPlainTextEdit(central);
     contentEdit_->setObjectName("编辑框1");
     contentEdit_->setGeometry(166, 443, 242, 65);
     contentEdit_->setAcceptDrops(false); // files dropped here are recognised by the window
-    contentEdit_->setAccessibleName(QStringLiteral("二维码内容"));
-    contentEdit_->setAccessibleDescription(QStringLiteral("要生成二维码的文字；Ctrl+Enter 生成，Ctrl+Tab 输入制表符"));
-    contentLabel->setAccessibleName(QStringLiteral("二维码内容"));
+    contentEdit_->setAccessibleName(tr("二维码内容"));
+    contentEdit_->setAccessibleDescription(tr("要生成二维码的文字；Ctrl+Enter 生成，Ctrl+Tab 输入制表符"));
+    contentLabel->setAccessibleName(tr("二维码内容"));
     // Tab leaves the box, as in every other control; Ctrl+Tab types a tab.
     contentEdit_->setTabChangesFocus(true);
     connect(contentEdit_, &QPlainTextEdit::textChanged, this, [this] {
@@ -138,11 +142,11 @@ void MainWindow::buildControls() {
         showByteCount();
     });
     contentEdit_->installEventFilter(this); // Ctrl+C without a selection copies the symbol; Ctrl+Tab
-    autoSaveCheck_ = new QCheckBox(QStringLiteral("自动保存默认位置"), central);
+    autoSaveCheck_ = new QCheckBox(tr("自动保存默认位置"), central);
     autoSaveCheck_->setObjectName("选择框2");
     autoSaveCheck_->setGeometry(296, 418, 120, 24);
-    autoSaveCheck_->setAccessibleName(QStringLiteral("自动保存默认位置"));
-    autoSaveCheck_->setAccessibleDescription(QStringLiteral("生成后自动保存到 设置 > 默认保存位置 中的文件夹"));
+    autoSaveCheck_->setAccessibleName(tr("自动保存默认位置"));
+    autoSaveCheck_->setAccessibleDescription(tr("生成后自动保存到 设置 > 默认保存位置 中的文件夹"));
     // Below every control, so that nothing above moves: two lines for the
     // self-check's warning on the symbol drawn or saved.
     statusLine_ = new QLabel(central);
@@ -151,36 +155,34 @@ void MainWindow::buildControls() {
     statusLine_->setWordWrap(true);
     statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Its name is its text, so that a screen reader says each new message.
-    statusLine_->setAccessibleDescription(QStringLiteral("状态行"));
+    statusLine_->setAccessibleDescription(tr("状态行"));
     statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* recognize = button(central, "按钮3", QStringLiteral("识别"), {166, 516, 50, 24},
-                             QStringLiteral("识别图片文件中的二维码（Ctrl+O）"));
+    auto* recognize =
+        button(central, "按钮3", tr("识别"), {166, 516, 50, 24}, tr("识别图片文件中的二维码（Ctrl+O）"));
     connect(recognize, &QPushButton::clicked, this, &MainWindow::recognizeFromFile);
-    auto* capture = button(central, "按钮5", QStringLiteral("截图识别"), {227, 516, 56, 24},
-                           QStringLiteral("在屏幕上拖出矩形，识别其中的二维码"));
+    auto* capture = button(central, "按钮5", tr("截图识别"), {227, 516, 56, 24},
+                           tr("在屏幕上拖出矩形，识别其中的二维码"));
     connect(capture, &QPushButton::clicked, this, &MainWindow::startCapture);
-    auto* generate = button(central, "按钮2", QStringLiteral("生成"), {295, 516, 50, 24},
-                            QStringLiteral("生成二维码（Ctrl+Enter）"));
+    auto* generate = button(central, "按钮2", tr("生成"), {295, 516, 50, 24}, tr("生成二维码（Ctrl+Enter）"));
     connect(generate, &QPushButton::clicked, this, &MainWindow::generateAndMaybeSave);
-    auto* save = button(central, "按钮4", QStringLiteral("保存"), {359, 516, 50, 24},
-                        QStringLiteral("把二维码保存为图片（Ctrl+S）"));
+    auto* save = button(central, "按钮4", tr("保存"), {359, 516, 50, 24}, tr("把二维码保存为图片（Ctrl+S）"));
     connect(save, &QPushButton::clicked, this, &MainWindow::saveWithDialog);
 
     auto* engineGroup = new QGroupBox(central);
     engineGroup->setObjectName("分组框2");
     engineGroup->setGeometry(168, 542, 240, 36);
-    engine1_ = new QRadioButton(QStringLiteral("生成引擎1"), engineGroup);
+    engine1_ = new QRadioButton(tr("生成引擎1"), engineGroup);
     engine1_->setObjectName("单选框1");
     engine1_->setGeometry(31, 9, 80, 24);
-    engine2_ = new QRadioButton(QStringLiteral("生成引擎2"), engineGroup);
+    engine2_ = new QRadioButton(tr("生成引擎2"), engineGroup);
     engine2_->setObjectName("单选框2");
     engine2_->setGeometry(135, 9, 81, 24);
-    engineGroup->setAccessibleName(QStringLiteral("生成引擎"));
-    engine1_->setAccessibleName(QStringLiteral("生成引擎1"));
-    engine1_->setAccessibleDescription(QStringLiteral("程序自己的编码器，Q 级纠错"));
-    engine2_->setAccessibleName(QStringLiteral("生成引擎2"));
-    engine2_->setAccessibleDescription(QStringLiteral("编码库，只编码前 120 字节"));
+    engineGroup->setAccessibleName(tr("生成引擎"));
+    engine1_->setAccessibleName(tr("生成引擎1"));
+    engine1_->setAccessibleDescription(tr("程序自己的编码器，Q 级纠错"));
+    engine2_->setAccessibleName(tr("生成引擎2"));
+    engine2_->setAccessibleDescription(tr("编码库，只编码前 120 字节"));
     connect(engine1_, &QRadioButton::clicked, this, [this] {
         storeSetting(QStringLiteral("生成引擎"), engine1_->isChecked() ? "1" : "2");
         choice_.setEngine(engine1_->isChecked() ? 1 : 2);
@@ -195,12 +197,12 @@ void MainWindow::buildControls() {
     logoGroup_ = new QGroupBox(central);
     logoGroup_->setObjectName("分组框1");
     logoGroup_->setGeometry(14, 428, 128, 150);
-    logoCheck_ = new QCheckBox(QStringLiteral("生成logo二维码"), logoGroup_);
+    logoCheck_ = new QCheckBox(tr("生成logo二维码"), logoGroup_);
     logoCheck_->setObjectName("选择框1");
     logoCheck_->setGeometry(13, 20, 104, 24);
-    logoGroup_->setAccessibleName(QStringLiteral("logo"));
-    logoCheck_->setAccessibleName(QStringLiteral("生成logo二维码"));
-    logoCheck_->setAccessibleDescription(QStringLiteral("在二维码中央画上logo"));
+    logoGroup_->setAccessibleName(tr("logo"));
+    logoCheck_->setAccessibleName(tr("生成logo二维码"));
+    logoCheck_->setAccessibleDescription(tr("在二维码中央画上logo"));
     connect(logoCheck_, &QCheckBox::clicked, this, [this](bool checked) {
         storeSetting(QStringLiteral("生成logo"), checked ? QStringLiteral("真") : QStringLiteral("假"));
         choice_.setLogoOn(checked);
@@ -209,15 +211,15 @@ void MainWindow::buildControls() {
     logoSlider_->setObjectName("滑块条1");
     logoSlider_->setGeometry(1, 50, 120, 35);
     logoSlider_->setRange(40, 100);
-    logoSlider_->setAccessibleName(QStringLiteral("logo大小"));
-    logoSlider_->setAccessibleDescription(QStringLiteral("logo的边长，40 到 100 像素"));
+    logoSlider_->setAccessibleName(tr("logo大小"));
+    logoSlider_->setAccessibleDescription(tr("logo的边长，40 到 100 像素"));
     connect(logoSlider_, &QSlider::valueChanged, this, &MainWindow::onLogoSizeChanged);
-    auto* sizeLabel = new QLabel(QStringLiteral("大小调节"), logoGroup_);
+    auto* sizeLabel = new QLabel(tr("大小调节"), logoGroup_);
     sizeLabel->setObjectName("标签1");
     sizeLabel->setGeometry(37, 85, 56, 24);
-    sizeLabel->setAccessibleName(QStringLiteral("大小调节"));
-    auto* upload = button(logoGroup_, "按钮1", QStringLiteral("上传logo文件"), {15, 114, 100, 24},
-                          QStringLiteral("选择logo图片文件；也可以把图片拖到这一组上"));
+    sizeLabel->setAccessibleName(tr("大小调节"));
+    auto* upload = button(logoGroup_, "按钮1", tr("上传logo文件"), {15, 114, 100, 24},
+                          tr("选择logo图片文件；也可以把图片拖到这一组上"));
     connect(upload, &QPushButton::clicked, this, &MainWindow::chooseLogo);
 
     // Focus moves as the eye reads: the content and its actions on the right,
@@ -231,56 +233,57 @@ void MainWindow::buildMenus() {
     // The menus' captions hold no Latin letter for a mnemonic: F10 or Alt opens
     // the first menu, the arrow keys go on from there. The window's own
     // actions carry their shortcuts, shown in the menus.
-    QMenu* advanced = menuBar()->addMenu(QStringLiteral("高级"));
-    QAction* recognize = advanced->addAction(QStringLiteral("识别二维码"));
+    QMenu* advanced = menuBar()->addMenu(tr("高级"));
+    QAction* recognize = advanced->addAction(tr("识别二维码"));
     recognize->setObjectName("识别二维码");
     recognize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(recognize, &QAction::triggered, this, &MainWindow::recognizeFromFile);
-    connect(advanced->addAction(QStringLiteral("批量识别")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
+    connect(advanced->addAction(tr("批量识别")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
     advanced->addSeparator();
-    connect(advanced->addAction(QStringLiteral("生成二维码")), &QAction::triggered, this, [this] {
+    connect(advanced->addAction(tr("生成二维码")), &QAction::triggered, this, [this] {
         if (generateSymbol()) recordGenerated();
     });
-    QAction* more = advanced->addAction(QStringLiteral("更多生成选项…"));
+    QAction* more = advanced->addAction(tr("更多生成选项…"));
     more->setObjectName("更多生成选项");
     connect(more, &QAction::triggered, this, &MainWindow::openSymbolOptions);
-    QMenu* batch = advanced->addMenu(QStringLiteral("批量生成"));
-    connect(batch->addAction(QStringLiteral("扫描二维码")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
-    connect(batch->addAction(QStringLiteral("从文本")), &QAction::triggered, this, &MainWindow::openBatchGenerate);
+    QMenu* batch = advanced->addMenu(tr("批量生成"));
+    connect(batch->addAction(tr("扫描二维码")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
+    connect(batch->addAction(tr("从文本")), &QAction::triggered, this, &MainWindow::openBatchGenerate);
     advanced->addSeparator();
-    QAction* copy = advanced->addAction(QStringLiteral("复制二维码"));
+    QAction* copy = advanced->addAction(tr("复制二维码"));
     copy->setObjectName("复制二维码");
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     connect(copy, &QAction::triggered, this, &MainWindow::copySymbol);
     // Ctrl+V reaches the window only when the content box, which pastes text, does
     // not have focus; Ctrl+Shift+V works anywhere in the window.
-    QAction* paste = advanced->addAction(QStringLiteral("识别剪贴板图片"));
+    QAction* paste = advanced->addAction(tr("识别剪贴板图片"));
     paste->setObjectName("识别剪贴板图片");
     paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_V)});
     connect(paste, &QAction::triggered, this, &MainWindow::recognizeClipboard);
-    QAction* camera = advanced->addAction(QStringLiteral("摄像头识别"));
+    QAction* camera = advanced->addAction(tr("摄像头识别"));
     camera->setObjectName("摄像头识别");
     camera->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     connect(camera, &QAction::triggered, this, &MainWindow::openCameraWindow);
     advanced->addSeparator();
     // The buttons 生成 (with the automatic save when it is checked) and 保存.
-    QAction* generate = advanced->addAction(QStringLiteral("生成"));
+    QAction* generate = advanced->addAction(tr("生成"));
     generate->setObjectName("生成");
     generate->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     connect(generate, &QAction::triggered, this, &MainWindow::generateAndMaybeSave);
-    QAction* save = advanced->addAction(QStringLiteral("保存"));
+    QAction* save = advanced->addAction(tr("保存"));
     save->setObjectName("保存");
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(save, &QAction::triggered, this, &MainWindow::saveWithDialog);
-    QMenu* settings = menuBar()->addMenu(QStringLiteral("设置"));
+    QMenu* settings = menuBar()->addMenu(tr("设置"));
     // "上传&logo" shows as "上传logo", with L as its key inside the menu.
-    QAction* logo = settings->addAction(QStringLiteral("上传&logo"));
+    QAction* logo = settings->addAction(tr("上传&logo"));
     logo->setObjectName("上传logo");
     connect(logo, &QAction::triggered, this, &MainWindow::chooseLogo);
-    QAction* where = settings->addAction(QStringLiteral("默认保存位置"));
+    QAction* where = settings->addAction(tr("默认保存位置"));
     where->setObjectName("默认保存位置");
     connect(where, &QAction::triggered, this, &MainWindow::openSettings);
     addHistoryMenus(advanced, settings);
+    buildLanguageMenu(settings);
 }
 
 void MainWindow::applySettings(bool stored) {
@@ -311,14 +314,51 @@ void MainWindow::storeSetting(const QString& key, const QString& value) {
     reportSettingsNotStored();
 }
 
+void MainWindow::buildLanguageMenu(QMenu* settings) {
+    // 设置 > 语言: the locale's language, or Chinese or English whatever it is;
+    // remembered in config.ini and used from the next start on.
+    QMenu* menu = settings->addMenu(tr("语言"));
+    menu->setObjectName("语言");
+    auto* group = new QActionGroup(menu);
+    const language::Choice stored =
+        language::choiceFromSetting(SettingsStore::read(QString::fromUtf8(kLanguageKey)));
+    const std::pair<language::Choice, QString> choices[] = {
+        {language::Choice::System, tr("跟随系统")},
+        // Each language's name in itself, so that it can be found in either.
+        {language::Choice::Chinese, QStringLiteral("中文")},
+        {language::Choice::English, QStringLiteral("English")},
+    };
+    for (const auto& [choice, caption] : choices) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(language::settingFromChoice(choice));
+        action->setCheckable(true);
+        action->setChecked(choice == stored);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, choice] { chooseLanguage(choice); });
+    }
+}
+
+void MainWindow::chooseLanguage(language::Choice choice) {
+    const QString value = language::settingFromChoice(choice);
+    if (SettingsStore::read(QString::fromUtf8(kLanguageKey)) == value) return;
+    storeSetting(QString::fromUtf8(kLanguageKey), value);
+    const bool english = choice == language::Choice::English ||
+                         (choice == language::Choice::System && language::localeIsEnglish());
+    if (english == language::english()) return;
+    // Both languages, since the window still speaks the old one.
+    say(english ? QStringLiteral("The interface will be in English from the next start.")
+                : QStringLiteral("下次启动时界面将使用中文。"),
+        Tone::Plain);
+}
+
 void MainWindow::reportSettingsNotStored() {
     if (settingsNotStoredSaid_) return;
     settingsNotStoredSaid_ = true;
     const std::string path = SettingsStore::path().toStdString();
-    const std::string why = paths::whyNotWritable(path);
-    dialogs_->information(QStringLiteral("无法保存设置：%1%2\n本次运行中更改的设置在下次启动时不会保留。")
-                              .arg(QString::fromStdString(path),
-                                   why.empty() ? QString() : QStringLiteral("（%1）").arg(QString::fromStdString(why))));
+    const QString why = reasons::notWritable(path);
+    dialogs_->information(
+        tr("无法保存设置：%1%2\n本次运行中更改的设置在下次启动时不会保留。")
+            .arg(QString::fromStdString(path), why.isEmpty() ? QString() : tr("（%1）").arg(why)));
 }
 
 
@@ -348,7 +388,7 @@ template <typename F> bool MainWindow::guarded(F&& f) {
 bool MainWindow::generateSymbol() {
     const QString text = content();
     if (text.isEmpty()) {
-        dialogs_->information(QStringLiteral("请输入要生成的内容"));
+        dialogs_->information(tr("请输入要生成的内容"));
         return false;
     }
     const int engine = engine1_->isChecked() ? 1 : 2;
@@ -366,13 +406,13 @@ bool MainWindow::generateSymbol() {
         } else {
             picture = vendorEncode(gb, std::nullopt, 4, std::nullopt);
             if (picture.empty()) {
-                dialogs_->information(QStringLiteral("生成引擎2未能生成二维码"));
+                dialogs_->information(tr("生成引擎2未能生成二维码"));
                 return false;
             }
             if (gb.size() > kVendorMaxBytes) {
                 // What the library encoded, and what its symbol is checked against.
                 encoded = text::fromGb(cutText(gb, kVendorMaxBytes));
-                notes << QStringLiteral("引擎2只编码了前 %1 字节（内容共 %2 字节）")
+                notes << tr("引擎2只编码了前 %1 字节（内容共 %2 字节）")
                              .arg(kVendorMaxBytes)
                              .arg(grouped(gb.size()));
             }
@@ -380,16 +420,16 @@ bool MainWindow::generateSymbol() {
     } catch (const qr::EncoderAbort&) {
         // The report box has been shown; the canvas keeps the symbol it had.
         const auto [count, capacity] = qr::textSize(gb, level);
-        const QString keep = canvasHoldsSymbol() ? QStringLiteral("画板上仍是上一个二维码。") : QString();
+        const QString keep = canvasHoldsSymbol() ? tr("画板上仍是上一个二维码。") : QString();
         if (count > capacity)
-            say(QStringLiteral("内容过长：%1 字节，生成引擎1 %3 级最多 %2 字节。")
+            say(tr("内容过长：%1 字节，生成引擎1 %3 级最多 %2 字节。")
                         .arg(grouped(count), grouped(capacity), QString::fromStdString(level)) +
                     keep,
                 Tone::Warning);
         else if (text.trimmed().isEmpty())
-            say(QStringLiteral("未能生成：内容只有空白字符。") + keep, Tone::Warning);
+            say(tr("未能生成：内容只有空白字符。") + keep, Tone::Warning);
         else
-            say(QStringLiteral("未能生成：编码器报告了错误。") + keep, Tone::Warning);
+            say(tr("未能生成：编码器报告了错误。") + keep, Tone::Warning);
         return false;
     } catch (const LibraryUnavailable& e) {
         dialogs_->information(QString::fromUtf8(e.what()));
@@ -407,11 +447,12 @@ bool MainWindow::generateSymbol() {
         // A logo that was not drawn is said, not left to be noticed.
         const QString logo = SettingsStore::read(QStringLiteral("logo地址"));
         if (logo.isEmpty() || logo == QStringLiteral("空"))
-            notes << QStringLiteral("未画logo：还没有选择logo文件（设置 > 上传logo）");
+            notes << tr("未画logo：还没有选择logo文件（设置 > 上传logo）");
         else if (const QString problem = logoFileProblem(logo); !problem.isEmpty())
-            notes << fitted(QStringLiteral("未画logo（") + problem + QStringLiteral("）："), logo);
+            notes << fitted(tr("未画logo（%1）：").arg(problem), logo);
     }
     if (!verdict.isEmpty()) notes << verdict;
+    describeCanvas(verdict);
     say(notes, notes.isEmpty() ? Tone::Plain : Tone::Warning);
     return true;
 }
@@ -520,6 +561,18 @@ void MainWindow::setSymbolOptions(const SymbolOptions& options) {
     if (symbolEngine_ == 1 && generateSymbol()) recordGenerated();
 }
 
+void MainWindow::describeCanvas(const QString& verdict) {
+    // What a screen reader says of the canvas: the symbol's content (its start,
+    // as the list of a reader shows a long text) and the self-check's warning.
+    constexpr int kShown = 200;
+    QString shown = encoded_.left(kShown);
+    if (encoded_.size() > kShown) shown += QStringLiteral("…");
+    QString description = logoOnPicture(kCanvasSide) ? tr("带logo的二维码，内容：%1").arg(shown)
+                                                     : tr("二维码，内容：%1").arg(shown);
+    if (!verdict.isEmpty()) description += '\n' + verdict;
+    canvas_->setAccessibleDescription(description);
+}
+
 QString MainWindow::canvasVerdict() const {
     if (styled_) return styledVerdict_;
     return checkPicture(canvas_->image(), encoded_, logoOnPicture(kCanvasSide)).warning();
@@ -537,14 +590,14 @@ void MainWindow::checkSaved(const QByteArray& bytes, const QString& path) {
     QString warning = check.warning();
     // The saved picture's verdict replaces the canvas's; it names the file.
     if (!warning.isEmpty() && !check.passes())
-        warning = QStringLiteral("注意：保存的图片可能无法扫描") + warning.mid(warning.indexOf(QStringLiteral("（")));
-    QStringList lines{fitted(QStringLiteral("已保存："), path)};
+        warning = tr("注意：保存的图片可能无法扫描（%1）").arg(check.reason());
+    QStringList lines{fitted(tr("已保存："), path)};
     if (!warning.isEmpty())
         lines << warning;
     else if (!symbolNote_.isEmpty())
         lines << symbolNote_; // still true of the picture written
     say(lines, lines.size() > 1 ? Tone::Warning : Tone::Plain);
-    statusLine_->setToolTip(QStringLiteral("已保存：") + path);
+    statusLine_->setToolTip(tr("已保存：") + path);
 }
 
 void MainWindow::say(const QStringList& lines, Tone tone) {
@@ -575,12 +628,12 @@ void MainWindow::showByteCount() {
         const std::string level(1, options_.isDefault() ? 'Q' : options_.level.toLatin1());
         const auto [count, capacity] = qr::textSize(gb, level);
         over = count > capacity;
-        line = QStringLiteral("%1 / %2 字节").arg(grouped(count), grouped(capacity));
-        if (over) line = QStringLiteral("内容过长：") + line + QStringLiteral("（生成引擎1 %1 级）").arg(QString::fromStdString(level));
+        line = tr("%1 / %2 字节").arg(grouped(count), grouped(capacity));
+        if (over) line = tr("内容过长：%1（生成引擎1 %2 级）").arg(line, QString::fromStdString(level));
     } else {
         over = gb.size() > kVendorMaxBytes;
-        line = QStringLiteral("%1 / %2 字节").arg(grouped(gb.size()), grouped(kVendorMaxBytes));
-        if (over) line += QStringLiteral("：引擎2只编码前 %1 字节").arg(kVendorMaxBytes);
+        line = tr("%1 / %2 字节").arg(grouped(gb.size()), grouped(kVendorMaxBytes));
+        if (over) line += tr("：引擎2只编码前 %1 字节").arg(kVendorMaxBytes);
     }
     say(line, over ? Tone::Warning : Tone::Plain);
     countShown_ = true;
@@ -588,7 +641,7 @@ void MainWindow::showByteCount() {
 
 void MainWindow::autoSaveCanvas() {
     if (!canvasHoldsSymbol()) {
-        say(QStringLiteral("画板上没有二维码，没有自动保存。"), Tone::Warning);
+        say(tr("画板上没有二维码，没有自动保存。"), Tone::Warning);
         return;
     }
     QByteArray written;
@@ -608,7 +661,7 @@ void MainWindow::generateAndMaybeSave() {
 void MainWindow::saveWithDialog() {
     // A canvas without a symbol (the grey start, a logo preview) is nothing to save.
     if (!canvasHoldsSymbol()) {
-        say(QStringLiteral("画板上还没有二维码：请先输入内容并生成，再保存。"), Tone::Warning);
+        say(tr("画板上还没有二维码：请先输入内容并生成，再保存。"), Tone::Warning);
         return;
     }
     QByteArray written;
@@ -625,7 +678,7 @@ void MainWindow::showRecognised(const QString& text) {
 }
 
 void MainWindow::showRecognitionFailure(const QString& message) {
-    say(message.isEmpty() ? QStringLiteral("未能识别二维码。") : message, Tone::Warning);
+    say(message.isEmpty() ? tr("未能识别二维码。") : message, Tone::Warning);
 }
 
 bool MainWindow::recognizeAndShow(const QString& path) {
@@ -648,7 +701,7 @@ bool MainWindow::recognizeAndShow(const QString& path) {
 void MainWindow::recognizeFromFile() {
     const QString path = dialogs_->openFile(desktopFolder());
     if (path.isEmpty()) {
-        dialogs_->information(QStringLiteral("请输入保存名字"));
+        dialogs_->information(tr("请输入保存名字"));
         return;
     }
     recognizeAndShow(path);
@@ -681,9 +734,9 @@ QWidget* MainWindow::openCameraWindow() {
 }
 
 void MainWindow::chooseLogo() {
-    const QString path = dialogs_->chooseFolder(QStringLiteral("选择logo文件"), true);
+    const QString path = dialogs_->chooseFolder(tr("选择logo文件"), true);
     if (path.isEmpty() || !files::exists(path.toStdString()) || files::isDirectory(path.toStdString())) {
-        dialogs_->information(QStringLiteral("未选择文件"));
+        dialogs_->information(tr("未选择文件"));
         return;
     }
     useLogo(path);
@@ -693,12 +746,12 @@ void MainWindow::useLogo(const QString& path) {
     const QString problem = logoFileProblem(path);
     if (!problem.isEmpty()) {
         // Stored, it would draw no logo from the next generation on, without a word.
-        say({fitted(QStringLiteral("未使用此logo："), path), QStringLiteral("原因：") + problem}, Tone::Warning);
+        say({fitted(tr("未使用此logo："), path), tr("原因：%1").arg(problem)}, Tone::Warning);
         statusLine_->setToolTip(path);
         return;
     }
     storeSetting(QStringLiteral("logo地址"), path);
-    say(fitted(QStringLiteral("logo：") , path), Tone::Plain);
+    say(fitted(tr("logo："), path), Tone::Plain);
     statusLine_->setToolTip(path);
 }
 
@@ -711,7 +764,9 @@ void MainWindow::onLogoSizeChanged(int value) {
         drawSymbol(value);
         QStringList lines;
         if (!symbolNote_.isEmpty()) lines << symbolNote_;
-        if (const QString verdict = canvasVerdict(); !verdict.isEmpty()) lines << verdict;
+        const QString verdict = canvasVerdict();
+        if (!verdict.isEmpty()) lines << verdict;
+        describeCanvas(verdict);
         say(lines, lines.isEmpty() ? Tone::Plain : Tone::Warning);
     } else {
         previewLogo(canvas(), logoAt(value), value); // no symbol yet: the logo alone, which is never saved
@@ -730,7 +785,7 @@ void MainWindow::startCapture() {
 
 void MainWindow::copySymbol() {
     if (!canvasHoldsSymbol()) {
-        say(QStringLiteral("画板上还没有二维码，没有复制。"), Tone::Warning);
+        say(tr("画板上还没有二维码，没有复制。"), Tone::Warning);
         return;
     }
     QByteArray png;
@@ -741,7 +796,7 @@ void MainWindow::copySymbol() {
     mime->setData(QStringLiteral("image/png"), png);
     mime->setText(content());
     QGuiApplication::clipboard()->setMimeData(mime);
-    say(QStringLiteral("已复制"), Tone::Plain);
+    say(tr("已复制"), Tone::Plain);
 }
 
 void MainWindow::recognizeClipboard() {
@@ -826,7 +881,7 @@ void MainWindow::dropFiles(const QStringList& paths, const QPoint& windowPos) {
     const QRect logoArea(logoGroup_->mapTo(this, QPoint(0, 0)), logoGroup_->size());
     if (logoArea.contains(windowPos)) {
         if (paths.size() > 1) {
-            say(QStringLiteral("未使用logo：一次只能拖入一个logo文件。"), Tone::Warning);
+            say(tr("未使用logo：一次只能拖入一个logo文件。"), Tone::Warning);
             return;
         }
         useLogo(dropped);

@@ -4,6 +4,7 @@
 
 #include "Canvas.h"
 #include "Dialogs.h"
+#include "Language.h"
 #include "RenderChoice.h"
 #include "SymbolOptions.h"
 #include "ByteMatrix.h"
@@ -134,6 +135,12 @@ private:
     QPointer<QWidget> cameraWindow_;
     void buildControls();
     void buildMenus();
+    void buildLanguageMenu(QMenu* settings);
+    // The canvas's accessible description: the content of the symbol it shows
+    // and the self-check's warning (verdict), when there is one.
+    void describeCanvas(const QString& verdict);
+    // Stores 设置 > 语言; the status line says when the next start changes the language.
+    void chooseLanguage(language::Choice choice);
     void applySettings(bool stored);
     // Writes one setting; the first write in this window's life that the file
     // does not keep is said in a box, later ones are not.

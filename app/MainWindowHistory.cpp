@@ -9,12 +9,22 @@
 #include "SpecialContentDialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct MainWindowHistoryText {
+    Q_DECLARE_TR_FUNCTIONS(MainWindowHistoryText)
+};
+
+} // namespace
 
 namespace {
 
@@ -40,19 +50,19 @@ void MainWindow::setUpHistory() {
 
 void MainWindow::addHistoryMenus(QMenu* advanced, QMenu* settings) {
     advanced->addSeparator();
-    QAction* open = advanced->addAction(QStringLiteral("历史记录"));
+    QAction* open = advanced->addAction(MainWindowHistoryText::tr("历史记录"));
     open->setObjectName("历史记录");
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     connect(open, &QAction::triggered, this, &MainWindow::openHistory);
-    QAction* special = advanced->addAction(QStringLiteral("生成特殊内容…"));
+    QAction* special = advanced->addAction(MainWindowHistoryText::tr("生成特殊内容…"));
     special->setObjectName("生成特殊内容");
     connect(special, &QAction::triggered, this, &MainWindow::openSpecialContent);
 
-    historySwitch_ = settings->addAction(QStringLiteral("保存历史记录"));
+    historySwitch_ = settings->addAction(MainWindowHistoryText::tr("保存历史记录"));
     historySwitch_->setObjectName("保存历史记录");
     historySwitch_->setCheckable(true);
     historySwitch_->setChecked(History::enabled());
-    historySwitch_->setToolTip(QStringLiteral("识别到的 Wi-Fi 密码等内容只在打开此项时保存"));
+    historySwitch_->setToolTip(MainWindowHistoryText::tr("识别到的 Wi-Fi 密码等内容只在打开此项时保存"));
     settings->setToolTipsVisible(true);
     connect(historySwitch_, &QAction::toggled, this, [this](bool on) {
         if (on != History::enabled()) History::setEnabled(on);

@@ -4,6 +4,7 @@
 #include "CommandText.h"
 #include "Commands.h"
 #include "EncoderError.h"
+#include "Language.h"
 #include "MainWindow.h"
 #include "Startup.h"
 #include "Text.h"
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <malloc.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -39,7 +41,8 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     cli::printLine(stderr, message);
 }
 
-QString noDisplayMessage();
+QString noDisplayMessage(char* program);
+QString fatalStartMessage;
 bool displayNamed(int argc, char* argv[]);
 
 int runHeadless(int argc, char* argv[]) {
@@ -47,16 +50,19 @@ int runHeadless(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_DFL);
     const QStringList args = argumentsOf(argc, argv);
     int status;
-    if (runsWithoutApplication(args)) {
+    // Help and version need no application, unless their texts are to be
+    // translated (which needs one for its translators).
+    if (runsWithoutApplication(args) && !language::localeIsEnglish()) {
         status = runCommand(args);
     } else if (args.value(0) == "decode" && args.contains("--clipboard")) {
         // The clipboard belongs to the display: the one command that needs it.
         if (!displayNamed(argc, argv)) {
-            cli::printLine(stderr, noDisplayMessage());
+            cli::printLine(stderr, noDisplayMessage(argv[0]));
             return 1;
         }
         qInstallMessageHandler(quietHandler);
         QGuiApplication app(argc, argv);
+        language::install(language::Choice::System);
         startUp();
         status = runCommand(args);
     } else if (drawsText(args)) {
@@ -70,18 +76,25 @@ int runHeadless(int argc, char* argv[]) {
     } else {
         qInstallMessageHandler(quietHandler);
         QCoreApplication app(argc, argv);
+        language::install(language::Choice::System);
         startUp();
         status = runCommand(args);
     }
     return cli::finishOutput(status);
 }
 
-QString noDisplayMessage() {
-    return cli::say(
-        "qrtool: 没有可用的显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；"
-        "命令行用法见 qrtool --help",
-        "qrtool: no display to open the window on (DISPLAY or WAYLAND_DISPLAY); for the command line "
-        "see qrtool --help");
+// Said before any application runs (or when the window's cannot start), in the
+// locale's language: an English text needs an application for its translator.
+QString noDisplayMessage(char* program) {
+    std::optional<QCoreApplication> app;
+    int count = 1;
+    char* arguments[] = {program, nullptr};
+    if (language::localeIsEnglish() && !QCoreApplication::instance()) {
+        app.emplace(count, arguments);
+        language::install(language::Choice::System);
+    }
+    return CommandText::tr("qrtool: 没有可用的显示（DISPLAY 或 WAYLAND_DISPLAY），无法打开窗口；"
+                           "命令行用法见 qrtool --help");
 }
 
 // True when Qt is told which platform to use, or a display is there to try.
@@ -96,7 +109,7 @@ bool displayNamed(int argc, char* argv[]) {
 // display that does not answer) ends the process with our message, not a core.
 void startHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
-        cli::printLine(stderr, noDisplayMessage());
+        cli::printLine(stderr, fatalStartMessage);
         std::fflush(stderr);
         ::_exit(1);
     }
@@ -108,8 +121,9 @@ void startHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 // arguments; the first remaining one, a picture file, is recognised as a drop.
 // With camera (`qrtool --camera`), the camera window opens over it as well.
 int runWindow(int argc, char* argv[], bool camera) {
+    fatalStartMessage = noDisplayMessage(argv[0]);
     if (!displayNamed(argc, argv)) {
-        cli::printLine(stderr, noDisplayMessage());
+        cli::printLine(stderr, fatalStartMessage);
         return 1;
     }
     qInstallMessageHandler(startHandler);
@@ -121,7 +135,7 @@ int runWindow(int argc, char* argv[], bool camera) {
     files.removeAll(QStringLiteral("--camera"));
     for (const QString& f : files)
         if (f.startsWith("-")) {
-            cli::printLine(stderr, cli::say("qrtool: 未知的选项 %1", "qrtool: unknown option %1").arg(f));
+            cli::printLine(stderr, CommandText::tr("qrtool: 未知的选项 %1").arg(f));
             return kExitUsage;
         }
     MainWindow window;

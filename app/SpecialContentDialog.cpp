@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -12,6 +13,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct SpecialContentDialogText {
+    Q_DECLARE_TR_FUNCTIONS(SpecialContentDialogText)
+};
+
+} // namespace
 
 namespace {
 
@@ -26,23 +36,23 @@ QLineEdit* field(QFormLayout* form, const QString& label, const char* name, QWid
 
 SpecialContentDialog::SpecialContentDialog(Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs) {
-    setWindowTitle(QStringLiteral("生成特殊内容"));
+    setWindowTitle(SpecialContentDialogText::tr("生成特殊内容"));
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     layout->addWidget(tabs_);
 
     auto* wifi = new QWidget;
     auto* wifiForm = new QFormLayout(wifi);
-    ssid_ = field(wifiForm, QStringLiteral("网络名称"), "网络名称", wifi);
+    ssid_ = field(wifiForm, SpecialContentDialogText::tr("网络名称"), "网络名称", wifi);
     security_ = new QComboBox(wifi);
     security_->setObjectName("加密方式");
     security_->addItem(QStringLiteral("WPA/WPA2"), "WPA");
     security_->addItem(QStringLiteral("WPA3"), "SAE");
     security_->addItem(QStringLiteral("WEP"), "WEP");
-    security_->addItem(QStringLiteral("无密码"), "nopass");
-    wifiForm->addRow(QStringLiteral("加密方式"), security_);
-    password_ = field(wifiForm, QStringLiteral("密码"), "密码", wifi);
-    hidden_ = new QCheckBox(QStringLiteral("隐藏网络"), wifi);
+    security_->addItem(SpecialContentDialogText::tr("无密码"), "nopass");
+    wifiForm->addRow(SpecialContentDialogText::tr("加密方式"), security_);
+    password_ = field(wifiForm, SpecialContentDialogText::tr("密码"), "密码", wifi);
+    hidden_ = new QCheckBox(SpecialContentDialogText::tr("隐藏网络"), wifi);
     hidden_->setObjectName("隐藏网络");
     wifiForm->addRow(QString(), hidden_);
     connect(security_, &QComboBox::currentIndexChanged, this,
@@ -51,30 +61,31 @@ SpecialContentDialog::SpecialContentDialog(Dialogs& dialogs, QWidget* parent)
 
     auto* contact = new QWidget;
     auto* contactForm = new QFormLayout(contact);
-    name_ = field(contactForm, QStringLiteral("姓名"), "姓名", contact);
-    phone_ = field(contactForm, QStringLiteral("电话"), "电话", contact);
-    email_ = field(contactForm, QStringLiteral("电子邮件"), "联系人邮件", contact);
-    organisation_ = field(contactForm, QStringLiteral("单位"), "单位", contact);
-    tabs_->addTab(contact, QStringLiteral("联系人"));
+    name_ = field(contactForm, SpecialContentDialogText::tr("姓名"), "姓名", contact);
+    phone_ = field(contactForm, SpecialContentDialogText::tr("电话"), "电话", contact);
+    email_ = field(contactForm, SpecialContentDialogText::tr("电子邮件"), "联系人邮件", contact);
+    organisation_ = field(contactForm, SpecialContentDialogText::tr("单位"), "单位", contact);
+    tabs_->addTab(contact, SpecialContentDialogText::tr("联系人"));
 
     auto* mail = new QWidget;
     auto* mailForm = new QFormLayout(mail);
-    mailTo_ = field(mailForm, QStringLiteral("收件人"), "收件人", mail);
-    subject_ = field(mailForm, QStringLiteral("主题"), "主题", mail);
+    mailTo_ = field(mailForm, SpecialContentDialogText::tr("收件人"), "收件人", mail);
+    subject_ = field(mailForm, SpecialContentDialogText::tr("主题"), "主题", mail);
     body_ = new QPlainTextEdit(mail);
     body_->setObjectName("正文");
-    mailForm->addRow(QStringLiteral("正文"), body_);
-    tabs_->addTab(mail, QStringLiteral("电子邮件"));
+    mailForm->addRow(SpecialContentDialogText::tr("正文"), body_);
+    tabs_->addTab(mail, SpecialContentDialogText::tr("电子邮件"));
 
     auto* link = new QWidget;
     auto* linkForm = new QFormLayout(link);
-    link_ = field(linkForm, QStringLiteral("网址"), "网址", link);
-    tabs_->addTab(link, QStringLiteral("链接"));
+    link_ = field(linkForm, SpecialContentDialogText::tr("网址"), "网址", link);
+    tabs_->addTab(link, SpecialContentDialogText::tr("链接"));
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* write = buttons->addButton(QStringLiteral("写入"), QDialogButtonBox::AcceptRole);
+    QPushButton* write =
+        buttons->addButton(SpecialContentDialogText::tr("写入"), QDialogButtonBox::AcceptRole);
     write->setObjectName("写入");
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    buttons->addButton(SpecialContentDialogText::tr("取消"), QDialogButtonBox::RejectRole);
     connect(write, &QPushButton::clicked, this, &SpecialContentDialog::write);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -85,16 +96,17 @@ void SpecialContentDialog::showForm(int index) {
 }
 
 QString SpecialContentDialog::text() {
-    auto missing = [this](const char* what) {
-        dialogs_.information(QStringLiteral("请输入%1").arg(QString::fromUtf8(what)));
+    auto missing = [this](const QString& what) {
+        dialogs_.information(SpecialContentDialogText::tr("请输入%1").arg(what));
         return QString();
     };
     switch (tabs_->currentIndex()) {
     case 0: {
         WifiNetwork w{ssid_->text(), security_->currentData().toString(), password_->text(),
                       hidden_->isChecked()};
-        if (w.ssid.isEmpty()) return missing("网络名称");
-        if (w.security != "nopass" && w.password.isEmpty()) return missing("密码");
+        if (w.ssid.isEmpty()) return missing(SpecialContentDialogText::tr("网络名称"));
+        if (w.security != "nopass" && w.password.isEmpty())
+            return missing(SpecialContentDialogText::tr("密码"));
         return wifiText(w);
     }
     case 1: {
@@ -103,14 +115,15 @@ QString SpecialContentDialog::text() {
         if (!phone_->text().trimmed().isEmpty()) c.phones << phone_->text().trimmed();
         if (!email_->text().trimmed().isEmpty()) c.emails << email_->text().trimmed();
         c.organisation = organisation_->text().trimmed();
-        if (c.name.isEmpty()) return missing("姓名");
+        if (c.name.isEmpty()) return missing(SpecialContentDialogText::tr("姓名"));
         return vcardText(c);
     }
     case 2:
-        if (!mailTo_->text().contains('@')) return missing("收件人的电子邮件地址");
+        if (!mailTo_->text().contains('@'))
+            return missing(SpecialContentDialogText::tr("收件人的电子邮件地址"));
         return mailtoText(mailTo_->text(), subject_->text(), body_->toPlainText());
     case 3:
-        if (link_->text().trimmed().isEmpty()) return missing("网址");
+        if (link_->text().trimmed().isEmpty()) return missing(SpecialContentDialogText::tr("网址"));
         return linkText(link_->text());
     }
     return {};

@@ -2,18 +2,18 @@
 
 #include "Dialogs.h"
 #include "EncoderError.h"
+#include "EncoderReport.h"
 #include "Files.h"
+#include "Language.h"
 #include "LibraryImages.h"
 #include "Paths.h"
+#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMetaObject>
 #include <QThread>
-#include <QTranslator>
 
 void dropVendorLibraries() {
     if (!paths::portable()) return;
@@ -31,7 +31,7 @@ void startUp() {
 
 void installGuiReportSink(Dialogs& dialogs) {
     qr::setReportSink([&dialogs](const std::string& title, const std::string& text) {
-        const QString t = QString::fromStdString(title), m = QString::fromStdString(text);
+        const QString t = report::title(title), m = report::text(text);
         QObject* gui = QApplication::instance();
         if (!gui || QThread::currentThread() == gui->thread()) {
             dialogs.error(t, m);
@@ -49,7 +49,7 @@ QFont interfaceFont(const QFont& desktopFont) {
     // The tightest caption of the windows: "生成logo二维码" in a check box 104
     // pixels wide, of which the box and its gap take up to 20. A font whose
     // Latin letters are wider steps down a pixel rather than cut it.
-    const QString tightest = QStringLiteral("生成logo二维码");
+    const QString tightest = QCoreApplication::translate("MainWindow", "生成logo二维码");
     for (int px = kInterfacePixelSize; px >= kInterfacePixelSize - 2; --px) {
         font.setPixelSize(px);
         if (QFontMetrics(font).horizontalAdvance(tightest) <= 84) break;
@@ -65,13 +65,9 @@ void setUpDesktopApplication(QApplication& app) {
         icon.addFile(QStringLiteral(":/icons/qrtool-%1.png").arg(QLatin1String(size)));
     app.setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopId), icon));
 
-    // The interface is Chinese whatever the session's language, Qt's own texts too.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    auto* qtTexts = new QTranslator(&app);
-    if (qtTexts->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(qtTexts);
-    else
-        delete qtTexts;
+    // The language the user chose in 设置 > 语言, else the locale's; Qt's own
+    // texts follow it.
+    language::install(language::choiceFromSetting(SettingsStore::read(QString::fromUtf8(kLanguageKey))));
 
     app.setFont(interfaceFont(app.font()));
 }

@@ -29,7 +29,11 @@ void installGuiReportSink(Dialogs& dialogs);
 inline constexpr int kInterfacePixelSize = 12;
 QFont interfaceFont(const QFont& desktopFont);
 
+// The key of config.ini that holds 设置 > 语言 ("跟随系统", "中文", "English").
+inline constexpr const char* kLanguageKey = "语言";
+
 // What the window program needs from the desktop, before its first window: the
 // desktop file name (for the window manager's grouping and icon), the window
-// icon, Qt's own texts (buttons, file dialogs) in Chinese, and the interface font.
+// icon, the interface language (the setting's, else the locale's; Qt's own texts
+// too), and the interface font.
 void setUpDesktopApplication(QApplication& app);

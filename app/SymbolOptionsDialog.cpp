@@ -28,48 +28,48 @@ void showColour(QPushButton* button, const QColor& colour) {
 } // namespace
 
 SymbolOptionsDialog::SymbolOptionsDialog(const SymbolOptions& options, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("更多生成选项"));
+    setWindowTitle(tr("更多生成选项"));
     auto* form = new QFormLayout;
 
     level_ = new QComboBox(this);
-    level_->addItems({QStringLiteral("L（约 7%）"), QStringLiteral("M（约 15%）"), QStringLiteral("Q（约 25%）"),
-                      QStringLiteral("H（约 30%）")});
-    form->addRow(QStringLiteral("纠错等级："), level_);
+    level_->addItems({tr("L（约 7%）"), tr("M（约 15%）"), tr("Q（约 25%）"),
+                      tr("H（约 30%）")});
+    form->addRow(tr("纠错等级："), level_);
 
     margin_ = new QSpinBox(this);
     margin_->setRange(0, kMaxMargin);
-    margin_->setSuffix(QStringLiteral(" 个模块"));
-    form->addRow(QStringLiteral("空白边："), margin_);
+    margin_->setSuffix(tr(" 个模块"));
+    form->addRow(tr("空白边："), margin_);
 
     dark_ = new QPushButton(this);
-    dark_->setAccessibleName(QStringLiteral("模块颜色"));
+    dark_->setAccessibleName(tr("模块颜色"));
     connect(dark_, &QPushButton::clicked, this, [this] { chooseColour(true); });
-    form->addRow(QStringLiteral("模块颜色："), dark_);
+    form->addRow(tr("模块颜色："), dark_);
     light_ = new QPushButton(this);
-    light_->setAccessibleName(QStringLiteral("背景颜色"));
+    light_->setAccessibleName(tr("背景颜色"));
     connect(light_, &QPushButton::clicked, this, [this] { chooseColour(false); });
-    transparent_ = new QCheckBox(QStringLiteral("透明（PNG、SVG、PDF）"), this);
+    transparent_ = new QCheckBox(tr("透明（PNG、SVG、PDF）"), this);
     auto* lightRow = new QHBoxLayout;
     lightRow->addWidget(light_);
     lightRow->addWidget(transparent_);
-    form->addRow(QStringLiteral("背景颜色："), lightRow);
+    form->addRow(tr("背景颜色："), lightRow);
     contrast_ = new QLabel(this);
     contrast_->setWordWrap(true);
     form->addRow(QString(), contrast_);
 
-    byPixels_ = new QRadioButton(QStringLiteral("像素"), this);
+    byPixels_ = new QRadioButton(tr("像素"), this);
     pixels_ = new QSpinBox(this);
     pixels_->setRange(50, 10000);
-    pixels_->setSuffix(QStringLiteral(" 像素"));
+    pixels_->setSuffix(tr(" 像素"));
     auto* pixelRow = new QHBoxLayout;
     pixelRow->addWidget(byPixels_);
     pixelRow->addWidget(pixels_);
-    form->addRow(QStringLiteral("保存尺寸："), pixelRow);
-    byPrint_ = new QRadioButton(QStringLiteral("打印尺寸"), this);
+    form->addRow(tr("保存尺寸："), pixelRow);
+    byPrint_ = new QRadioButton(tr("打印尺寸"), this);
     millimetres_ = new QDoubleSpinBox(this);
     millimetres_->setRange(5, 1000);
     millimetres_->setDecimals(1);
-    millimetres_->setSuffix(QStringLiteral(" 毫米"));
+    millimetres_->setSuffix(tr(" 毫米"));
     dpi_ = new QSpinBox(this);
     dpi_->setRange(72, 2400);
     dpi_->setSuffix(QStringLiteral(" DPI"));
@@ -80,24 +80,24 @@ SymbolOptionsDialog::SymbolOptionsDialog(const SymbolOptions& options, QWidget* 
     form->addRow(QString(), printRow);
 
     caption_ = new QComboBox(this);
-    caption_->addItems({QStringLiteral("无"), QStringLiteral("二维码内容"), QStringLiteral("自定义文字")});
-    form->addRow(QStringLiteral("下方标注："), caption_);
+    caption_->addItems({tr("无"), tr("二维码内容"), tr("自定义文字")});
+    form->addRow(tr("下方标注："), caption_);
     captionText_ = new QLineEdit(this);
-    captionText_->setAccessibleName(QStringLiteral("标注文字"));
-    form->addRow(QStringLiteral("标注文字："), captionText_);
+    captionText_->setAccessibleName(tr("标注文字"));
+    form->addRow(tr("标注文字："), captionText_);
     captionFont_ = new QFontComboBox(this);
     captionSize_ = new QSpinBox(this);
     captionSize_->setRange(0, 500);
-    captionSize_->setSpecialValueText(QStringLiteral("自动"));
-    captionSize_->setSuffix(QStringLiteral(" 像素"));
+    captionSize_->setSpecialValueText(tr("自动"));
+    captionSize_->setSuffix(tr(" 像素"));
     auto* fontRow = new QHBoxLayout;
     fontRow->addWidget(captionFont_);
     fontRow->addWidget(captionSize_);
-    form->addRow(QStringLiteral("标注字体："), fontRow);
+    form->addRow(tr("标注字体："), fontRow);
 
     page_ = new QComboBox(this);
-    page_->addItems({QStringLiteral("与二维码同大"), QStringLiteral("A4，二维码居中"), QStringLiteral("Letter，二维码居中")});
-    form->addRow(QStringLiteral("PDF 页面："), page_);
+    page_->addItems({tr("与二维码同大"), tr("A4，二维码居中"), tr("Letter，二维码居中")});
+    form->addRow(tr("PDF 页面："), page_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -106,7 +106,7 @@ SymbolOptionsDialog::SymbolOptionsDialog(const SymbolOptions& options, QWidget* 
             [this] { setOptions(SymbolOptions{}); });
 
     auto* layout = new QVBoxLayout(this);
-    auto* note = new QLabel(QStringLiteral("这些选项用于生成引擎1 的“生成”和“保存”；保存时按扩展名写出 PNG、JPEG、BMP、SVG 或 PDF。"), this);
+    auto* note = new QLabel(tr("这些选项用于生成引擎1 的“生成”和“保存”；保存时按扩展名写出 PNG、JPEG、BMP、SVG 或 PDF。"), this);
     note->setWordWrap(true);
     layout->addWidget(note);
     layout->addLayout(form);
@@ -161,7 +161,7 @@ QString SymbolOptionsDialog::contrastText() const { return contrast_->text(); }
 
 void SymbolOptionsDialog::chooseColour(bool dark) {
     QColor& colour = dark ? darkColour_ : lightColour_;
-    const QColor chosen = QColorDialog::getColor(colour, this, dark ? QStringLiteral("模块颜色") : QStringLiteral("背景颜色"));
+    const QColor chosen = QColorDialog::getColor(colour, this, dark ? tr("模块颜色") : tr("背景颜色"));
     if (!chosen.isValid()) return;
     colour = chosen;
     update();
@@ -178,8 +178,8 @@ void SymbolOptionsDialog::update() {
     const SymbolStyle style = options().style(QString());
     SymbolCheck check;
     colourCheck(check, style.darkColour(), style.lightColour());
-    const QString ratio = QStringLiteral("对比度 %1:1").arg(
+    const QString ratio = tr("对比度 %1:1").arg(
         QString::number(contrastRatio(style.darkColour(), style.lightColour()), 'f', 1));
-    contrast_->setText(check.hints.isEmpty() ? ratio : ratio + QStringLiteral("：") + check.hints.join(QStringLiteral("；")));
+    contrast_->setText(check.hints.isEmpty() ? ratio : tr("%1：%2").arg(ratio, check.hints.join(tr("；"))));
     contrast_->setStyleSheet(check.hints.isEmpty() ? QString() : QStringLiteral("color: #b00000"));
 }

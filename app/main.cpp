@@ -30,8 +30,11 @@ void keepStandardStreamsTaken() {
         }
 }
 
-// English when the messages locale starts with "en", as the program module says.
+// English when the messages locale starts with "en", as the program module
+// reads it through Qt (this file loads no Qt): the first of LANGUAGE's list,
+// else LC_ALL, LC_MESSAGES, LANG.
 bool english() {
+    if (const char* list = std::getenv("LANGUAGE"); list && *list) return std::strncmp(list, "en", 2) == 0;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
         if (value && *value) return std::strncmp(value, "en", 2) == 0;

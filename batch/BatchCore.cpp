@@ -7,11 +7,13 @@
 #include "Files.h"
 #include "ImageFiles.h"
 #include "QrEncoder.h"
+#include "Reasons.h"
 #include "Recognizer.h"
 #include "Text.h"
 #include "VendorEncoder.h"
 #include "VendorLibrary.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <cerrno>
 #include <unistd.h>
@@ -19,6 +21,15 @@
 #include <condition_variable>
 #include <deque>
 #include <thread>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct BatchCoreText {
+    Q_DECLARE_TR_FUNCTIONS(BatchCoreText)
+};
+
+} // namespace
 
 void RecognitionRows::appendPaths(const std::vector<std::string>& paths) {
     std::lock_guard lock(mutex_);
@@ -89,19 +100,30 @@ QString grouped(std::size_t n) {
 
 } // namespace
 
-QString rowLabel(int line, const QString& name) { return QStringLiteral("第 %1 行（%2）").arg(line).arg(name); }
+QStringList BatchOutcome::unverifiedSummary(int maxLines) const {
+    if (unverified.isEmpty()) return {};
+    QStringList lines{BatchCoreText::tr("%1 个二维码可能无法扫描：").arg(unverified.size())};
+    lines << unverified.mid(0, maxLines);
+    if (unverified.size() > maxLines) lines << QStringLiteral("……");
+    return lines;
+}
+
+QString rowLabel(int line, const QString& name) {
+    return BatchCoreText::tr("第 %1 行（%2）").arg(line).arg(name);
+}
 
 QString encoderRefusal(const QString& content, const std::string& report) {
-    if (content.isEmpty()) return QStringLiteral("内容为空");
+    if (content.isEmpty()) return BatchCoreText::tr("内容为空");
     const std::string gb = text::toGb(content);
-    if (gb.find_first_not_of(' ') == std::string::npos) return QStringLiteral("内容只有空格");
+    if (gb.find_first_not_of(' ') == std::string::npos) return BatchCoreText::tr("内容只有空格");
     const qr::TextSize size = qr::textSize(gb, "Q");
     if (size.count > size.capacity)
-        return QStringLiteral("内容过长（%1 字节，最多 %2 字节）").arg(grouped(size.count), grouped(size.capacity));
+        return BatchCoreText::tr("内容过长（%1 字节，最多 %2 字节）")
+            .arg(grouped(size.count), grouped(size.capacity));
     // Another report: its last line says what went wrong.
     const size_t at = report.rfind("异常信息：");
     const QString message = QString::fromStdString(at == std::string::npos ? report : report.substr(at + 15));
-    return QStringLiteral("无法编码（%1）").arg(message.isEmpty() ? QStringLiteral("无") : message);
+    return BatchCoreText::tr("无法编码（%1）").arg(message.isEmpty() ? BatchCoreText::tr("无") : message);
 }
 
 namespace {
@@ -179,12 +201,14 @@ std::string withJpgExtension(const std::string& fileName) {
     return (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ".jpg";
 }
 
-QString reason(int error) { return QString::fromStdString(files::reasonText(error)); }
+QString reason(int error) {
+    return reasons::fromErrno(error);
+}
 
-const QString kSkippedMessages[] = {QStringLiteral("无法读取此格式文件。"), QStringLiteral("未找到 QR 代码符号。")};
-
+// Rows whose text is the reader's message for an unreadable file or a picture
+// without a symbol.
 bool savedAsSymbol(const RecognitionRow& row) {
-    return !row.text.isEmpty() && row.text != kSkippedMessages[0] && row.text != kSkippedMessages[1];
+    return !row.text.isEmpty() && row.text != decoderMessage(-3) && row.text != decoderMessage(0);
 }
 
 } // namespace
@@ -207,7 +231,8 @@ void writeMapping(const OutputFolder& out, const std::vector<std::pair<std::stri
         if (status)
             outcome.mapping = text::displayPath(target);
         else
-            outcome.failures << text::displayPath(target) + "：" + reason(status.error);
+            outcome.failures << BatchCoreText::tr("%1：%2").arg(text::displayPath(target),
+                                                                reason(status.error));
         return;
     }
 }
@@ -236,14 +261,15 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
         if (!row || !savedAsSymbol(*row)) continue;
         const QString shown = text::displayPath(row->path);
         if (!out.usable()) {
-            outcome.failures << text::displayPath(folder) + "：" + reason(out.error());
+            outcome.failures << BatchCoreText::tr("%1：%2").arg(text::displayPath(folder),
+                                                                reason(out.error()));
             break;
         }
         const RenderSnapshot now = choice();
         const std::string name = withJpgExtension(row->path.substr(row->path.rfind('/') + 1));
         std::string target = out.target(name);
         if (target.empty()) {
-            outcome.failures << shown + "：文件名无效";
+            outcome.failures << BatchCoreText::tr("%1：文件名无效").arg(shown);
             continue;
         }
         // Never a picture of the list, never a file an earlier row wrote.
@@ -255,13 +281,13 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
             PictureBytes picture = now.engine == 1 ? qr::createQrPicture(gb, "Q", 600, 600)
                                                    : vendorEncode(gb, std::nullopt, 4, std::nullopt);
             if (picture.empty()) {
-                outcome.failures << shown + "：生成引擎2未能生成二维码";
+                outcome.failures << BatchCoreText::tr("%1：生成引擎2未能生成二维码").arg(shown);
                 continue;
             }
             const QImage mark = now.logoOn ? logo(now.logoSize) : QImage();
             const QByteArray jpeg = renderForSave(picture, now.engine, mark, now.logoSize);
             if (jpeg.isEmpty()) {
-                outcome.failures << text::displayPath(target) + "：无法编码图片";
+                outcome.failures << BatchCoreText::tr("%1：无法编码图片").arg(text::displayPath(target));
                 continue;
             }
             QString warning;
@@ -277,25 +303,29 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
                 ++outcome.written;
                 taken.insert(target);
                 mapping.push_back({row->path, target});
-                if (!warning.isEmpty()) outcome.unverified << text::displayPath(target) + "：" + warning;
+                if (!warning.isEmpty())
+                    outcome.unverified << BatchCoreText::tr("%1：%2").arg(text::displayPath(target), warning);
                 continue;
             }
             int error = status.error;
-            outcome.failures << text::displayPath(target) + "：" + reason(error);
+            outcome.failures << BatchCoreText::tr("%1：%2").arg(text::displayPath(target), reason(error));
             if (out.failedForGood(error)) {
                 for (int j = i + 1; j < count; ++j)
                     if (auto later = rows.at(j); later && savedAsSymbol(*later)) ++outcome.unwritten;
                 if (outcome.unwritten > 0)
-                    outcome.stopped = QStringLiteral("其余 %1 个文件未写入：%2").arg(outcome.unwritten).arg(reason(error));
+                    outcome.stopped = BatchCoreText::tr("其余 %1 个文件未写入：%2")
+                                          .arg(outcome.unwritten)
+                                          .arg(reason(error));
                 break;
             }
         } catch (const qr::EncoderAbort& e) {
             // The row fails alone; the run goes on.
-            outcome.failures << rowLabel(i + 1, text::displayPath(row->path.substr(row->path.rfind('/') + 1))) + "：" +
-                                    encoderRefusal(row->text, e.report());
+            outcome.failures << BatchCoreText::tr("%1：%2").arg(
+                rowLabel(i + 1, text::displayPath(row->path.substr(row->path.rfind('/') + 1))),
+                encoderRefusal(row->text, e.report()));
             ++outcome.refused;
         } catch (const LibraryUnavailable& e) {
-            outcome.failures << shown + "：" + QString::fromUtf8(e.what());
+            outcome.failures << BatchCoreText::tr("%1：%2").arg(shown, QString::fromUtf8(e.what()));
             break;
         }
     }
@@ -366,18 +396,18 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
         r.label = rowLabel(row.line > 0 ? row.line : index + 1, row.name);
         r.target = out.target((row.name + extension).toStdString());
         if (!out.usable()) {
-            r.failure = folder + "：" + reason(out.error());
+            r.failure = BatchCoreText::tr("%1：%2").arg(folder, reason(out.error()));
             r.error = out.error();
             return r;
         }
         if (r.target.empty()) {
-            r.failure = r.label + "：文件名无效";
+            r.failure = BatchCoreText::tr("%1：文件名无效").arg(r.label);
             return r;
         }
         try {
             if (looked) {
                 const LookedPicture picture = drawLooked(row, look, verify);
-                if (picture.bytes.isEmpty()) r.failure = r.label + "：无法编码图片";
+                if (picture.bytes.isEmpty()) r.failure = BatchCoreText::tr("%1：无法编码图片").arg(r.label);
                 r.unverified = picture.unverified;
                 r.jpeg = picture.bytes; // the file's bytes, whatever its format
                 return r;
@@ -387,7 +417,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             const QByteArray jpeg = batchJpeg(qr::encodeSymbol(text::toGb(row.content), "Q"), choice.engine,
                                               choice.logoOn ? logo : QImage(), choice.logoSize, &why,
                                               verify ? &decoded : nullptr);
-            if (jpeg.isEmpty()) r.failure = r.label + "：无法编码图片（" + why + "）";
+            if (jpeg.isEmpty()) r.failure = BatchCoreText::tr("%1：无法编码图片（%2）").arg(r.label, why);
             if (verify && !jpeg.isEmpty()) {
                 const bool withLogo = choice.logoOn && !logo.isNull();
                 const SymbolCheck check = checkBatchPicture(
@@ -398,7 +428,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
             r.jpeg = jpeg;
         } catch (const qr::EncoderAbort& e) {
             // This row fails alone: no box, the run goes on.
-            r.failure = r.label + "：" + encoderRefusal(row.content, e.report());
+            r.failure = BatchCoreText::tr("%1：%2").arg(r.label, encoderRefusal(row.content, e.report()));
             r.refused = true;
         }
         return r;
@@ -464,7 +494,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                     slot.file.emplace(std::move(file));
                 } else {
                     slot.error = file.status().error;
-                    slot.failure = label + "：" + reason(slot.error);
+                    slot.failure = BatchCoreText::tr("%1：%2").arg(label, reason(slot.error));
                 }
                 slot.ready = true;
             }
@@ -496,16 +526,18 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
         if (r.refused) ++outcome.refused;
         int error = r.error;
         if (r.failure.isEmpty() && out.isInput(r.target)) {
-            r.failure = r.label + "：不能替换正在读取的文件";
+            r.failure = BatchCoreText::tr("%1：不能替换正在读取的文件").arg(r.label);
         } else if (r.failure.isEmpty()) {
             const files::WriteStatus status = r.file->publish(true);
             if (status) {
                 ++outcome.written;
-                if (!r.unverified.isEmpty()) outcome.unverified << text::displayPath(r.target) + "：" + r.unverified;
+                if (!r.unverified.isEmpty())
+                    outcome.unverified
+                        << BatchCoreText::tr("%1：%2").arg(text::displayPath(r.target), r.unverified);
                 continue;
             }
             error = status.error;
-            r.failure = r.label + "：" + reason(error);
+            r.failure = BatchCoreText::tr("%1：%2").arg(r.label, reason(error));
         }
         outcome.failures << r.failure;
         outcome.failedRows.push_back(i);
@@ -529,7 +561,9 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
         while (auto row = source())
             if (!row->name.isEmpty()) ++outcome.unwritten;
         if (outcome.unwritten > 0)
-            outcome.stopped = QStringLiteral("其余 %1 个文件未写入：%2").arg(outcome.unwritten).arg(reason(*folderError));
+            outcome.stopped = BatchCoreText::tr("其余 %1 个文件未写入：%2")
+                                  .arg(outcome.unwritten)
+                                  .arg(reason(*folderError));
     }
     // The last report has done == total; for a source of unknown length, both
     // are the rows read.

@@ -78,13 +78,7 @@ struct BatchOutcome {
         return lines;
     }
     // The closing lines on rows that may not scan: a count and the first names.
-    QStringList unverifiedSummary(int maxLines = 10) const {
-        if (unverified.isEmpty()) return {};
-        QStringList lines{QStringLiteral("%1 个二维码可能无法扫描：").arg(unverified.size())};
-        lines << unverified.mid(0, maxLines);
-        if (unverified.size() > maxLines) lines << QStringLiteral("……");
-        return lines;
-    }
+    QStringList unverifiedSummary(int maxLines = 10) const;
 };
 
 // How a row is named in messages: "第 N 行（name）", N its line, 1 and up.

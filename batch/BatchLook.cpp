@@ -4,6 +4,14 @@
 #include "SvgWriter.h"
 #include "Text.h"
 
+#include <QCoreApplication>
+
+namespace {
+struct BatchLookText {
+    Q_DECLARE_TR_FUNCTIONS(BatchLookText)
+};
+} // namespace
+
 LookedPicture drawLooked(const GenerationRow& row, const BatchLook& look, bool verify) {
     const std::string gb = text::toGb(row.content);
     const qr::QrCode code = qr::encodeSymbol(gb, std::string(1, look.level));
@@ -29,7 +37,7 @@ LookedPicture drawLooked(const GenerationRow& row, const BatchLook& look, bool v
     SymbolCheck check;
     if (shown.isNull()) {
         check.reads = false;
-        check.hints << QStringLiteral("图片无法读取");
+        check.hints << BatchLookText::tr("图片无法读取");
     } else {
         check = checkStyledPicture(shown, layoutSymbol(code.matrix.width(), style, look.pixels, true), style, gb,
                                    look.level);

@@ -5,12 +5,22 @@
 #include <QAction>
 #include <QBrush>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct BatchTableText {
+    Q_DECLARE_TR_FUNCTIONS(BatchTableText)
+};
+
+} // namespace
 
 TwoColumnModel::TwoColumnModel(QStringList titles, std::function<int()> count, Cell cell, QObject* parent)
     : QAbstractTableModel(parent), titles_(std::move(titles)), count_(std::move(count)), cell_(std::move(cell)) {}
@@ -113,7 +123,7 @@ StatusLine makeStatusLine(QWidget* parent) {
     line.widget = new QWidget(parent);
     auto* layout = new QHBoxLayout(line.widget);
     layout->setContentsMargins(0, 0, 0, 0);
-    line.onlyFailed = new QCheckBox(QStringLiteral("只显示失败的行"), line.widget);
+    line.onlyFailed = new QCheckBox(BatchTableText::tr("只显示失败的行"), line.widget);
     line.onlyFailed->setObjectName("只显示失败的行");
     line.message = new QLabel(line.widget);
     line.message->setObjectName("状态");

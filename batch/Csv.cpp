@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "Text.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +12,15 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct CsvText {
+    Q_DECLARE_TR_FUNCTIONS(CsvText)
+};
+
+} // namespace
 
 QString csvField(const QString& field) {
     if (!field.contains(',') && !field.contains('"') && !field.contains('\r') && !field.contains('\n')) return field;
@@ -62,7 +72,7 @@ std::string recognitionCsv(const std::vector<CsvRow>& rows) {
 QString exportCsvFile(Dialogs& dialogs, const std::string& bytes) {
     const QString name = dialogs.saveFile(desktopFolder(), csvFilter());
     if (name.isEmpty()) {
-        dialogs.information(QStringLiteral("请输入文件名"));
+        dialogs.information(CsvText::tr("请输入文件名"));
         return {};
     }
     const QString target = csvTarget(name);
@@ -434,31 +444,28 @@ std::optional<CsvRow> CsvImport::next() {
     return std::nullopt;
 }
 
-QString lineNumbers(const std::vector<int>& lines, int count, std::size_t shown, bool english) {
+QString lineNumbers(const std::vector<int>& lines, int count, std::size_t shown) {
     QStringList numbers;
     for (size_t k = 0; k < lines.size() && k < shown; ++k) numbers << QString::number(lines[k]);
-    const bool more = count > numbers.size();
-    if (english) return (count == 1 ? "line " : "lines ") + numbers.join(", ") + (more ? ", ..." : "");
-    return QStringLiteral("第 %1 行").arg(numbers.join("、")) + (more ? QStringLiteral("等") : QString());
+    const QString listed = numbers.join(CsvText::tr("、"));
+    return count > numbers.size() ? CsvText::tr("第 %1 行等", nullptr, count).arg(listed)
+                                  : CsvText::tr("第 %1 行", nullptr, count).arg(listed);
 }
 
-QStringList importNotes(const CsvImport& import, bool english) {
+QStringList importNotes(const CsvImport& import) {
     QStringList notes;
     if (import.unclosedQuotes() > 0)
-        notes << (english ? QStringLiteral("%1 lines had a quote that was never closed (%2); their field ended with "
-                                           "the line")
-                          : QStringLiteral("有 %1 行的引号没有配对（%2），这些行的字段已在行尾结束，请检查表格"))
+        notes << CsvText::tr("有 %1 行的引号没有配对（%2），这些行的字段已在行尾结束，请检查表格", nullptr,
+                             import.unclosedQuotes())
                      .arg(import.unclosedQuotes())
-                     .arg(lineNumbers(import.unclosedQuoteLines(), import.unclosedQuotes(), 10, english));
+                     .arg(lineNumbers(import.unclosedQuoteLines(), import.unclosedQuotes(), 10));
     if (import.shortLines() > 0)
-        notes << (english ? QStringLiteral("%1 lines with fewer than two fields were skipped (%2)")
-                          : QStringLiteral("有 %1 行少于两个字段，已跳过（%2）"))
+        notes << CsvText::tr("有 %1 行少于两个字段，已跳过（%2）", nullptr, import.shortLines())
                      .arg(import.shortLines())
-                     .arg(lineNumbers(import.shortLineNumbers(), import.shortLines(), 10, english));
+                     .arg(lineNumbers(import.shortLineNumbers(), import.shortLines(), 10));
     if (import.undecodableLines() > 0)
-        notes << (english ? QStringLiteral("%1 lines hold characters that cannot be read; the file may not be UTF-8 "
-                                           "or GB18030")
-                          : QStringLiteral("%1 行含有无法识别的字符，可能不是 UTF-8 或 GB18030"))
+        notes << CsvText::tr("%1 行含有无法识别的字符，可能不是 UTF-8 或 GB18030", nullptr,
+                             import.undecodableLines())
                      .arg(import.undecodableLines());
     return notes;
 }

@@ -134,11 +134,11 @@ private:
 
 // "第 3、8 行" for the first line numbers of `count` lines ("第 3、8 行等" when
 // there are more than shown); in English "lines 3, 8" ("lines 3, 8, ...").
-QString lineNumbers(const std::vector<int>& lines, int count, std::size_t shown = 10, bool english = false);
+QString lineNumbers(const std::vector<int>& lines, int count, std::size_t shown = 10);
 
 // What an import has to say about its lines, one sentence each: unclosed
 // quotes, lines with fewer than two fields, bytes the encoding does not know.
-QStringList importNotes(const CsvImport& import, bool english = false);
+QStringList importNotes(const CsvImport& import);
 
 // Every row of an import in memory, and the count of unclosed quotes.
 std::vector<CsvRow> parseImport(const std::string& bytes, ImportOptions options = {}, int* unclosedQuotes = nullptr);

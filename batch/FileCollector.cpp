@@ -1,8 +1,10 @@
 #include "FileCollector.h"
 
 #include "Files.h"
+#include "Reasons.h"
 #include "Text.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <dirent.h>
 #include <set>
@@ -10,6 +12,15 @@
 #include <sys/stat.h>
 #include <vector>
 #include <algorithm>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct FileCollectorText {
+    Q_DECLARE_TR_FUNCTIONS(FileCollectorText)
+};
+
+} // namespace
 
 QStringList splitDropped(const QString& dropped) {
     QStringList paths = dropped.split("\r\n");
@@ -102,9 +113,10 @@ CollectedPictures collectPicturePaths(const std::vector<std::string>& paths) {
 }
 
 QString unreadableMessage(const std::vector<UnreadablePath>& unreadable) {
-    QString message = QStringLiteral("无法读取 %1 个文件夹：").arg(unreadable.size());
+    QString message = FileCollectorText::tr("无法读取 %1 个文件夹：").arg(unreadable.size());
     for (const UnreadablePath& u : unreadable)
-        message += QStringLiteral("\n%1（%2）").arg(text::displayPath(u.path), QString::fromStdString(files::reasonText(u.error)));
+        message +=
+            FileCollectorText::tr("\n%1（%2）").arg(text::displayPath(u.path), reasons::fromErrno(u.error));
     return message;
 }
 

@@ -2,11 +2,17 @@
 
 #include "EncoderError.h"
 #include "QrEncoder.h"
+#include "Reasons.h"
 #include "Text.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 
 namespace {
+
+struct SheetBatchText {
+    Q_DECLARE_TR_FUNCTIONS(SheetBatchText)
+};
 
 // The PDF's bytes straight into the pending file, as the writer makes them.
 class PendingDevice : public QIODevice {
@@ -24,7 +30,7 @@ private:
     files::PendingFile& file_;
 };
 
-QString reasonOf(int error) { return QString::fromStdString(files::reasonText(error)); }
+QString reasonOf(int error) { return reasons::fromErrno(error); }
 
 } // namespace
 
@@ -38,17 +44,17 @@ BatchOutcome generateSheet(const RowSource& rows, int total, const std::string& 
         return outcome;
     }
     if (const auto id = files::fileId(path); id && inputs.count(*id)) {
-        outcome.stopped = shownPath + QStringLiteral("：不能替换正在读取的文件");
+        outcome.stopped = SheetBatchText::tr("%1：不能替换正在读取的文件").arg(shownPath);
         return outcome;
     }
     files::PendingFile file(path);
     if (!file.status()) {
-        outcome.stopped = shownPath + QStringLiteral("：") + reasonOf(file.status().error);
+        outcome.stopped = SheetBatchText::tr("%1：%2").arg(shownPath, reasonOf(file.status().error));
         return outcome;
     }
     PendingDevice device(file);
-    if (!sheet.begin(&device, QStringLiteral("二维码标签"))) {
-        outcome.stopped = shownPath + QStringLiteral("：无法生成 PDF");
+    if (!sheet.begin(&device, SheetBatchText::tr("二维码标签"))) {
+        outcome.stopped = SheetBatchText::tr("%1：无法生成 PDF").arg(shownPath);
         return outcome;
     }
     const qr::DeferredReports deferred;
@@ -69,9 +75,9 @@ BatchOutcome generateSheet(const RowSource& rows, int total, const std::string& 
                                     : request.captions == CaptionSource::Column ? row->caption
                                                                                 : QString();
             const std::optional<SymbolCheck> check = sheet.add(code.matrix, caption, request.verify, gb, request.level);
-            if (check && !check->passes()) outcome.unverified << label + QStringLiteral("：") + check->warning();
+            if (check && !check->passes()) outcome.unverified << SheetBatchText::tr("%1：%2").arg(label, check->warning());
         } catch (const qr::EncoderAbort& e) {
-            outcome.failures << label + QStringLiteral("：") + encoderRefusal(row->content, e.report());
+            outcome.failures << SheetBatchText::tr("%1：%2").arg(label, encoderRefusal(row->content, e.report()));
             outcome.failedRows.push_back(index);
             ++outcome.refused;
         }
@@ -79,19 +85,19 @@ BatchOutcome generateSheet(const RowSource& rows, int total, const std::string& 
     }
     const bool ended = sheet.end();
     if (!file.status() || !ended) {
-        outcome.stopped = shownPath + QStringLiteral("：") +
-                          (file.status() ? QStringLiteral("无法生成 PDF") : reasonOf(file.status().error));
+        outcome.stopped = file.status() ? SheetBatchText::tr("%1：无法生成 PDF").arg(shownPath)
+                                        : SheetBatchText::tr("%1：%2").arg(shownPath, reasonOf(file.status().error));
         outcome.unverified.clear();
         return outcome;
     }
     if (outcome.cancelled) return outcome; // nothing is published
     if (sheet.labels() == 0) {
-        outcome.stopped = shownPath + QStringLiteral("：没有可以生成的行");
+        outcome.stopped = SheetBatchText::tr("%1：没有可以生成的行").arg(shownPath);
         return outcome;
     }
     const files::WriteStatus status = file.publish(true);
     if (!status) {
-        outcome.stopped = shownPath + QStringLiteral("：") + reasonOf(status.error);
+        outcome.stopped = SheetBatchText::tr("%1：%2").arg(shownPath, reasonOf(status.error));
         outcome.unverified.clear();
         return outcome;
     }

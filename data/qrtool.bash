@@ -41,7 +41,7 @@ _qrtool() {
             return
             ;;
         --caption-column)
-            COMPREPLY=($(compgen -W "标注 content" -- "$cur"))
+            COMPREPLY=($(compgen -W "3 content" -- "$cur"))
             return
             ;;
         --bg)

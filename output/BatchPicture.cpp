@@ -8,10 +8,20 @@
 #include <QRect>
 #include <turbojpeg.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct BatchPictureText {
+    Q_DECLARE_TR_FUNCTIONS(BatchPictureText)
+};
+
+} // namespace
 
 namespace {
 
@@ -199,14 +209,14 @@ public:
     Compressor& operator=(const Compressor&) = delete;
 
     QByteArray compress(const QImage& image, int pixelFormat, int subsampling, QString* error) {
-        if (!handle_) return fail(error, QStringLiteral("JPEG 编码器无法启动"));
+        if (!handle_) return fail(error, BatchPictureText::tr("JPEG 编码器无法启动"));
         const unsigned long bound = tjBufSize(image.width(), image.height(), subsampling);
         if (bound == static_cast<unsigned long>(-1)) return fail(error, QString::fromUtf8(tjGetErrorStr2(handle_)));
         if (capacity_ < bound) {
             tjFree(buffer_);
             buffer_ = tjAlloc(static_cast<int>(bound));
             capacity_ = buffer_ ? bound : 0;
-            if (!buffer_) return fail(error, QStringLiteral("JPEG 编码内存不足"));
+            if (!buffer_) return fail(error, BatchPictureText::tr("JPEG 编码内存不足"));
         }
         unsigned long size = capacity_;
         // Accurate DCT: Qt's writer uses libjpeg's default (the slow integer
@@ -260,7 +270,7 @@ QImage symbolSurface(const qr::QrCode& code, int engine, QImage::Format format, 
 }
 
 QByteArray outOfMemory(QString* error, std::vector<uint8_t>* decodedLuma) {
-    if (error) *error = QStringLiteral("图片内存不足");
+    if (error) *error = BatchPictureText::tr("图片内存不足");
     if (decodedLuma) decodedLuma->clear();
     return {};
 }
@@ -301,7 +311,9 @@ QByteArray encodeSurfaceJpeg(const QImage& surface, QString* error, std::vector<
         thread_local Compressor compressor;
         jpeg = compressor.compress(surface, TJPF_BGRX, TJSAMP_420, error);
     } else {
-        if (error) *error = surface.isNull() ? QStringLiteral("没有可编码的图片") : QStringLiteral("图片格式无法编码为 JPEG");
+        if (error)
+            *error = surface.isNull() ? BatchPictureText::tr("没有可编码的图片")
+                                      : BatchPictureText::tr("图片格式无法编码为 JPEG");
         return {};
     }
     setJfifResolution(jpeg, surface);

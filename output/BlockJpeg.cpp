@@ -1,5 +1,6 @@
 #include "BlockJpeg.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -11,6 +12,15 @@
 #include <turbojpeg.h>
 #include <unordered_map>
 #include <vector>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct BlockJpegText {
+    Q_DECLARE_TR_FUNCTIONS(BlockJpegText)
+};
+
+} // namespace
 
 namespace blockjpeg {
 namespace {
@@ -409,18 +419,18 @@ QByteArray run(std::span<const Plane> planes, QString* error, std::vector<uint8_
         if (decodedLuma) decodedLuma->clear();
         return QByteArray();
     };
-    if (planes.size() != 1 && planes.size() != 3) return fail(QStringLiteral("JPEG 平面数不对"));
+    if (planes.size() != 1 && planes.size() != 3) return fail(BlockJpegText::tr("JPEG 平面数不对"));
     const Plane& luma = planes[0];
     if (luma.width < 1 || luma.height < 1 || luma.width > JPEG_MAX_DIMENSION || luma.height > JPEG_MAX_DIMENSION)
-        return fail(QStringLiteral("图片尺寸超出 JPEG 范围"));
+        return fail(BlockJpegText::tr("图片尺寸超出 JPEG 范围"));
     for (const Plane& p : planes.subspan(1))
         if (p.width != (luma.width + 1) / 2 || p.height != (luma.height + 1) / 2)
-            return fail(QStringLiteral("JPEG 色差平面尺寸不对"));
+            return fail(BlockJpegText::tr("JPEG 色差平面尺寸不对"));
     for (const Plane& p : planes)
-        if (!p.data || p.stride < p.width) return fail(QStringLiteral("JPEG 平面无效"));
+        if (!p.data || p.stride < p.width) return fail(BlockJpegText::tr("JPEG 平面无效"));
 
     thread_local Encoder encoder;
-    if (!encoder.created) return fail(QStringLiteral("JPEG 编码器无法启动"));
+    if (!encoder.created) return fail(BlockJpegText::tr("JPEG 编码器无法启动"));
     // Room for twice the luma samples, far more than a symbol takes, and at
     // most 4 MB: libjpeg takes a larger buffer of its own if need be.
     const size_t room = std::min<size_t>(static_cast<size_t>(luma.width) * static_cast<size_t>(luma.height) * 2 + 4096,

@@ -1,13 +1,23 @@
 #include "Canvas.h"
 
 #include "Files.h"
+#include "Reasons.h"
 
 #include <QBuffer>
-
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <cerrno>
 #include <cstring>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct CanvasText {
+    Q_DECLARE_TR_FUNCTIONS(CanvasText)
+};
+
+} // namespace
 
 namespace {
 constexpr std::size_t kMaxLogoBytes = 64u * 1024 * 1024;
@@ -79,23 +89,23 @@ QImage loadLogoFile(const QString& path, int s) {
 
 QString logoFileProblem(const QString& path) {
     const std::string fsPath = path.toStdString();
-    if (path.isEmpty() || !files::exists(fsPath)) return QStringLiteral("文件不存在");
-    if (files::isDirectory(fsPath)) return QStringLiteral("这是文件夹，不是图片文件");
+    if (path.isEmpty() || !files::exists(fsPath)) return CanvasText::tr("文件不存在");
+    if (files::isDirectory(fsPath)) return CanvasText::tr("这是文件夹，不是图片文件");
     int error = 0;
     const auto bytes = files::readFile(fsPath, kMaxLogoBytes, &error);
     if (!bytes) {
-        if (error == files::kNotRegularFile) return QStringLiteral("不是普通文件");
-        if (error == EFBIG) return QStringLiteral("文件超过 64 MiB");
-        return QStringLiteral("无法读取：") + QString::fromStdString(files::reasonText(error));
+        if (error == files::kNotRegularFile) return CanvasText::tr("不是普通文件");
+        if (error == EFBIG) return CanvasText::tr("文件超过 64 MiB");
+        return CanvasText::tr("无法读取：%1").arg(reasons::fromErrno(error));
     }
     QByteArray data = QByteArray::fromStdString(*bytes);
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    if (!reader.canRead()) return QStringLiteral("不是可读取的图片");
+    if (!reader.canRead()) return CanvasText::tr("不是可读取的图片");
     reader.setScaledSize(QSize(40, 40));
-    if (reader.read().isNull()) return QStringLiteral("图片无法读取（过大或已损坏）");
+    if (reader.read().isNull()) return CanvasText::tr("图片无法读取（过大或已损坏）");
     return {};
 }
 

@@ -5,11 +5,21 @@
 #include "Text.h"
 
 #include <QBuffer>
-#include <turbojpeg.h>
+#include <QCoreApplication>
 #include <QImageWriter>
 #include <QPainter>
 #include <random>
+#include <turbojpeg.h>
 #include <vector>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct ImageFilesText {
+    Q_DECLARE_TR_FUNCTIONS(ImageFilesText)
+};
+
+} // namespace
 
 namespace {
 
@@ -53,7 +63,8 @@ QString autoSaveName(const QString& dir, const QString& prefix, const QDateTime&
 QString autoSave(const QImage& canvas, const QString& dir, const QString& prefix, Dialogs& dialogs,
                  const WrittenBytes& written) {
     if (dir.isEmpty() || prefix.isEmpty()) {
-        dialogs.information(QStringLiteral("默认文件名或地址不能为空，请先设置\n（菜单 设置 > 默认保存位置）"));
+        dialogs.information(
+            ImageFilesText::tr("默认文件名或地址不能为空，请先设置\n（菜单 设置 > 默认保存位置）"));
         return {};
     }
     const QString name = autoSaveName(dir, prefix, QDateTime::currentDateTime(), randomDigit());
@@ -73,14 +84,14 @@ QString autoSave(const QImage& canvas, const QString& dir, const QString& prefix
             return {};
         }
     }
-    dialogs.information(QStringLiteral("保存失败：") + name);
+    dialogs.information(ImageFilesText::tr("保存失败：%1").arg(name));
     return {};
 }
 
 QString saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written, const SaveRenderer& render) {
     QString name = dialogs.saveFile(QString());
     if (name.isEmpty()) {
-        dialogs.information(QStringLiteral("请输入保存名字"));
+        dialogs.information(ImageFilesText::tr("请输入保存名字"));
         return {};
     }
     if (extensionOf(name).isEmpty()) name += ".jpg";
@@ -94,7 +105,7 @@ QString saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenByte
         bytes = encode(stretched, format);
     }
     if (bytes.isEmpty()) {
-        dialogs.information(QStringLiteral("保存失败：") + name);
+        dialogs.information(ImageFilesText::tr("保存失败：%1").arg(name));
         return {};
     }
     const files::WriteStatus status =
@@ -156,7 +167,7 @@ bool jpegLuminance(const QByteArray& file, std::vector<uint8_t>& grey, int& widt
 SymbolCheck unreadableFile() {
     SymbolCheck check;
     check.reads = false;
-    check.hints << QStringLiteral("图片无法读取");
+    check.hints << ImageFilesText::tr("图片无法读取");
     return check;
 }
 

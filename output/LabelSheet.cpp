@@ -1,11 +1,16 @@
 #include "LabelSheet.h"
 
+#include <QCoreApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <cmath>
 
 namespace {
+
+struct LabelSheetText {
+    Q_DECLARE_TR_FUNCTIONS(LabelSheetText)
+};
 
 constexpr double kPoints = 72 / 25.4; // points a millimetre
 // The caption line's height over the symbol's side, as layoutSymbol makes it
@@ -37,12 +42,12 @@ LabelSheet::~LabelSheet() {
 
 QString LabelSheet::problem() const {
     if (layout_.columns < 1 || layout_.rows < 1 || layout_.columns > 50 || layout_.rows > 50)
-        return QStringLiteral("每页的行数和列数须在 1 到 50 之间");
+        return LabelSheetText::tr("每页的行数和列数须在 1 到 50 之间");
     if (cell_.width() < 5 * kPoints || cell_.height() < 5 * kPoints)
-        return QStringLiteral("页边距和间距太大：每个标签不足 5 毫米");
+        return LabelSheetText::tr("页边距和间距太大：每个标签不足 5 毫米");
     const double captionPart = !captions_ ? 0 : style_.captionSize > 0 ? 1.6 * style_.captionSize : side_ * kCaptionShare;
     if (side_ > cell_.width() + 1e-6 || side_ + captionPart > cell_.height() + 1e-6)
-        return QStringLiteral("二维码边长 %1 毫米放不进 %2 × %3 毫米的标签")
+        return LabelSheetText::tr("二维码边长 %1 毫米放不进 %2 × %3 毫米的标签")
             .arg(QString::number(layout_.symbolMm, 'f', 1), QString::number(cell_.width() / kPoints, 'f', 1),
                  QString::number(cell_.height() / kPoints, 'f', 1));
     return {};

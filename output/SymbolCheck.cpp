@@ -7,12 +7,22 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
 #include <type_traits>
 #include <vector>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct SymbolCheckText {
+    Q_DECLARE_TR_FUNCTIONS(SymbolCheckText)
+};
+
+} // namespace
 
 namespace {
 
@@ -274,7 +284,8 @@ double repairShare(char level) {
 QStringList symbolHints(const SymbolPlace& place, const std::optional<QRect>& logo, double share) {
     QStringList hints;
     const double px = place.modulePixels();
-    if (px > 0 && px < 3) hints << QStringLiteral("每个模块只有 %1 像素，少于 3 像素").arg(oneDecimal(px));
+    if (px > 0 && px < 3)
+        hints << SymbolCheckText::tr("每个模块只有 %1 像素，少于 3 像素").arg(oneDecimal(px));
     if (logo && !logo->isEmpty() && px > 0) {
         // Every module the square touches counts as lost, function patterns
         // included: an overestimate, as a warning should be.
@@ -290,7 +301,7 @@ QStringList symbolHints(const SymbolPlace& place, const std::optional<QRect>& lo
         // A codeword lost in part is lost whole, and print and camera lose
         // more: more than 60 % of what the level repairs is too much for a logo.
         if (covered > 0.6 * repairable)
-            hints << QStringLiteral("logo遮住 %1 个模块，约为纠错能力的 %2%")
+            hints << SymbolCheckText::tr("logo遮住 %1 个模块，约为纠错能力的 %2%")
                          .arg(covered)
                          .arg(static_cast<int>(std::lround(100.0 * covered / repairable)));
     }
@@ -324,16 +335,19 @@ void colourCheck(SymbolCheck& check, SymbolColour dark, SymbolColour light) {
     const double ratio = contrastRatio(dark, light);
     if (ratio < kMinContrast) {
         check.poorContrast = true;
-        check.hints << QStringLiteral("颜色对比度只有 %1:1，低于 %2:1").arg(oneDecimal(ratio)).arg(kMinContrast);
+        check.hints << SymbolCheckText::tr("颜色对比度只有 %1:1，低于 %2:1").arg(oneDecimal(ratio)).arg(kMinContrast);
     }
-    if (luminance(dark) > luminance(light)) check.hints << QStringLiteral("部分扫描器无法识别反色二维码");
+    if (luminance(dark) > luminance(light)) check.hints << SymbolCheckText::tr("部分扫描器无法识别反色二维码");
+}
+
+QString SymbolCheck::reason() const {
+    return hints.isEmpty() ? SymbolCheckText::tr("logo过大或内容过长")
+                           : hints.join(SymbolCheckText::tr("；"));
 }
 
 QString SymbolCheck::warning() const {
-    if (!passes())
-        return QStringLiteral("注意：此二维码可能无法扫描（%1）")
-            .arg(hints.isEmpty() ? QStringLiteral("logo过大或内容过长") : hints.join(QStringLiteral("；")));
-    if (!hints.isEmpty()) return QStringLiteral("提示：此二维码打印后可能难以扫描（%1）").arg(hints.join(QStringLiteral("；")));
+    if (!passes()) return SymbolCheckText::tr("注意：此二维码可能无法扫描（%1）").arg(reason());
+    if (!hints.isEmpty()) return SymbolCheckText::tr("提示：此二维码打印后可能难以扫描（%1）").arg(reason());
     return {};
 }
 
@@ -358,7 +372,7 @@ SymbolCheck checkPixels(const GreyPixels& grey, std::string_view gb, const std::
     check.reads = readsAs(view, false, gb, utf8);
     if (check.reads) {
         const std::optional<bool> zbar = zbarReadsAs(grey, gb, utf8);
-        if (!zbar) check.hints << QStringLiteral("无法载入 zbar，未能确认");
+        if (!zbar) check.hints << SymbolCheckText::tr("无法载入 zbar，未能确认");
         check.reads = zbar.value_or(false);
     }
     return check;

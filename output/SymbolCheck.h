@@ -42,7 +42,7 @@ std::optional<SymbolPlace> findSymbol(const GreyPixels& picture);
 
 struct SymbolCheck {
     bool reads = true;  // the reader found the content
-    QStringList hints;  // why the symbol may not scan (in Chinese), empty when none
+    QStringList hints;  // why the symbol may not scan (in the interface language), empty when none
     // The colours leave too little contrast for phone readers: the symbol may
     // not scan even when the check read it (colourCheck).
     bool poorContrast = false;
@@ -54,6 +54,9 @@ struct SymbolCheck {
     // "注意：此二维码可能无法扫描（reason）" when it does not read; a milder
     // "提示：" line when it reads but a hint applies.
     QString warning() const;
+    // The reason in the brackets of warning(): the hints, or what an unread
+    // symbol without a hint most likely has.
+    QString reason() const;
 };
 
 // The share of codewords the level repairs (ISO/IEC 18004, 4.9: L 7 %, M 15 %,

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Files.h"
+#include "Reasons.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,14 +11,26 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-QString programTitle() { return QStringLiteral("二维码工具"); }
+namespace {
 
-QString saveFailure(const QString& path, int error) {
-    return QStringLiteral("保存失败：") + path + QStringLiteral("（") + QString::fromStdString(files::reasonText(error)) +
-           QStringLiteral("）");
+// The texts of this file, in the interface language (see Language.h).
+struct DialogsText {
+    Q_DECLARE_TR_FUNCTIONS(DialogsText)
+};
+
+} // namespace
+
+QString programTitle() {
+    return DialogsText::tr("二维码工具");
 }
 
-QString csvFilter() { return QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"); }
+QString saveFailure(const QString& path, int error) {
+    return DialogsText::tr("保存失败：%1（%2）").arg(path, reasons::fromErrno(error));
+}
+
+QString csvFilter() {
+    return DialogsText::tr("CSV 文件 (*.csv);;所有文件 (*)");
+}
 
 QString desktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 

@@ -393,32 +393,6 @@ std::optional<std::string> realPath(const std::string& path) {
     return out;
 }
 
-std::string reasonText(int error) {
-    switch (error) {
-    case kNotRegularFile: return "不是普通文件";
-    case ENOSPC:
-    case EDQUOT: return "磁盘已满";
-    case EROFS: return "只读文件系统";
-    case EACCES:
-    case EPERM: return "没有权限";
-    case ENAMETOOLONG: return "文件名过长";
-    case ENOENT: return "文件或文件夹不存在";
-    case ENOTDIR: return "路径中有一部分不是文件夹";
-    case EISDIR: return "这是一个文件夹";
-    case EEXIST: return "文件已存在";
-    case EFBIG: return "文件过大";
-    case EIO: return "读写设备出错";
-    case EINVAL: return "文件名无效";
-    case ELOOP: return "符号链接过多";
-    case EMFILE:
-    case ENFILE: return "打开的文件过多";
-    case ENOMEM: return "内存不足";
-    case EBUSY:
-    case ETXTBSY: return "文件正被使用";
-    default: return "错误代码 " + std::to_string(error);
-    }
-}
-
 namespace detail {
 void setFileSystemLimitsForTests(FileSystemLimits limits) {
     haveUnnamedFiles = limits.unnamedFiles;

@@ -116,8 +116,4 @@ std::optional<FileId> fileId(const std::string& path);
 // when the path does not exist.
 std::optional<std::string> realPath(const std::string& path);
 
-// Why a file operation failed, in words for the user ("磁盘已满", "只读文件系统",
-// "没有权限", "文件名过长", ...); error is an errno value or kNotRegularFile.
-std::string reasonText(int error);
-
 } // namespace files

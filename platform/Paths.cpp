@@ -11,7 +11,6 @@
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #ifndef QRTOOL_LIBRARY_SUBDIR
@@ -143,38 +142,6 @@ std::string privateTemporaryFolder() {
 std::string temporaryFile(const std::string& name) {
     const std::string dir = privateTemporaryFolder();
     return dir.empty() ? std::string() : files::joinPath(dir, name);
-}
-
-std::string whyNotWritable(const std::string& path) {
-    auto reason = [](int error) -> std::string {
-        switch (error) {
-        case EROFS:
-            return "只读文件系统";
-        case ENOENT:
-        case ENOTDIR:
-            return "文件夹不存在";
-        case ENOSPC:
-        case EDQUOT:
-            return "磁盘已满";
-        case ENAMETOOLONG:
-            return "文件名过长";
-        default:
-            return "没有权限";
-        }
-    };
-    const std::string dir = parentOf(path);
-    if (!files::isDirectory(dir)) return "文件夹不存在";
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return "不是普通文件";
-        // Files without any write bit are kept even from root (see files::writeFileAtomic).
-        if ((st.st_mode & 0222) == 0) return "文件只读";
-        if (::access(path.c_str(), W_OK) != 0) return reason(errno);
-    }
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) return reason(errno);
-    struct statvfs fs;
-    if (::statvfs(dir.c_str(), &fs) == 0 && fs.f_bavail == 0) return "磁盘已满";
-    return {};
 }
 
 } // namespace paths

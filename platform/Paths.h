@@ -58,8 +58,4 @@ std::string privateTemporaryFolder();
 // privateTemporaryFolder() + "/" + name, or "" when there is no such folder.
 std::string temporaryFile(const std::string& name);
 
-// A short Chinese reason why a file at path cannot be written, for messages
-// ("文件夹不存在", "没有权限", "只读文件系统", …); "" when nothing is found wrong.
-std::string whyNotWritable(const std::string& path);
-
 } // namespace paths

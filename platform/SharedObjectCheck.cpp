@@ -1,10 +1,21 @@
 #include "SharedObjectCheck.h"
 
 #include "Files.h"
+#include "Reasons.h"
 
+#include <QCoreApplication>
 #include <cstring>
 #include <elf.h>
 #include <link.h>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct SharedObjectText {
+    Q_DECLARE_TR_FUNCTIONS(SharedObjectText)
+};
+
+} // namespace
 
 namespace {
 
@@ -34,33 +45,34 @@ bool within(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize) {
 std::optional<std::string> sharedObjectProblem(const std::string& path) {
     int error = 0;
     const auto bytes = files::readFile(path, kMaxLibraryBytes, &error);
-    if (!bytes) return "无法读取（" + files::reasonText(error) + "）";
+    if (!bytes) return SharedObjectText::tr("无法读取（%1）").arg(reasons::fromErrno(error)).toStdString();
     const std::uint64_t size = bytes->size();
     ElfW(Ehdr) header;
-    if (size < sizeof header) return std::string("文件已损坏（不完整）");
+    if (size < sizeof header) return SharedObjectText::tr("文件已损坏（不完整）").toStdString();
     std::memcpy(&header, bytes->data(), sizeof header);
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return std::string("文件已损坏（不是共享库）");
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+        return SharedObjectText::tr("文件已损坏（不是共享库）").toStdString();
     if (header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) || header.e_type != ET_DYN ||
         (kMachine != EM_NONE && header.e_machine != kMachine))
-        return std::string("不是本机可用的共享库");
+        return SharedObjectText::tr("不是本机可用的共享库").toStdString();
     if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 ||
         !within(header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr)), size))
-        return std::string("文件已损坏（程序头不完整）");
+        return SharedObjectText::tr("文件已损坏（程序头不完整）").toStdString();
     for (unsigned i = 0; i < header.e_phnum; ++i) {
         ElfW(Phdr) ph;
         std::memcpy(&ph, bytes->data() + header.e_phoff + i * sizeof ph, sizeof ph);
         if (ph.p_type == PT_LOAD && !within(ph.p_offset, ph.p_filesz, size))
-            return std::string("文件已损坏（被截断）");
+            return SharedObjectText::tr("文件已损坏（被截断）").toStdString();
     }
     if (header.e_shnum != 0) {
         if (header.e_shentsize != sizeof(ElfW(Shdr)) ||
             !within(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(ElfW(Shdr)), size))
-            return std::string("文件已损坏（被截断）");
+            return SharedObjectText::tr("文件已损坏（被截断）").toStdString();
         for (unsigned i = 0; i < header.e_shnum; ++i) {
             ElfW(Shdr) sh;
             std::memcpy(&sh, bytes->data() + header.e_shoff + i * sizeof sh, sizeof sh);
             if (sh.sh_type != SHT_NOBITS && !within(sh.sh_offset, sh.sh_size, size))
-                return std::string("文件已损坏（被截断）");
+                return SharedObjectText::tr("文件已损坏（被截断）").toStdString();
         }
     }
     return std::nullopt;

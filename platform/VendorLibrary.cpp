@@ -3,15 +3,28 @@
 #include "Files.h"
 #include "LibraryImages.h"
 #include "Paths.h"
+#include "Reasons.h"
 #include "SharedObjectCheck.h"
 #include "Text.h"
 
+#include <QCoreApplication>
 #include <dlfcn.h>
 
 namespace {
 
+// The texts of this file, in the interface language (see Language.h).
+struct VendorLibraryText {
+    Q_DECLARE_TR_FUNCTIONS(VendorLibraryText)
+};
+
+} // namespace
+
+namespace {
+
 std::string unavailable(const std::string& file, const std::string& reason) {
-    return "无法加载 " + file + "：" + reason;
+    return VendorLibraryText::tr("无法加载 %1：%2")
+        .arg(QString::fromStdString(file), QString::fromStdString(reason))
+        .toStdString();
 }
 
 std::string_view embeddedImage(const std::string& fileName) {
@@ -27,15 +40,18 @@ std::string dataFolderCopy(const std::string& fileName, std::string& reason) {
     const std::string_view bytes = embeddedImage(fileName);
     const std::string dir = paths::dataFolder();
     if (bytes.empty() || dir.empty()) {
-        reason = "文件不存在";
+        reason = VendorLibraryText::tr("文件不存在").toStdString();
         return {};
     }
     const std::string path = files::joinPath(dir, fileName);
     if (const auto present = files::readFile(path, bytes.size() + 1); present && *present == bytes) return path;
     paths::makeFolders(dir);
     if (!files::writeFileAtomic(path, bytes)) {
-        const std::string why = paths::whyNotWritable(path);
-        reason = "无法写入 " + path + (why.empty() ? std::string() : "（" + why + "）");
+        const QString why = reasons::notWritable(path);
+        reason = (why.isEmpty()
+                      ? VendorLibraryText::tr("无法写入 %1").arg(QString::fromStdString(path))
+                      : VendorLibraryText::tr("无法写入 %1（%2）").arg(QString::fromStdString(path), why))
+                     .toStdString();
         return {};
     }
     return path;
@@ -46,7 +62,10 @@ std::string dataFolderCopy(const std::string& fileName, std::string& reason) {
 std::string locate(const std::string& fileName) {
     const std::string beside = files::joinPath(files::runDirectory(), fileName);
     if (files::exists(beside)) return beside;
-    if (paths::portable()) throw LibraryUnavailable(unavailable(fileName, "文件不存在（" + beside + "）"));
+    if (paths::portable())
+        throw LibraryUnavailable(unavailable(
+            fileName,
+            VendorLibraryText::tr("文件不存在（%1）").arg(QString::fromStdString(beside)).toStdString()));
     const std::string installed = files::joinPath(paths::installedLibraryFolder(), fileName);
     if (files::exists(installed)) return installed;
     std::string reason;
@@ -62,15 +81,21 @@ void* VendorLibrary::function(const char* name) {
     if (!handle_) {
         const std::string path = locate(fileName_);
         if (auto problem = sharedObjectProblem(path))
-            throw LibraryUnavailable(unavailable(fileName_, *problem + "（" + path + "）"));
+            throw LibraryUnavailable(unavailable(
+                fileName_, VendorLibraryText::tr("%1（%2）")
+                               .arg(QString::fromStdString(*problem), QString::fromStdString(path))
+                               .toStdString()));
         handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle_) {
             const char* e = ::dlerror();
-            throw LibraryUnavailable(unavailable(fileName_, e ? e : "未知原因"));
+            throw LibraryUnavailable(
+                unavailable(fileName_, e ? std::string(e) : VendorLibraryText::tr("未知原因").toStdString()));
         }
     }
     ::dlerror();
     void* f = ::dlsym(handle_, name);
-    if (!f) throw LibraryUnavailable(unavailable(fileName_, std::string("找不到函数 ") + name));
+    if (!f)
+        throw LibraryUnavailable(unavailable(
+            fileName_, VendorLibraryText::tr("找不到函数 %1").arg(QString::fromUtf8(name)).toStdString()));
     return f;
 }

@@ -8,8 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <optional>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct BoundedPictureText {
+    Q_DECLARE_TR_FUNCTIONS(BoundedPictureText)
+};
+
+} // namespace
 
 namespace {
 
@@ -19,15 +29,18 @@ namespace {
 QString openPictureFile(const QString& path, QFile& file) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT ? QStringLiteral("文件不存在") : QStringLiteral("无法打开文件（%1）").arg(qt_error_string(errno));
+        return errno == ENOENT ? BoundedPictureText::tr("文件不存在")
+                               : BoundedPictureText::tr("无法打开文件（%1）").arg(qt_error_string(errno));
     }
     struct stat st {};
     QString problem;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) problem = QStringLiteral("不是普通文件");
-    else if (st.st_size > kMaxPictureBytes) problem = QStringLiteral("文件太大（超过 256 MB）");
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        problem = BoundedPictureText::tr("不是普通文件");
+    else if (st.st_size > kMaxPictureBytes)
+        problem = BoundedPictureText::tr("文件太大（超过 256 MB）");
     if (!problem.isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return problem.isEmpty() ? QStringLiteral("无法打开文件") : problem;
+        return problem.isEmpty() ? BoundedPictureText::tr("无法打开文件") : problem;
     }
     return {};
 }
@@ -57,29 +70,31 @@ PictureRead readFrom(QIODevice* device) {
     // whatever size it is asked for: refuse a large one before it starts.
     if (const auto frame = progressiveJpegSize(device->peek(256 * 1024));
         frame && qint64(frame->width()) * frame->height() > decoder::kFullDecodePixels)
-        return {{}, QStringLiteral("图片太大（渐进式 JPEG %1 × %2 像素，最多 %3 万像素）")
-                        .arg(frame->width())
-                        .arg(frame->height())
-                        .arg(decoder::kFullDecodePixels / 10000)};
+        return {{},
+                BoundedPictureText::tr("图片太大（渐进式 JPEG %1 × %2 像素，最多 %3 万像素）")
+                    .arg(frame->width())
+                    .arg(frame->height())
+                    .arg(decoder::kFullDecodePixels / 10000)};
     QImageReader reader(device);
     reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
-    if (!reader.canRead()) return {{}, QStringLiteral("不是可以读取的图片")};
+    if (!reader.canRead()) return {{}, BoundedPictureText::tr("不是可以读取的图片")};
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels) {
-        return {{}, QStringLiteral("图片太大（%1 × %2 像素，最多 %3 万像素）")
-                        .arg(size.width())
-                        .arg(size.height())
-                        .arg(kMaxPicturePixels / 10000)};
+        return {{},
+                BoundedPictureText::tr("图片太大（%1 × %2 像素，最多 %3 万像素）")
+                    .arg(size.width())
+                    .arg(size.height())
+                    .arg(kMaxPicturePixels / 10000)};
     }
     QImage image = reader.read();
-    if (image.isNull()) return {{}, QStringLiteral("图片无法解码（%1）").arg(reader.errorString())};
+    if (image.isNull()) return {{}, BoundedPictureText::tr("图片无法解码（%1）").arg(reader.errorString())};
     return {std::move(image), {}};
 }
 
 } // namespace
 
 PictureRead readPicture(const QByteArray& bytes) {
-    if (bytes.size() > kMaxPictureBytes) return {{}, QStringLiteral("图片太大（超过 256 MB）")};
+    if (bytes.size() > kMaxPictureBytes) return {{}, BoundedPictureText::tr("图片太大（超过 256 MB）")};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -1,8 +1,18 @@
 #include "CameraFrame.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 #include <turbojpeg.h>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct CameraFrameText {
+    Q_DECLARE_TR_FUNCTIONS(CameraFrameText)
+};
+
+} // namespace
 
 namespace {
 
@@ -63,20 +73,21 @@ bool rgbLayout(QVideoFrameFormat::PixelFormat f, int& r, int& g, int& b) {
 QString jpegToGray(const uchar* bytes, unsigned long size, std::vector<std::uint8_t>& out, int& width,
                    int& height) {
     tjhandle tj = tjInitDecompress();
-    if (!tj) return QStringLiteral("无法启动 JPEG 解码");
+    if (!tj) return CameraFrameText::tr("无法启动 JPEG 解码");
     int subsampling = 0, colours = 0;
     QString error;
     if (tjDecompressHeader3(tj, bytes, size, &width, &height, &subsampling, &colours) != 0) {
-        error = QStringLiteral("摄像头的 JPEG 画面无法读取：%1").arg(QString::fromUtf8(tjGetErrorStr2(tj)));
+        error =
+            CameraFrameText::tr("摄像头的 JPEG 画面无法读取：%1").arg(QString::fromUtf8(tjGetErrorStr2(tj)));
     } else if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxFramePixels) {
-        error = QStringLiteral("摄像头的 JPEG 画面过大（%1 × %2）").arg(width).arg(height);
+        error = CameraFrameText::tr("摄像头的 JPEG 画面过大（%1 × %2）").arg(width).arg(height);
     } else {
         out.resize(static_cast<size_t>(width) * height);
         if (tjDecompress2(tj, bytes, size, out.data(), width, width, height, TJPF_GRAY, TJFLAG_FASTDCT) !=
                 0 &&
             tjGetErrorCode(tj) == TJERR_FATAL)
-            error =
-                QStringLiteral("摄像头的 JPEG 画面无法读取：%1").arg(QString::fromUtf8(tjGetErrorStr2(tj)));
+            error = CameraFrameText::tr("摄像头的 JPEG 画面无法读取：%1")
+                        .arg(QString::fromUtf8(tjGetErrorStr2(tj)));
     }
     tjDestroy(tj);
     return error;
@@ -87,15 +98,15 @@ QString jpegToGray(const uchar* bytes, unsigned long size, std::vector<std::uint
 FrameLuma::FrameLuma(QVideoFrame frame) : frame_(std::move(frame)) {
     const int w = frame_.width(), h = frame_.height();
     if (!frame_.isValid() || w <= 0 || h <= 0) {
-        error_ = QStringLiteral("摄像头送来了空的画面");
+        error_ = CameraFrameText::tr("摄像头送来了空的画面");
         return;
     }
     if (static_cast<long long>(w) * h > kMaxFramePixels) {
-        error_ = QStringLiteral("摄像头的画面过大（%1 × %2）").arg(w).arg(h);
+        error_ = CameraFrameText::tr("摄像头的画面过大（%1 × %2）").arg(w).arg(h);
         return;
     }
     if (!frame_.map(QVideoFrame::ReadOnly)) {
-        error_ = QStringLiteral("摄像头的画面无法读取（格式 %1）")
+        error_ = CameraFrameText::tr("摄像头的画面无法读取（格式 %1）")
                      .arg(QVideoFrameFormat::pixelFormatToString(frame_.pixelFormat()));
         return;
     }
@@ -140,7 +151,7 @@ FrameLuma::FrameLuma(QVideoFrame frame) : frame_(std::move(frame)) {
         }
         break;
     }
-    error_ = QStringLiteral("摄像头的画面格式 %1 无法读取").arg(F::pixelFormatToString(format));
+    error_ = CameraFrameText::tr("摄像头的画面格式 %1 无法读取").arg(F::pixelFormatToString(format));
 }
 
 QVideoFrame ownedCopy(const QVideoFrame& frame) {

@@ -2,6 +2,7 @@
 
 #include <QCamera>
 #include <QCameraFormat>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
@@ -9,6 +10,15 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct CameraSessionText {
+    Q_DECLARE_TR_FUNCTIONS(CameraSessionText)
+};
+
+} // namespace
 
 namespace {
 
@@ -64,8 +74,8 @@ QString devicePermissionProblem(const QString& path) {
     if (::access(local.constData(), R_OK | W_OK) == 0) return {};
     const struct group* g = ::getgrgid(st.st_gid);
     const QString group = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
-    return QStringLiteral("没有权限打开摄像头 %1：它属于 %2 组，你不在其中"
-                          "（sudo usermod -aG %2 $USER，然后重新登录）")
+    return CameraSessionText::tr("没有权限打开摄像头 %1：它属于 %2 组，你不在其中"
+                                 "（sudo usermod -aG %2 $USER，然后重新登录）")
         .arg(path, group);
 }
 
@@ -76,28 +86,29 @@ QString noCameraMessage() {
         const QString problem = devicePermissionProblem(QStringLiteral("/dev/") + node);
         if (!problem.isEmpty()) return problem;
     }
-    return QStringLiteral("未找到摄像头");
+    return CameraSessionText::tr("未找到摄像头");
 }
 
 QString describeCameraError(const QString& backendText, const QString& camera) {
     const QString t = backendText.toLower();
-    const QString said =
-        backendText.trimmed().isEmpty() ? QString() : QStringLiteral("（%1）").arg(backendText.trimmed());
+    const QString said = backendText.trimmed().isEmpty()
+                             ? QString()
+                             : CameraSessionText::tr("（%1）").arg(backendText.trimmed());
     if (t.contains("busy") || t.contains("in use"))
-        return QStringLiteral("摄像头“%1”正被另一个程序使用，请先关闭那个程序%2").arg(camera, said);
+        return CameraSessionText::tr("摄像头“%1”正被另一个程序使用，请先关闭那个程序%2").arg(camera, said);
     if (t.contains("permission") || t.contains("not permitted") || t.contains("access denied")) {
         const QString problem = noCameraMessage();
-        return problem != QStringLiteral("未找到摄像头")
+        return problem != CameraSessionText::tr("未找到摄像头")
                    ? problem
-                   : QStringLiteral("没有权限打开摄像头“%1”%2").arg(camera, said);
+                   : CameraSessionText::tr("没有权限打开摄像头“%1”%2").arg(camera, said);
     }
     if (t.contains("no such device") || t.contains("disconnected") || t.contains("removed") ||
         t.contains("no such file"))
-        return QStringLiteral("摄像头“%1”已断开%2").arg(camera, said);
+        return CameraSessionText::tr("摄像头“%1”已断开%2").arg(camera, said);
     if (t.contains("not-negotiated") || t.contains("not negotiated") || t.contains("format") ||
         t.contains("caps"))
-        return QStringLiteral("摄像头“%1”给出的画面格式无法使用%2").arg(camera, said);
-    return QStringLiteral("摄像头“%1”出错%2").arg(camera, said);
+        return CameraSessionText::tr("摄像头“%1”给出的画面格式无法使用%2").arg(camera, said);
+    return CameraSessionText::tr("摄像头“%1”出错%2").arg(camera, said);
 }
 
 CameraSession::CameraSession(CameraReader::Options options, QObject* parent)
@@ -108,12 +119,12 @@ CameraSession::CameraSession(CameraReader::Options options, QObject* parent)
     connect(&noFrames_, &QTimer::timeout, this, [this] {
         abandonCamera();
         if (framesShown_ == 0)
-            fail(QStringLiteral(
+            fail(CameraSessionText::tr(
                      "摄像头“%1”没有送来画面（%2 秒）；它可能正被另一个程序使用，或者画面格式无法使用")
                      .arg(device_.description())
                      .arg(kFirstFrameMs / 1000));
         else
-            fail(QStringLiteral("摄像头“%1”已断开或不再送来画面").arg(device_.description()));
+            fail(CameraSessionText::tr("摄像头“%1”已断开或不再送来画面").arg(device_.description()));
     });
 }
 
@@ -124,7 +135,7 @@ CameraSession::~CameraSession() {
 bool CameraSession::start(const QCameraDevice& device) {
     stop();
     if (device.isNull()) {
-        fail(availableCameras().isEmpty() ? noCameraMessage() : QStringLiteral("未找到所选的摄像头"));
+        fail(availableCameras().isEmpty() ? noCameraMessage() : CameraSessionText::tr("未找到所选的摄像头"));
         return false;
     }
     device_ = device;
@@ -255,8 +266,8 @@ void CameraSession::onReading(const CameraReading& reading) {
     if (!reading.error.isEmpty() && reading.symbols.isEmpty()) {
         // A frame the reader cannot read is a format the backend gave but we cannot use.
         if (sink_)
-            fail(
-                QStringLiteral("摄像头“%1”给出的画面无法读取：%2").arg(device_.description(), reading.error));
+            fail(CameraSessionText::tr("摄像头“%1”给出的画面无法读取：%2")
+                     .arg(device_.description(), reading.error));
         return;
     }
     if (reader_->paused()) return;
@@ -276,7 +287,7 @@ void CameraSession::onCamerasChanged() {
     if (device_.isNull() || !camera_) return;
     for (const QCameraDevice& c : QMediaDevices::videoInputs())
         if (c.id() == device_.id()) return;
-    fail(QStringLiteral("摄像头“%1”已断开").arg(device_.description()));
+    fail(CameraSessionText::tr("摄像头“%1”已断开").arg(device_.description()));
 }
 
 void CameraSession::fail(const QString& message) {

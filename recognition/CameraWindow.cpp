@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +15,15 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <functional>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct CameraWindowText {
+    Q_DECLARE_TR_FUNCTIONS(CameraWindowText)
+};
+
+} // namespace
 
 namespace {
 const QString kCameraKey = QStringLiteral("摄像头");
@@ -43,7 +53,7 @@ class CameraView : public QWidget {
         if (!frame.isValid()) {
             p.setPen(Qt::white);
             p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
-                       message_.isEmpty() ? QStringLiteral("正在打开摄像头…") : message_);
+                       message_.isEmpty() ? CameraWindowText::tr("正在打开摄像头…") : message_);
             return;
         }
         const QImage picture = frame.toImage();
@@ -87,20 +97,22 @@ class CameraView : public QWidget {
 
 CameraWindow::CameraWindow(QWidget* parent, CameraReader::Options options, bool startCamera)
     : QWidget(parent, Qt::Window), session_(options) {
-    setWindowTitle(QStringLiteral("摄像头识别"));
+    setWindowTitle(CameraWindowText::tr("摄像头识别"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(760, 560);
 
     cameras_ = new QComboBox(this);
     cameras_->setObjectName("摄像头");
     cameras_->setMinimumContentsLength(16);
-    mirror_ = new QCheckBox(QStringLiteral("镜像"), this);
+    cameras_->setAccessibleName(CameraWindowText::tr("摄像头"));
+    mirror_ = new QCheckBox(CameraWindowText::tr("镜像"), this);
     mode_ = new QComboBox(this);
-    mode_->addItems({QStringLiteral("持续识别"), QStringLiteral("识别到第一个就停止")});
-    resume_ = new QPushButton(QStringLiteral("继续识别"), this);
+    mode_->addItems({CameraWindowText::tr("持续识别"), CameraWindowText::tr("识别到第一个就停止")});
+    mode_->setAccessibleName(CameraWindowText::tr("识别方式"));
+    resume_ = new QPushButton(CameraWindowText::tr("继续识别"), this);
     resume_->setVisible(false);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("摄像头："), this));
+    top->addWidget(new QLabel(CameraWindowText::tr("摄像头："), this));
     top->addWidget(cameras_, 1);
     top->addWidget(mirror_);
     top->addWidget(mode_);
@@ -110,7 +122,9 @@ CameraWindow::CameraWindow(QWidget* parent, CameraReader::Options options, bool 
     list_ = new QListWidget(this);
     list_->setObjectName("识别结果");
     list_->setMinimumWidth(220);
-    list_->setToolTip(QStringLiteral("单击或按回车：放入主窗口"));
+    list_->setToolTip(CameraWindowText::tr("单击或按回车：放入主窗口"));
+    list_->setAccessibleName(CameraWindowText::tr("识别到的二维码"));
+    list_->setAccessibleDescription(list_->toolTip());
     auto* middle = new QHBoxLayout;
     middle->addWidget(view_, 3);
     middle->addWidget(list_, 1);
@@ -128,7 +142,8 @@ CameraWindow::CameraWindow(QWidget* parent, CameraReader::Options options, bool 
     connect(&session_, &CameraSession::failed, this, &CameraWindow::onFailed);
     connect(&session_, &CameraSession::readingChanged, this, [this](bool reading) {
         resume_->setVisible(!reading);
-        status_->setText(reading ? QStringLiteral("正在识别") : QStringLiteral("已识别到二维码，识别已停止"));
+        status_->setText(reading ? CameraWindowText::tr("正在识别")
+                                 : CameraWindowText::tr("已识别到二维码，识别已停止"));
     });
     connect(resume_, &QPushButton::clicked, &session_, &CameraSession::resume);
     connect(mirror_, &QCheckBox::toggled, view_, &CameraView::setMirrored);
@@ -180,7 +195,7 @@ void CameraWindow::startChosen() {
     const QCameraDevice device = findCamera(cameras_->currentData().toString());
     mirror_->setChecked(device.position() == QCameraDevice::FrontFace);
     view_->setMessage(QString());
-    status_->setText(QStringLiteral("正在识别：%1").arg(device.description()));
+    status_->setText(CameraWindowText::tr("正在识别：%1").arg(device.description()));
     session_.start(device);
 }
 
@@ -191,7 +206,7 @@ void CameraWindow::onSymbol(const QString& text, const QDateTime& when) {
     item->setToolTip(text);
     list_->insertItem(0, item);
     list_->setCurrentRow(0);
-    status_->setText(QStringLiteral("已识别：%1").arg(text.left(80)));
+    status_->setText(CameraWindowText::tr("已识别：%1").arg(text.left(80)));
 }
 
 void CameraWindow::onFailed(const QString& message) {

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,6 +18,15 @@
 #include <QPainter>
 #include <QScreen>
 #include <optional>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct CaptureWindowText {
+    Q_DECLARE_TR_FUNCTIONS(CaptureWindowText)
+};
+
+} // namespace
 
 namespace {
 const QColor kOutline(255, 80, 128);
@@ -50,7 +60,7 @@ void CaptureWindow::fromPortal(const QImage& picture, const QString& message) {
     // The portal pictures the whole desktop: it covers every screen.
     DesktopPicture desktop = desktopFromPicture(picture, desktopScreens());
     if (desktop.isNull()) {
-        dialogs_.information(message.isEmpty() ? QStringLiteral("无法截取屏幕。") : message);
+        dialogs_.information(message.isEmpty() ? CaptureWindowText::tr("无法截取屏幕。") : message);
         cancel();
         return;
     }
@@ -60,7 +70,8 @@ void CaptureWindow::fromPortal(const QImage& picture, const QString& message) {
 bool CaptureWindow::freeze() {
     DesktopPicture desktop = grabDesktop();
     if (desktop.isNull()) {
-        dialogs_.information(QStringLiteral("无法截取屏幕：当前桌面不允许程序读取屏幕画面（例如纯 Wayland 会话）。"));
+        dialogs_.information(
+            CaptureWindowText::tr("无法截取屏幕：当前桌面不允许程序读取屏幕画面（例如纯 Wayland 会话）。"));
         return false;
     }
     showDesktop(std::move(desktop));
@@ -167,13 +178,13 @@ void CaptureWindow::releaseAt(QPoint position) {
     hide();
     emit finished();
     if (temporary.isEmpty()) {
-        dialogs_.information(QStringLiteral("无法截取屏幕：无法建立临时文件夹。"));
+        dialogs_.information(CaptureWindowText::tr("无法截取屏幕：无法建立临时文件夹。"));
         close();
         return;
     }
     if (region.isEmpty()) {
         // A click without a drag: there is nothing to read.
-        emit failed(QStringLiteral("未选取区域：请按住鼠标左键拖出包含二维码的矩形。"));
+        emit failed(CaptureWindowText::tr("未选取区域：请按住鼠标左键拖出包含二维码的矩形。"));
         close();
         return;
     }

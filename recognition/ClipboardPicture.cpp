@@ -10,7 +10,17 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <QCoreApplication>
 #include <atomic>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct ClipboardPictureText {
+    Q_DECLARE_TR_FUNCTIONS(ClipboardPictureText)
+};
+
+} // namespace
 
 ClipboardPicture::ClipboardPicture(ClipboardPicture&& other) noexcept
     : path_(std::move(other.path_)), message_(std::move(other.message_)), temporary_(other.temporary_) {
@@ -47,11 +57,15 @@ ClipboardPicture ClipboardPicture::file(QString path, bool temporary) {
     return p;
 }
 
-QString noClipboardPicture() { return QStringLiteral("剪贴板中没有图片"); }
+QString noClipboardPicture() {
+    return ClipboardPictureText::tr("剪贴板中没有图片");
+}
 
 namespace {
 
-QString unusable(const QString& why) { return QStringLiteral("剪贴板中的图片无法使用：") + why; }
+QString unusable(const QString& why) {
+    return ClipboardPictureText::tr("剪贴板中的图片无法使用：%1").arg(why);
+}
 
 // A PNG copy of image in the private temporary folder.
 ClipboardPicture temporaryCopy(const QImage& image) {
@@ -59,7 +73,7 @@ ClipboardPicture temporaryCopy(const QImage& image) {
     const QString path = privateTempFile(QStringLiteral("clipboard-%1.png").arg(++serial));
     if (path.isEmpty() || !image.save(path, "PNG")) {
         if (!path.isEmpty()) QFile::remove(path);
-        return ClipboardPicture::failure(unusable(QStringLiteral("无法写入临时文件")));
+        return ClipboardPicture::failure(unusable(ClipboardPictureText::tr("无法写入临时文件")));
     }
     return ClipboardPicture::file(path, true);
 }
@@ -93,10 +107,11 @@ ClipboardPicture pictureFromMime(const QMimeData* mime) {
     if (mime->hasImage()) { // a picture put there by this process, held as an image
         const QImage image = qvariant_cast<QImage>(mime->imageData());
         if (qint64(image.width()) * image.height() > kMaxPicturePixels) {
-            return ClipboardPicture::failure(unusable(QStringLiteral("图片太大（%1 × %2 像素，最多 %3 万像素）")
-                                                          .arg(image.width())
-                                                          .arg(image.height())
-                                                          .arg(kMaxPicturePixels / 10000)));
+            return ClipboardPicture::failure(
+                unusable(ClipboardPictureText::tr("图片太大（%1 × %2 像素，最多 %3 万像素）")
+                             .arg(image.width())
+                             .arg(image.height())
+                             .arg(kMaxPicturePixels / 10000)));
         }
         if (!image.isNull()) return temporaryCopy(image);
     }
@@ -112,8 +127,11 @@ ClipboardPicture pictureFromMime(const QMimeData* mime) {
             others << QFileInfo(path).fileName();
         }
         if (!others.isEmpty()) {
-            const QString shown = others.mid(0, 3).join(QStringLiteral("、")) + (others.size() > 3 ? QStringLiteral("…") : QString());
-            return ClipboardPicture::failure(noClipboardPicture() + QStringLiteral("：复制的文件都不是可以读取的图片（%1）").arg(shown));
+            const QString shown = others.mid(0, 3).join(ClipboardPictureText::tr("、")) +
+                                  (others.size() > 3 ? QStringLiteral("…") : QString());
+            return ClipboardPicture::failure(
+                ClipboardPictureText::tr("剪贴板中没有图片：复制的文件都不是可以读取的图片（%1）")
+                    .arg(shown));
         }
     }
     return ClipboardPicture::failure(noClipboardPicture());

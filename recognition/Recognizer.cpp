@@ -1,14 +1,25 @@
 #include "Recognizer.h"
 
+#include "Language.h"
 #include "PictureBounds.h"
 #include "Text.h"
 #include "VendorLibrary.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct RecognizerText {
+    Q_DECLARE_TR_FUNCTIONS(RecognizerText)
+};
+
+} // namespace
 
 namespace {
 
@@ -101,11 +112,14 @@ int openErrorCode(int err) {
 } // namespace
 
 QString tooLargeMessage() {
-    return QStringLiteral("图片太大，无法识别（文件最多 %1 MB；GIF、TIFF、BMP、WebP、隔行 PNG 和渐进式 JPEG 最多 %2 万像素，"
-                          "其他最多 %3 亿像素）。")
-        .arg(decoder::kMaxFileBytes >> 20)
-        .arg(decoder::kFullDecodePixels / 10000)
-        .arg(decoder::kMaxClaimedPixels / 100000000);
+    // Chinese counts pixels in 万 and 亿, English in millions: two texts.
+    if (language::english()) return tooLargeMessageEnglish();
+    return RecognizerText::
+        tr("图片太大，无法识别（文件最多 %1 MB；GIF、TIFF、BMP、WebP、隔行 PNG 和渐进式 JPEG 最多 %2 万像素，"
+           "其他最多 %3 亿像素）。")
+            .arg(decoder::kMaxFileBytes >> 20)
+            .arg(decoder::kFullDecodePixels / 10000)
+            .arg(decoder::kMaxClaimedPixels / 100000000);
 }
 
 QString tooLargeMessageEnglish() {
@@ -118,13 +132,18 @@ QString tooLargeMessageEnglish() {
 
 QString decoderMessage(int code) {
     switch (code) {
-    case 0: return QStringLiteral("未找到 QR 代码符号。");
-    case -1: return QStringLiteral("文件未找到！");
-    case -2: return QStringLiteral("读取文件时发生错误。");
-    case -3: return QStringLiteral("无法读取此格式文件。");
+    case 0:
+        return RecognizerText::tr("未找到 QR 代码符号。");
+    case -1:
+        return RecognizerText::tr("文件未找到！");
+    case -2:
+        return RecognizerText::tr("读取文件时发生错误。");
+    case -3:
+        return RecognizerText::tr("无法读取此格式文件。");
     // The library answers -4 for a folder and -5 for a picture beyond its
     // bounds (PictureBounds.h): say so, with the bounds.
-    case -4: return QStringLiteral("这是一个文件夹，不是图片文件。");
+    case -4:
+        return RecognizerText::tr("这是一个文件夹，不是图片文件。");
     case -5: return tooLargeMessage();
     default: return {};
     }

@@ -2,6 +2,7 @@
 
 #include "BoundedPicture.h"
 
+#include <QCoreApplication>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -11,6 +12,15 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QUrl>
+
+namespace {
+
+// The texts of this file, in the interface language (see Language.h).
+struct ScreenshotPortalText {
+    Q_DECLARE_TR_FUNCTIONS(ScreenshotPortalText)
+};
+
+} // namespace
 
 namespace {
 
@@ -29,7 +39,9 @@ std::chrono::milliseconds& testTimeout() {
     return timeout;
 }
 
-QString cannot(const QString& why) { return QStringLiteral("无法截取屏幕：") + why; }
+QString cannot(const QString& why) {
+    return ScreenshotPortalText::tr("无法截取屏幕：%1").arg(why);
+}
 
 bool inside(const QString& path, const QString& folder) {
     if (folder.isEmpty()) return false;
@@ -68,19 +80,20 @@ QString untrustedScreenshotLocation(const QString& localPath) {
                               QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)};
     for (const QString& folder : folders)
         if (inside(real, folder)) return {};
-    return QStringLiteral("截屏服务给出的文件不在临时文件夹或图片文件夹中（%1）").arg(localPath);
+    return ScreenshotPortalText::tr("截屏服务给出的文件不在临时文件夹或图片文件夹中（%1）").arg(localPath);
 }
 
 ScreenshotPortal::ScreenshotPortal(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        finish({}, cannot(QStringLiteral("桌面截屏服务在 %1 秒内没有回答。").arg(timeout().count() / 1000.0)));
+        finish({}, cannot(ScreenshotPortalText::tr("桌面截屏服务在 %1 秒内没有回答。")
+                              .arg(timeout().count() / 1000.0)));
     });
 }
 
 void ScreenshotPortal::request() {
     if (!bus_.isConnected()) {
-        finish({}, cannot(QStringLiteral("没有可用的桌面截屏服务（无法连接会话总线）。")));
+        finish({}, cannot(ScreenshotPortalText::tr("没有可用的桌面截屏服务（无法连接会话总线）。")));
         return;
     }
     ask(false);
@@ -106,7 +119,10 @@ void ScreenshotPortal::ask(bool interactive) {
         QDBusPendingReply<QDBusObjectPath> reply = *w;
         if (done_) return;
         if (reply.isError()) {
-            finish({}, cannot(QStringLiteral("没有可用的桌面截屏服务（%1）。").arg(reply.error().message())));
+            finish(
+                {},
+                cannot(
+                    ScreenshotPortalText::tr("没有可用的桌面截屏服务（%1）。").arg(reply.error().message())));
             return;
         }
         // Older portals choose the path themselves.
@@ -137,23 +153,25 @@ void ScreenshotPortal::onResponse(uint response, const QVariantMap& results) {
         return;
     }
     if (response != 0) {
-        finish({}, cannot(response == 1 ? QStringLiteral("截屏请求被拒绝或取消。")
-                                        : QStringLiteral("桌面截屏服务未能完成截屏。")));
+        finish({}, cannot(response == 1 ? ScreenshotPortalText::tr("截屏请求被拒绝或取消。")
+                                        : ScreenshotPortalText::tr("桌面截屏服务未能完成截屏。")));
         return;
     }
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) {
-        finish({}, cannot(QStringLiteral("截屏服务没有给出本地文件（%1）。").arg(uri.toDisplayString())));
+        finish(
+            {},
+            cannot(ScreenshotPortalText::tr("截屏服务没有给出本地文件（%1）。").arg(uri.toDisplayString())));
         return;
     }
     const QString path = uri.toLocalFile();
     if (const QString why = untrustedScreenshotLocation(path); !why.isEmpty()) {
-        finish({}, cannot(why + QStringLiteral("。")));
+        finish({}, cannot(why + ScreenshotPortalText::tr("。")));
         return;
     }
     PictureRead read = readPictureFile(path);
     if (read.image.isNull()) {
-        finish({}, cannot(QStringLiteral("截屏图片无法读取：%1（%2）。").arg(read.error, path)));
+        finish({}, cannot(ScreenshotPortalText::tr("截屏图片无法读取：%1（%2）。").arg(read.error, path)));
         return;
     }
     finish(read.image, {});

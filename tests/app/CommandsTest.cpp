@@ -230,7 +230,7 @@ std::vector<Case> cases() {
          contains({"无法写入 missing/dir/x.png：文件夹不存在"})},
         {"EncodeOntoFolder", {"encode", "-o", "pics", "x"}, {}, 1, nothing(), contains({"无法写入 pics：这是一个文件夹"})},
         {"EncodeOntoReadOnlyFile", {"encode", "-o", "readonly.png", "x"}, {}, 1, nothing(),
-         contains({"无法写入 readonly.png：文件是只读的"})},
+         contains({"无法写入 readonly.png：文件只读"})},
         {"EncodeIntoMissingFolderEnglish", {"encode", "-o", "missing/x.png", "x"}, {}, 1, nothing(),
          contains({"cannot write missing/x.png: the folder does not exist"}), "en_US.UTF-8"},
 
@@ -709,9 +709,23 @@ TEST_F(CommandLine, StartWithoutDisplayOrWithFiles) {
     EXPECT_FALSE(r.crashed);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("没有可用的显示")) << r.err.toStdString();
+    // In English too, though no application runs yet.
+    bare.insert("LANG", "en_US.UTF-8");
+    p.setProcessEnvironment(bare);
+    p.start(kQrtool, {});
+    r = finish(p);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("no display to open the window on")) << r.err.toStdString();
 
-    // A display named but not there.
+    // A display named but not there: the same, said when the window's start fails.
     bare.insert("DISPLAY", ":7913");
+    p.setProcessEnvironment(bare);
+    p.start(kQrtool, {"hello.png"});
+    r = finish(p);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("no display to open the window on")) << r.err.toStdString();
+    bare.insert("LANG", "zh_CN.UTF-8");
     p.setProcessEnvironment(bare);
     p.start(kQrtool, {"hello.png"});
     r = finish(p);
@@ -733,5 +747,129 @@ TEST_F(CommandLine, StartWithoutDisplayOrWithFiles) {
     p.kill();
     p.waitForFinished();
 }
+
+// Every command speaks the messages locale's language: its help and its usage
+// errors in Chinese under zh_CN, and in English (without a Chinese character
+// left over) under en_US.
+struct Spoken {
+    const char* name;
+    QStringList args;
+    int status;
+    QByteArray chinese; // a line the Chinese output holds
+    QByteArray english; // the same line in English
+};
+
+// Chinese characters in the output, but those of the file contents an English
+// text names (the CSV's header) and of the paths used here.
+QString chineseIn(QString output) {
+    output.remove(QStringLiteral("识别内容,文件路径"));
+    QString found;
+    for (const QChar c : output)
+        if (c.unicode() >= 0x3000 && c.unicode() <= 0x9fff && !found.contains(c)) found += c;
+    return found;
+}
+
+void PrintTo(const Spoken& spoken, std::ostream* os) {
+    *os << spoken.name;
+}
+
+class BothLanguages : public CommandLine, public ::testing::WithParamInterface<Spoken> {};
+
+TEST_P(BothLanguages, SaysItInTheLocalesLanguage) {
+    const Spoken& c = GetParam();
+    const Outcome zh = runQrtool(dir(), c.args, {}, "zh_CN.UTF-8");
+    const Outcome en = runQrtool(dir(), c.args, {}, "en_US.UTF-8");
+    EXPECT_EQ(zh.status, c.status);
+    EXPECT_EQ(en.status, c.status);
+    EXPECT_TRUE((zh.out + zh.err).contains(c.chinese)) << zh.out.toStdString() << zh.err.toStdString();
+    EXPECT_TRUE((en.out + en.err).contains(c.english)) << en.out.toStdString() << en.err.toStdString();
+    EXPECT_EQ(chineseIn(QString::fromUtf8(en.out + en.err)), QString())
+        << en.out.toStdString() << en.err.toStdString();
+}
+
+const Spoken kSpoken[] = {
+    {"ProgramHelp", {"--help"}, 0, "用法：qrtool [命令 ...]", "Usage: qrtool [COMMAND ...]"},
+    {"EncodeHelp",
+     {"encode", "--help"},
+     0,
+     "用法：qrtool encode [选项] [TEXT | -]",
+     "Usage: qrtool encode [OPTIONS] [TEXT | -]"},
+    {"DecodeHelp",
+     {"decode", "--help"},
+     0,
+     "用法：qrtool decode [选项] FILE...",
+     "Usage: qrtool decode [OPTIONS] FILE..."},
+    {"BatchRecognizeHelp",
+     {"batch-recognize", "--help"},
+     0,
+     "用法：qrtool batch-recognize",
+     "Usage: qrtool batch-recognize [OPTIONS] PATH..."},
+    {"BatchGenerateHelp",
+     {"batch-generate", "--help"},
+     0,
+     "用法：qrtool batch-generate",
+     "Usage: qrtool batch-generate [OPTIONS] CSV OUTDIR"},
+    {"HistoryHelp", {"history", "--help"}, 0, "用法：qrtool history", "Usage: qrtool history [OPTIONS]"},
+    {"ScanHelp", {"scan", "--help"}, 0, "用法：qrtool scan", "Usage: qrtool scan [OPTIONS]"},
+    {"UnknownCommand",
+     {"frobnicate-all"},
+     2,
+     "未知的命令 “frobnicate-all”",
+     "unknown command 'frobnicate-all'"},
+    {"EncodeUnknownOption",
+     {"encode", "--nope", "x"},
+     2,
+     "qrtool encode: 未知的选项 --nope",
+     "qrtool encode: unknown option --nope"},
+    {"EncodeMissingValue", {"encode", "x", "--size"}, 2, "--size 需要一个值", "--size needs a value"},
+    {"EncodeBadLevel",
+     {"encode", "-l", "X", "-o", "l.png", "x"},
+     2,
+     "--level 只能是",
+     "--level takes L, M, Q or H"},
+    {"EncodeNoOutput", {"encode", "x"}, 2, "需要 -o FILE", "needs -o FILE"},
+    {"EncodeTooLong",
+     {"encode", "-o", "long.png", QString(3000, 'a')},
+     2,
+     "程序运行异常提示",
+     "Program Error"},
+    {"EncodeIntoMissingFolder",
+     {"encode", "-o", "missing/x.png", "x"},
+     1,
+     "无法写入 missing/x.png：文件夹不存在",
+     "cannot write missing/x.png: the folder does not exist"},
+    {"DecodeMissingFile",
+     {"decode", "missing.png"},
+     1,
+     "missing.png: 文件未找到！",
+     "missing.png: file not found"},
+    {"DecodeNoSymbol", {"decode", "blank.png"}, 4, "未找到 QR 代码符号。", "no QR symbol found"},
+    {"DecodeNothingGiven", {"decode"}, 2, "缺少参数 FILE...", "missing FILE..."},
+    {"DecodeRawAndJson", {"decode", "--raw", "--json", "hello.png"}, 2, "不能同时使用", "exclude each other"},
+    {"RecognizeEngineWithoutSave",
+     {"batch-recognize", "--engine", "2", "pics"},
+     2,
+     "--engine 只用于 --save-symbols",
+     "--engine needs --save-symbols"},
+    {"RecognizeMissingFile", {"batch-recognize", "missing.png"}, 1, "文件未找到！", "File not found!"},
+    {"GenerateBadRow",
+     {"batch-generate", "rows.csv", "out-spoken"},
+     1,
+     "已写入 2 个，跳过 0 个，失败 1 个",
+     "written 2, skipped 0, failed 1"},
+    {"GenerateMissingCsv",
+     {"batch-generate", "no-such.csv", "out-none"},
+     1,
+     "无法读取 no-such.csv：文件或文件夹不存在",
+     "cannot read no-such.csv: no such file or folder"},
+    {"HistoryClearWithJson",
+     {"history", "--clear", "--json"},
+     2,
+     "--clear 不能与",
+     "--clear excludes --json"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, BothLanguages, ::testing::ValuesIn(kSpoken),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

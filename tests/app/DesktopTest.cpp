@@ -5,6 +5,7 @@
 #include "BatchRecognizeWindow.h"
 #include "Dialogs.h"
 #include "Files.h"
+#include "Language.h"
 #include "MainWindow.h"
 #include "Paths.h"
 #include "SettingsStore.h"
@@ -13,6 +14,7 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -28,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -69,16 +72,22 @@ QStringList cutCaptions(QWidget* window) {
 }
 
 // The desktop's font at a point size, then the program's own set-up, as on
-// start; the application font comes back afterwards.
+// start, with the language chosen in 设置 > 语言 ("中文", "English"; none: the
+// locale's); the application font and the Chinese interface come back afterwards.
 class DesktopFont {
   public:
-    explicit DesktopFont(int points) : old_(QApplication::font()) {
+    explicit DesktopFont(int points, const QString& language = QStringLiteral("中文"))
+        : old_(QApplication::font()) {
         QFont desktop(old_);
         desktop.setPointSize(points);
         QApplication::setFont(desktop);
+        SettingsStore::write(QString::fromUtf8(kLanguageKey), language);
         setUpDesktopApplication(*qApp);
     }
-    ~DesktopFont() { QApplication::setFont(old_); }
+    ~DesktopFont() {
+        QApplication::setFont(old_);
+        language::install(language::Choice::Chinese);
+    }
 
   private:
     QFont old_;
@@ -86,12 +95,17 @@ class DesktopFont {
 
 } // namespace
 
-class EveryCaptionWhole : public ::testing::TestWithParam<int> {};
+// A desktop font size, in points, and the interface language.
+using Desktop = std::tuple<int, QString>;
+
+class EveryCaptionWhole : public ::testing::TestWithParam<Desktop> {};
 
 TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
     TempRunDir run;
     dropVendorLibraries();
-    DesktopFont font(GetParam());
+    const auto& [points, languageName] = GetParam();
+    DesktopFont font(points, languageName);
+    ASSERT_EQ(language::english(), languageName == QStringLiteral("English"));
     ScriptedDialogs dialogs;
     MainWindow main(&dialogs);
     auto settings = std::make_unique<SettingsWindow>(dialogs, &main);
@@ -102,7 +116,7 @@ TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
         window->show();
         window->grab(); // rendered as on screen
         EXPECT_EQ(cutCaptions(window), QStringList())
-            << window->metaObject()->className() << " at " << GetParam() << " pt";
+            << window->metaObject()->className() << " at " << points << " pt";
         window->hide();
     }
     // The longest things the status line says fit its two lines.
@@ -110,16 +124,21 @@ TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
     auto* line = main.findChild<QLabel*>("状态行");
     const std::function<void()> sayings[] = {
         [&] { main.setContent(QString(1126, QChar(0x4E2D))), main.generateSymbol(); },
-        [&] { main.findChild<QRadioButton*>("单选框2")->click(), main.setContent(QString(1126, QChar(0x4E2D))),
-              main.generateSymbol(), main.findChild<QRadioButton*>("单选框1")->click(); },
-        [&] { main.showRecognitionFailure(QStringLiteral("未选取区域：请按住鼠标左键拖出包含二维码的矩形。")); },
+        [&] {
+            main.findChild<QRadioButton*>("单选框2")->click(), main.setContent(QString(1126, QChar(0x4E2D))),
+                main.generateSymbol(), main.findChild<QRadioButton*>("单选框1")->click();
+        },
+        [&] {
+            main.showRecognitionFailure(QCoreApplication::translate(
+                "CaptureWindowText", "未选取区域：请按住鼠标左键拖出包含二维码的矩形。"));
+        },
     };
     for (const auto& say : sayings) {
         say();
         const QRect room = line->contentsRect();
         const QRect needs = QFontMetrics(line->font()).boundingRect(QRect(0, 0, room.width(), 10000),
                                                                     Qt::TextWordWrap | Qt::AlignLeft, line->text());
-        EXPECT_LE(needs.height(), room.height()) << line->text().toStdString() << " at " << GetParam() << " pt";
+        EXPECT_LE(needs.height(), room.height()) << line->text().toStdString() << " at " << points << " pt";
         EXPECT_LE(needs.width(), room.width()) << line->text().toStdString();
     }
     // With QRTOOL_SCREENSHOTS set (a folder), the main window is also taken from
@@ -133,30 +152,76 @@ TEST_P(EveryCaptionWhole, AtThisDesktopFontSize) {
             QThread::msleep(50);
         }
         const QPixmap shot = main.screen()->grabWindow(main.winId());
-        EXPECT_TRUE(shot.save(QStringLiteral("%1/main-window-%2pt.png").arg(folder).arg(GetParam())));
+        const QString suffix = language::english() ? QStringLiteral("-en") : QString();
+        EXPECT_TRUE(shot.save(QStringLiteral("%1/main-window%2-%3pt.png").arg(folder, suffix).arg(points)));
         // A recognition that found nothing: the text and its symbol stay, the reason shows below.
-        main.showRecognitionFailure(QStringLiteral("未找到 QR 代码符号。"));
+        main.showRecognitionFailure(QCoreApplication::translate("RecognizerText", "未找到 QR 代码符号。"));
         QCoreApplication::processEvents();
         QThread::msleep(200);
         QCoreApplication::processEvents();
         const QPixmap failure = main.screen()->grabWindow(main.winId());
-        EXPECT_TRUE(failure.save(QStringLiteral("%1/main-window-failure-%2pt.png").arg(folder).arg(GetParam())));
+        EXPECT_TRUE(failure.save(
+            QStringLiteral("%1/main-window-failure%2-%3pt.png").arg(folder, suffix).arg(points)));
     }
     // The rule holds whatever the desktop says: one pixel size for the controls.
     EXPECT_LE(QFontInfo(main.findChild<QCheckBox*>("选择框1")->font()).pixelSize(), kInterfacePixelSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(DesktopPoints, EveryCaptionWhole, ::testing::Values(9, 11, 14),
-                         [](const auto& info) { return std::to_string(info.param) + "pt"; });
+INSTANTIATE_TEST_SUITE_P(DesktopPoints, EveryCaptionWhole,
+                         ::testing::Combine(::testing::Values(9, 11, 14),
+                                            ::testing::Values(QStringLiteral("中文"),
+                                                              QStringLiteral("English"))),
+                         [](const auto& info) {
+                             const bool english = std::get<1>(info.param) == QStringLiteral("English");
+                             return std::to_string(std::get<0>(info.param)) +
+                                    (english ? "ptEnglish" : "ptChinese");
+                         });
 
-TEST(DesktopApplication, QtsOwnTextsAreChineseAndTheWindowHasItsIcon) {
-    DesktopFont font(11);
-    EXPECT_EQ(QGuiApplication::desktopFileName(), QString::fromLatin1(kDesktopId));
-    EXPECT_FALSE(QApplication::windowIcon().isNull());
-    EXPECT_FALSE(QApplication::windowIcon().pixmap(48, 48).isNull());
-    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text().remove('&'), QStringLiteral("确定"));
-    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&').left(2), QStringLiteral("取消"));
+TEST(DesktopApplication, QtsOwnTextsFollowTheLanguageAndTheWindowHasItsIcon) {
+    const struct {
+        QString language, ok, cancel;
+    } cases[] = {{QStringLiteral("中文"), QStringLiteral("确定"), QStringLiteral("取消")},
+                 {QStringLiteral("English"), QStringLiteral("OK"), QStringLiteral("Cancel")}};
+    for (const auto& c : cases) {
+        TempRunDir run;
+        DesktopFont font(11, c.language);
+        EXPECT_EQ(QGuiApplication::desktopFileName(), QString::fromLatin1(kDesktopId));
+        EXPECT_FALSE(QApplication::windowIcon().isNull());
+        EXPECT_FALSE(QApplication::windowIcon().pixmap(48, 48).isNull());
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text().remove('&'), c.ok);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&').left(c.cancel.size()),
+                  c.cancel);
+    }
+}
+
+// 设置 > 语言: the choice is kept in config.ini, the status line says when it
+// changes the language, and the next start (the next set-up) speaks it.
+TEST(DesktopApplication, TheLanguageMenuKeepsTheChoiceForTheNextStart) {
+    TempRunDir run;
+    DesktopFont font(11, QStringLiteral("中文"));
+    ScriptedDialogs dialogs;
+    {
+        MainWindow main(&dialogs);
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("二维码工具"));
+        auto* english = main.findChild<QAction*>("English");
+        ASSERT_NE(english, nullptr);
+        english->trigger();
+        EXPECT_TRUE(english->isChecked());
+        EXPECT_EQ(SettingsStore::read(QString::fromUtf8(kLanguageKey)), QStringLiteral("English"));
+        EXPECT_EQ(main.findChild<QLabel*>("状态行")->text(),
+                  QStringLiteral("The interface will be in English from the next start."));
+    }
+    setUpDesktopApplication(*qApp);
+    {
+        MainWindow main(&dialogs);
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("QR Tool"));
+        EXPECT_TRUE(main.findChild<QAction*>("English")->isChecked());
+        main.findChild<QAction*>("中文")->trigger();
+        EXPECT_EQ(main.findChild<QLabel*>("状态行")->text(), QStringLiteral("下次启动时界面将使用中文。"));
+        main.findChild<QAction*>("跟随系统")->trigger();
+        EXPECT_EQ(SettingsStore::read(QString::fromUtf8(kLanguageKey)), QStringLiteral("跟随系统"));
+    }
 }
 
 // A config.ini beside the program that cannot be written: the window works, and

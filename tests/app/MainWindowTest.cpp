@@ -66,9 +66,28 @@ TEST_F(MainWindowTest, LayoutFollowsTheControlTable) {
         // A mnemonic's "&" is not shown.
         for (QAction* item : a->menu()->actions()) menus << (item->isSeparator() ? "-" : item->text().remove('&'));
     }
-    EXPECT_EQ(menus, (QStringList{"高级", "识别二维码", "批量识别", "-", "生成二维码", "更多生成选项…", "批量生成", "-", "复制二维码",
-                                 "识别剪贴板图片", "摄像头识别", "-", "生成", "保存", "-", "历史记录", "生成特殊内容…", "设置",
-                                 "上传logo", "默认保存位置", "保存历史记录"}));
+    EXPECT_EQ(menus, (QStringList{"高级",
+                                  "识别二维码",
+                                  "批量识别",
+                                  "-",
+                                  "生成二维码",
+                                  "更多生成选项…",
+                                  "批量生成",
+                                  "-",
+                                  "复制二维码",
+                                  "识别剪贴板图片",
+                                  "摄像头识别",
+                                  "-",
+                                  "生成",
+                                  "保存",
+                                  "-",
+                                  "历史记录",
+                                  "生成特殊内容…",
+                                  "设置",
+                                  "上传logo",
+                                  "默认保存位置",
+                                  "保存历史记录",
+                                  "语言"}));
     EXPECT_EQ(control<QSlider>("滑块条1")->minimum(), 40);
     EXPECT_EQ(control<QSlider>("滑块条1")->maximum(), 100);
 }

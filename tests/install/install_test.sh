@@ -82,6 +82,15 @@ user "$bin" encode --engine 2 -o "$out/two.bmp" "安装后 engine 2" || fail "en
 [ "$(user "$bin" decode "$out/one.bmp")" = "HELLO INSTALL" ] || fail "decode of engine 1's picture"
 [ "$(user "$bin" decode "$out/two.bmp")" = "安装后 engine 2" ] || fail "decode of engine 2's picture"
 
+# The English interface from share/qrtool/translations: help and messages follow the locale.
+[ -f "$root"/usr/share/qrtool/translations/qrtool_en.qm ] || fail "no qrtool_en.qm in share/qrtool/translations"
+said=$(run HOME="$home" LANG=en_US.UTF-8 -- "$bin" encode --help)
+[[ $said == "Usage: qrtool encode"* ]] || fail "English help: $said"
+said=$(run HOME="$home" LANG=en_US.UTF-8 -- "$bin" decode "$out/missing.png" 2>&1 || true)
+[[ $said == *"file not found"* ]] || fail "English message: $said"
+said=$(run HOME="$home" LANG=zh_CN.UTF-8 -- "$bin" encode --help)
+[[ $said == "用法：qrtool encode"* ]] || fail "Chinese help: $said"
+
 # Batch generation from a CSV (UTF-8, header first).
 printf '文件名,生成内容\r\nfirst,FIRST ROW\r\nsecond,第二行\r\n' >"$work/rows.csv"
 chmod 644 "$work/rows.csv"

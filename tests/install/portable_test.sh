@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A copy of the build's program folder (qrtool and lib/) starts wherever it
+# A copy of the build's program folder (qrtool, lib/, translations/) starts wherever it
 # lands: its run path is relative to the program file. Without its module the
 # program says why on standard error, and names the folder it looked in.
 #   portable_test.sh PATH_TO_BUILT_QRTOOL
@@ -23,6 +23,7 @@ copy="$work/拷贝 的 程序"
 mkdir -p "$copy/lib"
 cp "$built" "$copy/"
 cp "$(dirname "$built")"/lib/libqrtool_{program,encode,camera}.so "$copy/lib/"
+cp -r "$(dirname "$built")"/translations "$copy/"
 # The build folder is out of reach by name: nothing may be loaded from it.
 export LD_LIBRARY_PATH=
 export LC_ALL=C.UTF-8
@@ -43,6 +44,11 @@ status=0
 grep -q "libqrtool_camera.so" "$work/err" || fail "scan names no module: $(cat "$work/err")"
 [[ $("$copy/qrtool" decode "$work/a.png") == PORTABLE ]] || fail "decode without the camera module"
 mv "$work/libqrtool_camera.so" "$copy/lib/"
+# The translation beside the program: English help and messages under an English locale.
+said=$(LC_ALL=en_US.UTF-8 "$copy/qrtool" encode --help)
+[[ $said == "Usage: qrtool encode"* ]] || fail "English help in the copy: $said"
+said=$(LC_ALL=en_US.UTF-8 "$copy/qrtool" decode "$work/missing.png" 2>&1 || true)
+[[ $said == *"file not found"* ]] || fail "English message in the copy: $said"
 
 # Without the program module: the reason and the folder looked in, status 1.
 rm "$copy/lib/libqrtool_program.so"

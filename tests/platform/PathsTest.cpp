@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "Files.h"
 #include "LibraryImages.h"
+#include "Reasons.h"
 #include "TestSupport.h"
 #include "VendorLibrary.h"
 
@@ -169,7 +170,7 @@ TEST_F(PathsTest, TheSettingsFolderIsMadePrivate) {
     writeAll(QString::fromStdString(root() + "/not-a-folder"), "x");
     ScopedEnv config("XDG_CONFIG_HOME", QByteArray::fromStdString(root() + "/not-a-folder"));
     EXPECT_FALSE(paths::makeSettingsFolder());
-    EXPECT_EQ(paths::whyNotWritable(paths::settingsFile()), "文件夹不存在");
+    EXPECT_EQ(reasons::notWritable(paths::settingsFile()), "文件夹不存在");
 }
 
 TEST(PrivateTemporaryFolder, OnePerProcessOnlyItsOwnerCanEnter) {
@@ -184,7 +185,7 @@ TEST(PrivateTemporaryFolder, OnePerProcessOnlyItsOwnerCanEnter) {
     EXPECT_EQ(st.st_uid, ::getuid());
 }
 
-TEST(WhyNotWritable, NamesTheReason) {
+TEST(NotWritable, NamesTheReason) {
     QTemporaryDir dir;
     const std::string d = dir.path().toStdString();
     writeAll(dir.filePath("plain"), "x");
@@ -193,19 +194,19 @@ TEST(WhyNotWritable, NamesTheReason) {
     QDir(dir.path()).mkdir("folder");
     struct Case {
         std::string path;
-        std::string reason;
+        QString reason;
     } cases[] = {
         {d + "/plain", ""},
         {d + "/new", ""},
         {d + "/missing/config.ini", "文件夹不存在"},
         {d + "/readonly", "文件只读"},
-        {d + "/folder", "不是普通文件"},
+        {d + "/folder", "这是一个文件夹"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(paths::whyNotWritable(c.path), c.reason) << c.path;
+        EXPECT_EQ(reasons::notWritable(c.path), c.reason) << c.path;
     if (!runningAsRoot()) {
         ::chmod(d.c_str(), 0555);
-        EXPECT_EQ(paths::whyNotWritable(d + "/new"), "没有权限");
+        EXPECT_EQ(reasons::notWritable(d + "/new"), "没有权限");
         ::chmod(d.c_str(), 0755);
     }
 }

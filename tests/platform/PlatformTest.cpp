@@ -1,8 +1,9 @@
 #include "Files.h"
 #include "FilesDetail.h"
 #include "Ini.h"
-#include "Text.h"
+#include "Reasons.h"
 #include "TestSupport.h"
+#include "Text.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,11 +123,11 @@ TEST_P(FileWrites, ReplaceWritesWholeFilesAndLeavesNothingElse) {
     ::chmod(path.c_str(), 0444);
     const files::WriteStatus readOnly = files::writeFileAtomic(path, "third");
     EXPECT_EQ(readOnly.result, files::WriteResult::Failed);
-    EXPECT_EQ(files::reasonText(readOnly.error), "没有权限");
+    EXPECT_EQ(reasons::fromErrno(readOnly.error), "没有权限");
     EXPECT_EQ(files::readFile(path, 100).value(), "second, longer");
     EXPECT_FALSE(files::writeFileAtomic(dir.path().toStdString(), "x"));
     const files::WriteStatus missing = files::writeFileAtomic(file("missing/out.bin"), "x");
-    EXPECT_EQ(files::reasonText(missing.error), "文件或文件夹不存在");
+    EXPECT_EQ(reasons::fromErrno(missing.error), "文件或文件夹不存在");
     EXPECT_EQ(entries(), QStringList{"out.bin"});
 }
 
@@ -255,7 +256,7 @@ TEST(Files, PipesAndDevicesAreNeverWaitedOn) {
         EXPECT_FALSE(files::readFile(path, 1000, &error).has_value()) << path;
         EXPECT_EQ(error, files::kNotRegularFile) << path;
     }
-    EXPECT_EQ(files::reasonText(files::kNotRegularFile), "不是普通文件");
+    EXPECT_EQ(reasons::fromErrno(files::kNotRegularFile), "不是普通文件");
     EXPECT_FALSE(files::writeFileAtomic(fifo, "x"));
     EXPECT_EQ(ini::read(fifo, "s", "k"), "");
 }
