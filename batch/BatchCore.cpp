@@ -67,8 +67,6 @@ std::vector<RecognitionRow> RecognitionRows::all() const {
     return rows_;
 }
 
-QString recognizePath(const std::string& fsPath) { return recognizeFileAt(fsPath).text; }
-
 int fittedColumnWidth(const QString& title, const std::function<QString(int)>& text, int count) {
     size_t longest = text::toGb(title).size();
     for (int i = 0; i < count; ++i) longest = std::max(longest, text::toGb(text(i)).size());

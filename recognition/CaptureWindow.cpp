@@ -179,7 +179,7 @@ void CaptureWindow::releaseAt(QPoint position) {
     }
     std::optional<Recognition> result;
     try {
-        result = recognizeFileDetailed(temporary);
+        result = recognizeFile(temporary);
     } catch (const LibraryUnavailable& e) {
         dialogs_.information(QString::fromUtf8(e.what()));
     }

@@ -107,7 +107,7 @@ TEST(CaptureScreen, ARunDirectoryNothingCanBeWrittenToDoesNotMatter) {
     if (!onXScreen()) GTEST_SKIP() << "needs an X screen (xvfb-run)";
     ScriptedDialogs dialogs;
     const auto shown = showSymbol("READ ONLY FOLDER", QPoint(100, 100));
-    RecognizeFile(LibrariesEnvironment::runDir() + "/none.png"); // the decoder is loaded from there first
+    recognizeFile(LibrariesEnvironment::runDir() + "/none.png").text; // the decoder is loaded from there first
     const std::string runDir = files::runDirectory();
     files::setRunDirectoryForTests("/proc/qrtool-run"); // not even root can write there
     QString text;
