@@ -261,9 +261,8 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
             }
             QString warning;
             if (verify) {
-                const std::optional<QRect> square =
-                    mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, now.logoSize));
-                const SymbolCheck check = checkPictureFile(jpeg, row->text, square);
+                // The same 500 x 500 picture as a generated row's, checked from its bytes.
+                const SymbolCheck check = checkBatchPicture(jpeg, {}, gb, batchLogoSquare(mark, now.logoSize));
                 if (!check.reads) warning = check.warning();
             }
             const files::WriteStatus status =
@@ -347,15 +346,13 @@ Rendered renderRow(const GenerationJob& job, const GenerationRow& row, int index
     try {
         QString why;
         thread_local std::vector<uint8_t> decoded; // the luma plane a decoder makes of the JPEG
-        const QByteArray jpeg = batchJpeg(qr::encodeSymbol(text::toGb(row.content), "Q"), choice.engine,
-                                          choice.logoOn ? job.logo : QImage(), choice.logoSize, &why,
+        const std::string gb = text::toGb(row.content);
+        const QImage logo = choice.logoOn ? job.logo : QImage();
+        const QByteArray jpeg = batchJpeg(qr::encodeSymbol(gb, "Q"), choice.engine, logo, choice.logoSize, &why,
                                           job.verify ? &decoded : nullptr);
         if (jpeg.isEmpty()) r.failure = r.label + "：无法编码图片（" + why + "）";
         if (job.verify && !jpeg.isEmpty()) {
-            const bool withLogo = choice.logoOn && !job.logo.isNull();
-            const SymbolCheck check =
-                checkBatchPicture(jpeg, decoded, row.content,
-                                  withLogo ? std::optional<QRect>(logoSquare(250, choice.logoSize)) : std::nullopt);
+            const SymbolCheck check = checkBatchPicture(jpeg, decoded, gb, batchLogoSquare(logo, choice.logoSize));
             if (!check.reads) r.unverified = check.warning();
         }
         r.jpeg = jpeg;
