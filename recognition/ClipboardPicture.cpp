@@ -1,7 +1,8 @@
 #include "ClipboardPicture.h"
 
 #include "BoundedPicture.h"
-#include "PrivateTemp.h"
+#include "Paths.h"
+#include "Text.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <string>
 
 ClipboardPicture::ClipboardPicture(ClipboardPicture&& other) noexcept
     : path_(std::move(other.path_)), message_(std::move(other.message_)), temporary_(other.temporary_) {
@@ -56,7 +58,7 @@ QString unusable(const QString& why) { return QStringLiteral("剪贴板中的图
 // A PNG copy of image in the private temporary folder.
 ClipboardPicture temporaryCopy(const QImage& image) {
     static std::atomic<int> serial{0};
-    const QString path = privateTempFile(QStringLiteral("clipboard-%1.png").arg(++serial));
+    const QString path = text::displayPath(paths::temporaryFile("clipboard-" + std::to_string(++serial) + ".png"));
     if (path.isEmpty() || !image.save(path, "PNG")) {
         if (!path.isEmpty()) QFile::remove(path);
         return ClipboardPicture::failure(unusable(QStringLiteral("无法写入临时文件")));

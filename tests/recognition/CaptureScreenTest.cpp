@@ -3,7 +3,7 @@
 
 #include "CaptureSupport.h"
 #include "MainWindow.h"
-#include "PrivateTemp.h"
+#include "Paths.h"
 #include "RecognitionFixture.h"
 #include "Recognizer.h"
 
@@ -121,7 +121,7 @@ TEST(CaptureScreen, ARunDirectoryNothingCanBeWrittenToDoesNotMatter) {
     settle();
     files::setRunDirectoryForTests(runDir);
     EXPECT_EQ(text, "READ ONLY FOLDER");
-    EXPECT_TRUE(QDir(privateTempFolder()).isEmpty()); // the region's picture is gone again
+    EXPECT_TRUE(QDir(QString::fromStdString(paths::privateTemporaryFolder())).isEmpty()); // the region's picture is gone again
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 

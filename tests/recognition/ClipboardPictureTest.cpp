@@ -5,7 +5,7 @@
 #include "PictureSupport.h"
 #include "ClipboardPicture.h"
 #include "HugePicture.h"
-#include "PrivateTemp.h"
+#include "Paths.h"
 #include "RecognitionFixture.h"
 #include "Recognizer.h"
 #include "Text.h"
@@ -43,7 +43,7 @@ TEST(ClipboardPicture, PictureDataIsRecognisedFromATemporaryCopy) {
             const ClipboardPicture found = pictureFromMime(&mime);
             ASSERT_TRUE(found.ok()) << found.message().toStdString();
             path = found.path();
-            EXPECT_TRUE(path.startsWith(privateTempFolder() + "/"));
+            EXPECT_TRUE(path.startsWith(QString::fromStdString(paths::privateTemporaryFolder()) + "/"));
             EXPECT_EQ(recognizeFile(path).text, "CLIPBOARD 剪贴板");
         }
         EXPECT_FALSE(QFile::exists(path)); // the copy goes with the object
