@@ -1,5 +1,7 @@
 #include "BentGrid.h"
 
+#include "Version.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -87,16 +89,6 @@ double grayAt(const Pixels& gray, QPointF p) {
     return (r0[0] * (1 - fx) + r0[1] * fx) * (1 - fy) + (r1[0] * (1 - fx) + r1[1] * fx) * fy;
 }
 
-// Centres of the alignment patterns along one axis (ISO/IEC 18004, Annex E).
-std::vector<int> alignmentPositions(int version) {
-    if (version < 2) return {};
-    const int count = version / 7 + 2;
-    const int step = version == 32 ? 26 : (version * 4 + count * 2 + 1) / (count * 2 - 2) * 2;
-    std::vector<int> out{6};
-    for (int i = count - 2; i >= 0; --i) out.push_back(17 + 4 * version - 7 - i * step);
-    return out;
-}
-
 // The modules that every symbol of the version has: 1 dark, 0 light, -1 data.
 std::vector<int8_t> functionModules(int version) {
     const int d = 17 + 4 * version;
@@ -114,7 +106,7 @@ std::vector<int8_t> functionModules(int version) {
                 const int ring = std::max(std::abs(dx), std::abs(dy));
                 set(cx + dx, cy + dy, ring != 2 && ring != 4);
             }
-    const std::vector<int> pos = alignmentPositions(version);
+    const std::vector<int> pos = qr::alignmentCentres(version);
     for (int y : pos)
         for (int x : pos) {
             if ((x == 6 && y == 6) || (x == 6 && y == d - 7) || (x == d - 7 && y == 6)) continue;
@@ -270,7 +262,7 @@ Anchors placedAnchors(const Pixels& gray, const Projective& fitted, const std::a
     const int d = 17 + 4 * version;
     Anchors anchors;
     std::vector<double>& anchorUs = anchors.us;
-    const std::vector<int> pos = alignmentPositions(version);
+    const std::vector<int> pos = qr::alignmentCentres(version);
     if (pos.empty())
         anchorUs = {3.5, d - 3.5};
     else

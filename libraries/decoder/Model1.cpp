@@ -1,6 +1,7 @@
 #include "Model1.h"
 
 #include "BchCodes.h"
+#include "DataMasks.h"
 #include "ReedSolomon.h"
 #include "SymbolText.h"
 
@@ -60,20 +61,6 @@ int formatData(int bits) {
     return best;
 }
 
-// Data mask conditions (the same eight as Model 2, 7.8.2 Table 10); i row, j column.
-bool masked(int mask, int i, int j) {
-    switch (mask) {
-    case 0: return (i + j) % 2 == 0;
-    case 1: return i % 2 == 0;
-    case 2: return j % 3 == 0;
-    case 3: return (i + j) % 3 == 0;
-    case 4: return (i / 2 + j / 3) % 2 == 0;
-    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-    }
-}
-
 // The codewords in the order Model 1 places them (Annex M): from the right edge
 // leftwards in vertical 2 x 4 blocks beside the top-right finder, then
 // horizontal 4 x 2 blocks up each band of four columns, then vertical 2 x 4
@@ -86,7 +73,7 @@ std::vector<int> placedCodewords(const std::vector<uint8_t>& modules, int d, int
         int v = 0;
         for (int b = 0; b < 8; ++b) {
             const int x = right - b % width, y = bottom - b / width;
-            v = (v << 1) | ((modules[static_cast<size_t>(y * d + x)] != 0) != masked(mask, y, x));
+            v = (v << 1) | ((modules[static_cast<size_t>(y * d + x)] != 0) != (qr::dataMaskBit(mask, x, y) == 1));
         }
         words.push_back(v);
     };

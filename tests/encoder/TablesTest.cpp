@@ -25,7 +25,7 @@ int rawDataModules(int v) {
 }
 
 // Alignment centres by the standard's spacing rule (annex E).
-std::vector<int> alignmentCentres(int v) {
+std::vector<int> centresBySpacingRule(int v) {
     if (v == 1) return {};
     const int n = v / 7 + 2;
     const int last = 4 * v + 10;
@@ -124,7 +124,8 @@ TEST(MatrixBuilderTables, AlignmentCentresFollowTheSpacingRule) {
     ASSERT_EQ(table.rows(), 40);
     ASSERT_EQ(table.columns(), 7);
     for (int v = 1; v <= 40; ++v) {
-        std::vector<int> expected = alignmentCentres(v);
+        std::vector<int> expected = centresBySpacingRule(v);
+        EXPECT_EQ(alignmentCentres(v), expected) << "version " << v;
         expected.resize(7, -1);
         EXPECT_EQ(table.row(v - 1), expected) << "version " << v;
     }
