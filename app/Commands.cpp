@@ -272,7 +272,7 @@ FileResult recognizeOne(const std::string& fsPath, std::FILE* in) {
     }
     Recognition recognition;
     try {
-        recognition = path == "-" ? recognizeFileDetailed(file) : recognizeFileAt(fsPath);
+        recognition = path == "-" ? recognizeFile(file) : recognizeFile(fsPath);
     } catch (const LibraryUnavailable& e) {
         r.code = -2;
         r.libraryError = QString::fromUtf8(e.what());

@@ -684,7 +684,7 @@ void MainWindow::showRecognitionFailure(const QString& message) {
 bool MainWindow::recognizeAndShow(const QString& path) {
     std::optional<Recognition> result;
     guarded([&] {
-        result = recognizeFileDetailed(path);
+        result = recognizeFile(path);
         return true;
     });
     if (!result) return false;

@@ -6,6 +6,7 @@
 #include "EncoderError.h"
 #include "Files.h"
 #include "ImageFiles.h"
+#include "OrderedPipeline.h"
 #include "QrEncoder.h"
 #include "Reasons.h"
 #include "Recognizer.h"
@@ -18,9 +19,6 @@
 #include <cerrno>
 #include <unistd.h>
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <thread>
 
 namespace {
 
@@ -80,8 +78,6 @@ std::vector<RecognitionRow> RecognitionRows::all() const {
     std::lock_guard lock(mutex_);
     return rows_;
 }
-
-QString recognizePath(const std::string& fsPath) { return recognizeFileAt(fsPath).text; }
 
 int fittedColumnWidth(const QString& title, const std::function<QString(int)>& text, int count) {
     size_t longest = text::toGb(title).size();
@@ -292,9 +288,8 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
             }
             QString warning;
             if (verify) {
-                const std::optional<QRect> square =
-                    mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, now.logoSize));
-                const SymbolCheck check = checkPictureFile(jpeg, row->text, square);
+                // The same 500 x 500 picture as a generated row's, checked from its bytes.
+                const SymbolCheck check = checkBatchPicture(jpeg, {}, gb, batchLogoSquare(mark, now.logoSize));
                 if (!check.reads) warning = check.warning();
             }
             const files::WriteStatus status =
@@ -336,19 +331,135 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
 
 namespace {
 
+// One row of a generation run on its way to the folder.
 struct Rendered {
-    bool used = false;                 // holds a row taken from the source
-    bool ready = false;                // done: rendered and flushed, or failed
     bool skipped = false;              // a row without a name
     bool refused = false;              // the encoder refused the content
     std::string target;
     QString label;                     // "第 N 行（name）"
-    QByteArray jpeg;                   // rendered, waiting to be flushed
+    QByteArray jpeg;                   // rendered, waiting to be written
     std::optional<files::PendingFile> file;
     QString failure;                   // why the row cannot be written
     int error = 0;                     // errno of a failed write
     QString unverified;                // the check's warning when it does not read back
 };
+
+// What every row of a generation run is drawn with.
+struct GenerationJob {
+    const OutputFolder& out;
+    const QString& folder;
+    const RenderSnapshot& choice;
+    const QImage& logo;
+    bool verify;
+    const BatchLook& look; // the default: the window's 500 x 500 JPEG
+};
+
+// Encodes and draws one row into a JPEG (on a worker thread); a row that cannot
+// be written carries its failure instead.
+Rendered renderRow(const GenerationJob& job, const GenerationRow& row, int index) {
+    const qr::DeferredReports deferred;
+    Rendered r;
+    if (row.name.isEmpty()) {
+        r.skipped = true;
+        return r;
+    }
+    r.label = rowLabel(row.line > 0 ? row.line : index + 1, row.name);
+    const bool looked = !job.look.isDefault();
+    r.target = job.out.target((row.name + (looked ? "." + formatExtension(job.look.format) : QStringLiteral(".jpg")))
+                                  .toStdString());
+    if (!job.out.usable()) {
+        r.failure = BatchCoreText::tr("%1：%2").arg(job.folder, reason(job.out.error()));
+        r.error = job.out.error();
+        return r;
+    }
+    if (r.target.empty()) {
+        r.failure = BatchCoreText::tr("%1：文件名无效").arg(r.label);
+        return r;
+    }
+    const RenderSnapshot& choice = job.choice;
+    try {
+        if (looked) {
+            const LookedPicture picture = drawLooked(row, job.look, job.verify);
+            if (picture.bytes.isEmpty()) r.failure = BatchCoreText::tr("%1：无法编码图片").arg(r.label);
+            r.unverified = picture.unverified;
+            r.jpeg = picture.bytes; // the file's bytes, whatever its format
+            return r;
+        }
+        QString why;
+        thread_local std::vector<uint8_t> decoded; // the luma plane a decoder makes of the JPEG
+        const std::string gb = text::toGb(row.content);
+        const QImage logo = choice.logoOn ? job.logo : QImage();
+        const QByteArray jpeg = batchJpeg(qr::encodeSymbol(gb, "Q"), choice.engine, logo, choice.logoSize, &why,
+                                          job.verify ? &decoded : nullptr);
+        if (jpeg.isEmpty()) r.failure = BatchCoreText::tr("%1：无法编码图片（%2）").arg(r.label, why);
+        if (job.verify && !jpeg.isEmpty()) {
+            const SymbolCheck check = checkBatchPicture(jpeg, decoded, gb, batchLogoSquare(logo, choice.logoSize));
+            if (!check.passes()) r.unverified = check.warning();
+        }
+        r.jpeg = jpeg;
+    } catch (const qr::EncoderAbort& e) {
+        // This row fails alone: no box, the run goes on.
+        r.failure = BatchCoreText::tr("%1：%2").arg(r.label, encoderRefusal(row.content, e.report()));
+        r.refused = true;
+    }
+    return r;
+}
+
+bool needsWriting(const Rendered& r) { return r.failure.isEmpty() && !r.jpeg.isEmpty(); }
+
+// Writes the picture into an unnamed file of the folder and waits for the disk
+// (on one of many threads, so the journal commits them together).
+void writeUnnamed(Rendered& r) {
+    const QByteArray jpeg = std::move(r.jpeg);
+    r.jpeg = QByteArray();
+    files::PendingFile file(r.target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
+    if (file.status()) {
+        r.file.emplace(std::move(file));
+    } else {
+        r.error = file.status().error;
+        r.failure = BatchCoreText::tr("%1：%2").arg(r.label, reason(r.error));
+    }
+}
+
+// Gives a written row its name (in row order, so a later row of the same name
+// wins) or records why it failed. False when the folder failed for good:
+// `folderError` says why and nothing more is written.
+bool nameRow(int index, Rendered&& r, const OutputFolder& out, BatchOutcome& outcome,
+             std::optional<int>& folderError) {
+    if (r.skipped) return true;
+    if (r.refused) ++outcome.refused;
+    int error = r.error;
+    if (r.failure.isEmpty() && out.isInput(r.target)) {
+        r.failure = BatchCoreText::tr("%1：不能替换正在读取的文件").arg(r.label);
+    } else if (r.failure.isEmpty()) {
+        const files::WriteStatus status = r.file->publish(true);
+        if (status) {
+            ++outcome.written;
+            if (!r.unverified.isEmpty())
+                outcome.unverified << BatchCoreText::tr("%1：%2").arg(text::displayPath(r.target), r.unverified);
+            return true;
+        }
+        error = status.error;
+        r.failure = BatchCoreText::tr("%1：%2").arg(r.label, reason(error));
+    }
+    outcome.failures << r.failure;
+    outcome.failedRows.push_back(index);
+    if (error != 0 && out.failedForGood(error)) {
+        folderError = error;
+        return false;
+    }
+    return true;
+}
+
+// After the folder failed for good: counts the rows taken but not named and
+// the rows never taken (read from the source without rendering them).
+void countUnwritten(int takenNotNamed, const RowSource& source, int error, BatchOutcome& outcome) {
+    outcome.unwritten += takenNotNamed;
+    while (auto row = source())
+        if (!row->name.isEmpty()) ++outcome.unwritten;
+    if (outcome.unwritten > 0)
+        outcome.stopped = BatchCoreText::tr("其余 %1 个文件未写入：%2").arg(outcome.unwritten).arg(reason(error));
+}
 
 } // namespace
 
@@ -367,204 +478,31 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                            const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs,
                            bool verify, const BatchLook& look) {
     BatchOutcome outcome;
-    const bool looked = !look.isDefault();
-    const QString extension = looked ? "." + formatExtension(look.format) : QStringLiteral(".jpg");
     const OutputFolder out(folder.toStdString(), inputs);
-    // Worker threads take rows in order and render them; flush threads write
-    // each picture into an unnamed file and wait for the disk, many at once, so
-    // the journal commits them together; this thread names the files in row
-    // order as they come ready, so a later row of the same name wins and memory
-    // holds at most `window` pictures.
-    const int workers = std::max(1, QThread::idealThreadCount());
-    constexpr int kFlushers = 8, window = 64;
-    std::vector<Rendered> pending(static_cast<size_t>(window));
-    std::mutex mutex;
-    std::condition_variable readyChanged, spaceChanged, flushWanted;
-    std::deque<int> toFlush; // rows rendered, waiting for a flush thread; guarded by mutex
-    int nextToRender = 0;    // guarded by mutex
-    int named = 0;           // rows handed to this thread so far; guarded by mutex
-    int rowCount = -1;       // known once the source is exhausted; guarded by mutex
-    int rendering = workers; // worker threads still running; guarded by mutex
-    bool stop = false;       // guarded by mutex
-
-    auto render = [&](const GenerationRow& row, int index) {
-        Rendered r;
-        if (row.name.isEmpty()) {
-            r.skipped = true;
-            return r;
-        }
-        r.label = rowLabel(row.line > 0 ? row.line : index + 1, row.name);
-        r.target = out.target((row.name + extension).toStdString());
-        if (!out.usable()) {
-            r.failure = BatchCoreText::tr("%1：%2").arg(folder, reason(out.error()));
-            r.error = out.error();
-            return r;
-        }
-        if (r.target.empty()) {
-            r.failure = BatchCoreText::tr("%1：文件名无效").arg(r.label);
-            return r;
-        }
-        try {
-            if (looked) {
-                const LookedPicture picture = drawLooked(row, look, verify);
-                if (picture.bytes.isEmpty()) r.failure = BatchCoreText::tr("%1：无法编码图片").arg(r.label);
-                r.unverified = picture.unverified;
-                r.jpeg = picture.bytes; // the file's bytes, whatever its format
-                return r;
-            }
-            QString why;
-            thread_local std::vector<uint8_t> decoded; // the luma plane a decoder makes of the JPEG
-            const QByteArray jpeg = batchJpeg(qr::encodeSymbol(text::toGb(row.content), "Q"), choice.engine,
-                                              choice.logoOn ? logo : QImage(), choice.logoSize, &why,
-                                              verify ? &decoded : nullptr);
-            if (jpeg.isEmpty()) r.failure = BatchCoreText::tr("%1：无法编码图片（%2）").arg(r.label, why);
-            if (verify && !jpeg.isEmpty()) {
-                const bool withLogo = choice.logoOn && !logo.isNull();
-                const SymbolCheck check = checkBatchPicture(
-                    jpeg, decoded, row.content,
-                    withLogo ? std::optional<QRect>(logoSquare(250, choice.logoSize)) : std::nullopt);
-                if (!check.passes()) r.unverified = check.warning();
-            }
-            r.jpeg = jpeg;
-        } catch (const qr::EncoderAbort& e) {
-            // This row fails alone: no box, the run goes on.
-            r.failure = BatchCoreText::tr("%1：%2").arg(r.label, encoderRefusal(row.content, e.report()));
-            r.refused = true;
-        }
-        return r;
-    };
-
-    auto worker = [&] {
-        const qr::DeferredReports deferred;
-        while (true) {
-            int i;
-            std::optional<GenerationRow> row;
-            {
-                std::unique_lock lock(mutex);
-                spaceChanged.wait(lock, [&] { return stop || rowCount >= 0 || nextToRender < named + window; });
-                if (!stop && rowCount < 0) {
-                    row = source();
-                    if (!row) rowCount = nextToRender;
-                }
-                if (!row) {
-                    --rendering;
-                    readyChanged.notify_all();
-                    spaceChanged.notify_all();
-                    flushWanted.notify_all();
-                    return;
-                }
-                i = nextToRender++;
-            }
-            Rendered r = render(*row, i);
-            r.used = true;
-            const bool flush = r.failure.isEmpty() && !r.jpeg.isEmpty();
-            r.ready = !flush;
-            {
-                std::lock_guard lock(mutex);
-                pending[static_cast<size_t>(i % window)] = std::move(r);
-                if (flush) toFlush.push_back(i);
-            }
-            // One waiter is enough: one flush thread for a picture, and only
-            // this thread waits for rows to come ready.
-            (flush ? flushWanted : readyChanged).notify_one();
-        }
-    };
-    auto flusher = [&] {
-        while (true) {
-            int i;
-            std::string target;
-            QString label;
-            QByteArray jpeg;
-            {
-                std::unique_lock lock(mutex);
-                flushWanted.wait(lock, [&] { return stop || !toFlush.empty() || rendering == 0; });
-                if (stop || toFlush.empty()) return;
-                i = toFlush.front();
-                toFlush.pop_front();
-                Rendered& slot = pending[static_cast<size_t>(i % window)];
-                target = slot.target;
-                label = slot.label;
-                jpeg = std::move(slot.jpeg);
-            }
-            files::PendingFile file(target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
-            {
-                std::lock_guard lock(mutex);
-                Rendered& slot = pending[static_cast<size_t>(i % window)];
-                if (file.status()) {
-                    slot.file.emplace(std::move(file));
-                } else {
-                    slot.error = file.status().error;
-                    slot.failure = BatchCoreText::tr("%1：%2").arg(label, reason(slot.error));
-                }
-                slot.ready = true;
-            }
-            readyChanged.notify_one();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < workers; ++t) threads.emplace_back(worker);
-    for (int t = 0; t < kFlushers; ++t) threads.emplace_back(flusher);
-
+    const GenerationJob job{out, folder, choice, logo, verify, look};
+    // Workers render rows in order; writer threads put each picture into an
+    // unnamed file; this thread names the files in row order as they come
+    // ready, so memory holds at most `window` pictures.
     std::optional<int> folderError; // the folder failed for good: the rest is not written
-    for (int i = 0;; ++i) {
-        if (progress && i % 16 == 0 && !progress(i, total)) {
-            outcome.cancelled = true;
-            break;
-        }
-        Rendered r;
-        {
-            std::unique_lock lock(mutex);
-            Rendered& slot = pending[static_cast<size_t>(i % window)];
-            readyChanged.wait(lock, [&] { return slot.ready || (rowCount >= 0 && i >= rowCount); });
-            if (!slot.ready) break; // every row is done
-            r = std::move(slot);
-            slot = Rendered();
-            named = i + 1;
-        }
-        spaceChanged.notify_one(); // room for one more row
-        if (r.skipped) continue;
-        if (r.refused) ++outcome.refused;
-        int error = r.error;
-        if (r.failure.isEmpty() && out.isInput(r.target)) {
-            r.failure = BatchCoreText::tr("%1：不能替换正在读取的文件").arg(r.label);
-        } else if (r.failure.isEmpty()) {
-            const files::WriteStatus status = r.file->publish(true);
-            if (status) {
-                ++outcome.written;
-                if (!r.unverified.isEmpty())
-                    outcome.unverified
-                        << BatchCoreText::tr("%1：%2").arg(text::displayPath(r.target), r.unverified);
-                continue;
-            }
-            error = status.error;
-            r.failure = BatchCoreText::tr("%1：%2").arg(r.label, reason(error));
-        }
-        outcome.failures << r.failure;
-        outcome.failedRows.push_back(i);
-        if (error != 0 && out.failedForGood(error)) {
-            folderError = error; // render nothing more; the rest is counted as not written
-            break;
-        }
-    }
-    {
-        std::lock_guard lock(mutex);
-        stop = true;
-    }
-    spaceChanged.notify_all();
-    flushWanted.notify_all();
-    for (std::thread& t : threads) t.join();
-    if (folderError) {
-        // Rows taken but not named, and the rows never taken, counted from the
-        // source without rendering them.
-        for (const Rendered& r : pending)
-            if (r.used && !r.skipped) ++outcome.unwritten;
-        while (auto row = source())
-            if (!row->name.isEmpty()) ++outcome.unwritten;
-        if (outcome.unwritten > 0)
-            outcome.stopped = BatchCoreText::tr("其余 %1 个文件未写入：%2")
-                                  .arg(outcome.unwritten)
-                                  .arg(reason(*folderError));
-    }
+    int takenNotNamed = 0;
+    PipelineSteps<GenerationRow, Rendered> steps;
+    steps.next = [&] { return source(); }; // the rest stays in `source` for countUnwritten
+    steps.make = [&](GenerationRow&& row, int index) { return renderRow(job, row, index); };
+    steps.needsFinish = needsWriting;
+    steps.finish = writeUnnamed;
+    steps.keepGoing = [&](int i) {
+        if (progress && i % 16 == 0 && !progress(i, total)) outcome.cancelled = true;
+        return !outcome.cancelled;
+    };
+    steps.consume = [&](int i, Rendered&& r) { return nameRow(i, std::move(r), out, outcome, folderError); };
+    steps.dropped = [&](Rendered&& r) {
+        if (!r.skipped) ++takenNotNamed;
+    };
+    steps.workers = std::max(1, QThread::idealThreadCount());
+    steps.finishers = 8;
+    steps.window = 64;
+    const int named = runPipeline(steps);
+    if (folderError) countUnwritten(takenNotNamed, source, *folderError, outcome);
     // The last report has done == total; for a source of unknown length, both
     // are the rows read.
     const int read = total < 0 ? named : total;

@@ -40,10 +40,6 @@ private:
     std::vector<RecognitionRow> rows_;
 };
 
-// The text of the picture at a file-system path (decoded content or the
-// decoder's message); throws LibraryUnavailable.
-QString recognizePath(const std::string& fsPath);
-
 // The width a list column gets: 6 x L + 12 pixels, L the longest of the title
 // and the texts in bytes of GB18030.
 int fittedColumnWidth(const QString& title, const std::function<QString(int)>& text, int count);

@@ -188,7 +188,7 @@ void BatchRecognizeWindow::recognizeAll() {
             }
             const auto row = rows_.at(i);
             if (row && row->text.isEmpty()) {
-                const Recognition r = recognizeFileAt(row->path);
+                const Recognition r = recognizeFile(row->path);
                 rows_.setResult(i, r.text, r.code < 1);
                 ++tried;
                 found += r.code >= 1 ? 1 : 0;

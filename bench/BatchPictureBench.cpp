@@ -62,11 +62,9 @@ void CheckRowPlane(benchmark::State& state) {
     std::vector<uint8_t> decoded;
     const QByteArray jpeg = batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide, nullptr, &decoded);
     if (decoded.empty()) state.SkipWithError("the plane is not known");
-    const QString content = QString::fromStdString(text::gbToUtf8(kRow));
-    const std::optional<QRect> square =
-        mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    const std::optional<QRect> square = batchLogoSquare(mark, kLogoSide);
     for (auto _ : state) {
-        const SymbolCheck check = checkBatchPicture(jpeg, decoded, content, square);
+        const SymbolCheck check = checkBatchPicture(jpeg, decoded, kRow, square);
         if (!check.reads) state.SkipWithError("the row's picture does not read back");
         benchmark::DoNotOptimize(check);
     }
@@ -78,7 +76,7 @@ void CheckRowBytes(benchmark::State& state) {
     const QImage mark = logo(static_cast<int>(state.range(0)));
     const QByteArray jpeg = batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide);
     const QString content = QString::fromStdString(text::gbToUtf8(kRow));
-    const std::optional<QRect> square = mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    const std::optional<QRect> square = batchLogoSquare(mark, kLogoSide);
     for (auto _ : state) {
         const SymbolCheck check = checkPictureFile(jpeg, content, square);
         if (!check.reads) state.SkipWithError("the row's picture does not read back");
@@ -91,12 +89,11 @@ void CheckRowBytes(benchmark::State& state) {
 // decoded plane, then the check of the plane.
 void NewRowChecked(benchmark::State& state) {
     const QImage mark = logo(static_cast<int>(state.range(0)));
-    const QString content = QString::fromStdString(text::gbToUtf8(kRow));
-    const std::optional<QRect> square = mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    const std::optional<QRect> square = batchLogoSquare(mark, kLogoSide);
     std::vector<uint8_t> decoded;
     for (auto _ : state) {
         const QByteArray jpeg = batchJpeg(qr::encodeSymbol(kRow, "Q"), 1, mark, kLogoSide, nullptr, &decoded);
-        benchmark::DoNotOptimize(checkBatchPicture(jpeg, decoded, content, square));
+        benchmark::DoNotOptimize(checkBatchPicture(jpeg, decoded, kRow, square));
     }
     state.SetLabel(kLogoNames[state.range(0)]);
 }
@@ -118,15 +115,13 @@ void VariedRows(benchmark::State& state) {
 
 void VariedRowsChecked(benchmark::State& state) {
     const QImage mark = logo(static_cast<int>(state.range(0)));
-    const std::optional<QRect> square =
-        mark.isNull() ? std::nullopt : std::optional<QRect>(logoSquare(250, kLogoSide));
+    const std::optional<QRect> square = batchLogoSquare(mark, kLogoSide);
     std::vector<uint8_t> decoded;
     int64_t i = 0;
     for (auto _ : state) {
         const std::string row = variedRow(i++);
         const QByteArray jpeg = batchJpeg(qr::encodeSymbol(row, "Q"), 1, mark, kLogoSide, nullptr, &decoded);
-        const SymbolCheck check =
-            checkBatchPicture(jpeg, decoded, QString::fromStdString(text::gbToUtf8(row)), square);
+        const SymbolCheck check = checkBatchPicture(jpeg, decoded, row, square);
         if (!check.reads) state.SkipWithError("a row's picture does not read back");
     }
     state.SetLabel(kLogoNames[state.range(0)]);

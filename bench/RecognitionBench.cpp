@@ -111,7 +111,7 @@ std::vector<QByteArray> zbarAlone(const QString& path) {
 }
 
 std::vector<QByteArray> ours(const QString& path) {
-    const Recognition r = recognizeFileDetailed(path);
+    const Recognition r = recognizeFile(path);
     std::vector<QByteArray> out;
     for (const DecodedSymbol& s : r.symbols) out.push_back(s.text.toUtf8());
     return out;
@@ -182,7 +182,7 @@ void PhotoSetTwoThreads(benchmark::State& state) {
         read = 0;
         auto half = [&](size_t first) {
             for (size_t i = first; i < photos().size(); i += 2)
-                read += recognizeFileDetailed(photos()[i].path).text.toUtf8() == *photos()[i].expected.begin();
+                read += recognizeFile(photos()[i].path).text.toUtf8() == *photos()[i].expected.begin();
         };
         std::thread other(half, 1);
         half(0);

@@ -1,32 +1,16 @@
 #pragma once
-// The eight data masks and the four penalty rules (ISO/IEC 18004, 7.8.2 and
-// 7.8.3). The rules work on bit lines: a matrix's rows or columns packed 64
+// The eight data masks (DataMasks.h) as bit lines, and the four penalty rules
+// (ISO/IEC 18004, 7.8.2 and 7.8.3). The rules work on bit lines: a matrix's rows or columns packed 64
 // modules to a word, so each rule tests 64 positions at once.
 
 #include "ByteMatrix.h"
+#include "DataMasks.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qr {
-
-// 1 when mask 0..7 flips the module at column x, row y (7.8.2, table 10, with
-// i the row and j the column).
-constexpr int dataMaskBit(int mask, int x, int y) {
-    int v = 0;
-    switch (mask) {
-    case 0: v = (x + y) & 1; break;
-    case 1: v = y & 1; break;
-    case 2: v = x % 3; break;
-    case 3: v = (x + y) % 3; break;
-    case 4: v = ((static_cast<unsigned>(y) >> 1) + static_cast<unsigned>(x / 3)) & 1; break;
-    case 5: v = ((x * y) & 1) + ((x * y) % 3); break;
-    case 6: v = (((x * y) & 1) + ((x * y) % 3)) & 1; break;
-    default: v = (((x * y) % 3) + ((x + y) & 1)) & 1; break;
-    }
-    return v == 0 ? 1 : 0;
-}
 
 // The masks as bit lines up to 192 modules long (every symbol fits). The
 // conditions repeat every 12 rows and every 6 columns, so one period of each

@@ -1,5 +1,6 @@
 #include "MatrixBuilder.h"
 
+#include "BchCodes.h"
 #include "EncoderError.h"
 #include "MaskRules.h"
 
@@ -64,23 +65,6 @@ constexpr const char* kAlignmentCentres =
     "6,32,58,84,110,136,162\r\n"
     "6,26,54,82,110,138,166\r\n"
     "6,30,58,86,114,142,170";
-
-constexpr int kFormatPoly = 0x537;    // x^10 + x^8 + x^5 + x^4 + x^2 + x + 1
-constexpr int kVersionPoly = 0x1F25;  // x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1
-constexpr int kFormatMask = 0x5412;
-
-// Annex C, table C.1: the masked format words, indexed by the level's 2-bit
-// code << 3 | mask.
-constexpr int kFormatWords[32] = {
-    0x5412, 0x5125, 0x5E7C, 0x5B4B, 0x45F9, 0x40CE, 0x4F97, 0x4AA0,
-    0x77C4, 0x72F3, 0x7DAA, 0x789D, 0x662F, 0x6318, 0x6C41, 0x6976,
-    0x1689, 0x13BE, 0x1CE7, 0x19D0, 0x0762, 0x0255, 0x0D0C, 0x083B,
-    0x355F, 0x3068, 0x3F31, 0x3A06, 0x24B4, 0x2183, 0x2EDA, 0x2BED};
-// Annex D, table D.1: the version words of versions 7..40.
-constexpr int kVersionWords[34] = {
-    0x07C94, 0x085BC, 0x09A99, 0x0A4D3, 0x0BBF6, 0x0C762, 0x0D847, 0x0E60D, 0x0F928, 0x10B78, 0x1145D, 0x12A17,
-    0x13532, 0x149A6, 0x15683, 0x168C9, 0x177EC, 0x18EC4, 0x191E1, 0x1AFAB, 0x1B08E, 0x1CC1A, 0x1D33F, 0x1ED75,
-    0x1F250, 0x209D5, 0x216F0, 0x228BA, 0x2379F, 0x24B0B, 0x2542E, 0x26A64, 0x27541, 0x28C69};
 
 } // namespace
 
@@ -253,32 +237,15 @@ void MatrixBuilder::insertTimingPatterns(ByteMatrix& matrix) const {
     }
 }
 
-int MatrixBuilder::bitLength(int value) {
-    unsigned v = static_cast<unsigned>(value);
-    int count = 0;
-    while (v != 0) {
-        v >>= 1;
-        ++count;
-    }
-    return count;
-}
+int MatrixBuilder::formatWord(const EcLevel& level, int mask) { return formatCodeword(level.formatCode() << 3 | mask); }
 
-int MatrixBuilder::bchCode(int value, int poly) {
-    const int p = bitLength(poly);
-    value <<= (p - 1);
-    while (bitLength(value) >= p) value ^= poly << (bitLength(value) - p);
-    return value;
-}
-
-int MatrixBuilder::formatWord(const EcLevel& level, int mask) { return kFormatWords[level.formatCode() << 3 | mask]; }
-
-int MatrixBuilder::versionWord(int version) { return kVersionWords[version - 7]; }
+int MatrixBuilder::versionWord(int version) { return versionCodeword(version); }
 
 void MatrixBuilder::markTypeInfoBits(const EcLevel& level, int mask, BitVector& bits) const {
     if (mask < 0 || mask > 7) error("标记类型信息位", "掩图无效");
     const int t = (level.formatCode() << 3) | mask;
     bits.appendBits(static_cast<uint32_t>(t), 5);
-    bits.appendBits(static_cast<uint32_t>(bchCode(t, kFormatPoly)), 10);
+    bits.appendBits(static_cast<uint32_t>(bchCode(t, kFormatGenerator)), 10);
     BitVector maskBits;
     maskBits.appendBits(kFormatMask, 15);
     BitVectorExt ext;
@@ -301,7 +268,7 @@ void MatrixBuilder::insertTypeInfo(const EcLevel& level, int mask, ByteMatrix& m
 
 void MatrixBuilder::markVersionInfoBits(int version, BitVector& bits) const {
     bits.appendBits(static_cast<uint32_t>(version), 6);
-    bits.appendBits(static_cast<uint32_t>(bchCode(version, kVersionPoly)), 12);
+    bits.appendBits(static_cast<uint32_t>(bchCode(version, kVersionGenerator)), 12);
     if (bits.size() != 18) error("标记版本信息位", "版本信息不为18位");
 }
 

@@ -56,10 +56,6 @@ public:
     void insertHorizontalSeparator(int x0, int y0, ByteMatrix& matrix) const;
     void insertVerticalSeparator(int x0, int y0, ByteMatrix& matrix) const;
 
-    // Number of significant bits (logical right shifts until 0).
-    static int bitLength(int value);
-    // BCH check bits of value for the generator polynomial poly.
-    static int bchCode(int value, int poly);
     // The 15-bit format word of a level and mask 0..7, masked with 0x5412.
     static int formatWord(const EcLevel& level, int mask);
     // The 18-bit version word of a version 7..40.

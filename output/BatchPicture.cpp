@@ -293,6 +293,11 @@ QImage surfaceFor(const qr::QrCode& code, int engine, const QImage& logo, int s,
 
 } // namespace
 
+std::optional<QRect> batchLogoSquare(const QImage& logo, int s) {
+    if (logo.isNull()) return std::nullopt;
+    return logoSquare(kSide / 2.0, s);
+}
+
 QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int s) {
     return surfaceFor(code, engine, logo, s, hasColour(logo));
 }

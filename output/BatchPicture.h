@@ -12,9 +12,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The 500 x 500 surface before encoding: white, the symbol's 600 x 600 picture
@@ -24,6 +26,10 @@
 // Format_Grayscale8 when the logo is null or grey, else Format_RGB32; a null
 // image when memory runs out. code must be a finished symbol (encodeSymbol).
 QImage batchSurface(const qr::QrCode& code, int engine, const QImage& logo, int s);
+
+// The square the logo (null: none) of side s covers on that surface, for the
+// self-check; nothing without a logo.
+std::optional<QRect> batchLogoSquare(const QImage& logo, int s);
 
 // batchSurface encoded as a baseline JPEG at quality 75 (one grey component, or
 // YCbCr 4:2:0), with the JFIF resolution Qt's writer records for a new picture.

@@ -171,25 +171,27 @@ SymbolCheck unreadableFile() {
     return check;
 }
 
+// The check of a JPEG file through its luminance.
+SymbolCheck checkJpegFile(const QByteArray& file, std::string_view gb, const std::optional<QRect>& logo, double share) {
+    thread_local std::vector<uint8_t> grey;
+    int width = 0, height = 0;
+    if (!jpegLuminance(file, grey, width, height)) return unreadableFile();
+    return checkPixels({grey.data(), width, height, width}, gb, logo, share);
+}
+
 } // namespace
 
 SymbolCheck checkPictureFile(const QByteArray& file, const QString& content, const std::optional<QRect>& logo,
                              double share) {
-    if (file.startsWith("\xFF\xD8")) {
-        thread_local std::vector<uint8_t> grey;
-        int width = 0, height = 0;
-        if (!jpegLuminance(file, grey, width, height)) return unreadableFile();
-        return checkPixels({grey.data(), width, height, width}, text::toGb(content), logo, share);
-    }
+    if (file.startsWith("\xFF\xD8")) return checkJpegFile(file, text::toGb(content), logo, share);
     const QImage picture = QImage::fromData(file);
     if (picture.isNull()) return unreadableFile();
     return checkPicture(picture, content, logo, share);
 }
 
 SymbolCheck checkBatchPicture(const QByteArray& jpeg, const std::vector<uint8_t>& decodedLuma,
-                              const QString& content, const std::optional<QRect>& logo) {
+                              std::string_view gb, const std::optional<QRect>& logo) {
     constexpr int kSide = 500;
-    if (decodedLuma.size() != static_cast<size_t>(kSide) * kSide)
-        return checkPictureFile(jpeg, content, logo);
-    return checkPixels({decodedLuma.data(), kSide, kSide, kSide}, text::toGb(content), logo);
+    if (decodedLuma.size() != static_cast<size_t>(kSide) * kSide) return checkJpegFile(jpeg, gb, logo, 0.25);
+    return checkPixels({decodedLuma.data(), kSide, kSide, kSide}, gb, logo);
 }

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 class Dialogs;
@@ -60,8 +61,8 @@ SymbolCheck checkPicture(const QImage& picture, const QString& content, const st
                          double share = 0.25);
 SymbolCheck checkPictureFile(const QByteArray& file, const QString& content, const std::optional<QRect>& logo = {},
                              double share = 0.25);
-// The self-check of a batch picture (batchJpeg) from the 500 x 500 luma plane
-// that decoding it gives, as batchJpeg assembled it; from the bytes when that
-// plane is not known (empty).
+// The self-check of a batch picture (batchJpeg) of the text whose GB18030
+// bytes are gb, from the 500 x 500 luma plane that decoding it gives, as
+// batchJpeg assembled it; from the bytes when that plane is not known (empty).
 SymbolCheck checkBatchPicture(const QByteArray& jpeg, const std::vector<uint8_t>& decodedLuma,
-                              const QString& content, const std::optional<QRect>& logo = {});
+                              std::string_view gb, const std::optional<QRect>& logo = {});

@@ -1,6 +1,7 @@
 #include "Text.h"
 
 #include "Gb18030.h"
+#include "Utf8.h"
 
 #include <QStringDecoder>
 
@@ -11,35 +12,7 @@ std::optional<std::string> utf8ToGbStrict(std::string_view utf8) { return gb1803
 std::string gbToUtf8(std::string_view gb) { return gb18030::toUtf8Lossy(gb); }
 std::string utf8ToGb(std::string_view utf8) { return gb18030::fromUtf8Lossy(utf8); }
 
-bool isValidUtf8(std::string_view bytes) {
-    size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len;
-        unsigned cp;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > n) return false;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(bytes[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return false;
-        i += len;
-    }
-    return true;
-}
+bool isValidUtf8(std::string_view bytes) { return utf8::isValid(bytes); }
 
 QString fromUtf8(std::string_view utf8) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);

@@ -3,7 +3,7 @@
 #include "CaptureRegion.h"
 #include "Dialogs.h"
 #include "Files.h"
-#include "PrivateTemp.h"
+#include "Paths.h"
 #include "Recognizer.h"
 #include "ScreenshotPortal.h"
 #include "VendorLibrary.h"
@@ -166,18 +166,17 @@ void CaptureWindow::releaseAt(QPoint position) {
     const QRect region = captureRegion(desktop_.toPicture(start_), desktop_.toPicture(position), screenNow.size());
 
     // A private folder of this process: never beside the program, never shared.
-    const QString temporary = privateTempFile(QStringLiteral("bmp001.jpg"));
-    if (!region.isEmpty() && !temporary.isEmpty()) {
+    const std::string temporary = paths::temporaryFile("bmp001.jpg");
+    if (!region.isEmpty() && !temporary.empty()) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         screenNow.copy(region).save(&buffer, "BMP"); // a bitmap, whatever the name says
-        files::writeFileAtomic(temporary.toStdString(),
-                               std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        files::writeFileAtomic(temporary, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     }
     hide();
     emit finished();
-    if (temporary.isEmpty()) {
+    if (temporary.empty()) {
         dialogs_.information(CaptureWindowText::tr("无法截取屏幕：无法建立临时文件夹。"));
         close();
         return;
@@ -190,11 +189,11 @@ void CaptureWindow::releaseAt(QPoint position) {
     }
     std::optional<Recognition> result;
     try {
-        result = recognizeFileDetailed(temporary);
+        result = recognizeFile(temporary);
     } catch (const LibraryUnavailable& e) {
         dialogs_.information(QString::fromUtf8(e.what()));
     }
-    files::removeFile(temporary.toStdString());
+    files::removeFile(temporary);
     if (result) {
         if (result->code >= 1)
             emit recognised(result->text);

@@ -1,7 +1,8 @@
 #include "ClipboardPicture.h"
 
 #include "BoundedPicture.h"
-#include "PrivateTemp.h"
+#include "Paths.h"
+#include "Text.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -70,7 +72,7 @@ QString unusable(const QString& why) {
 // A PNG copy of image in the private temporary folder.
 ClipboardPicture temporaryCopy(const QImage& image) {
     static std::atomic<int> serial{0};
-    const QString path = privateTempFile(QStringLiteral("clipboard-%1.png").arg(++serial));
+    const QString path = text::displayPath(paths::temporaryFile("clipboard-" + std::to_string(++serial) + ".png"));
     if (path.isEmpty() || !image.save(path, "PNG")) {
         if (!path.isEmpty()) QFile::remove(path);
         return ClipboardPicture::failure(unusable(ClipboardPictureText::tr("无法写入临时文件")));

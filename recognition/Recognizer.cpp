@@ -94,9 +94,12 @@ Recognition collect(Run decode) {
     return result;
 }
 
-Recognition recognize(const std::string& gbPath) {
+// The library's DecodePictureFile takes its path in GB18030; the descriptor's
+// name is plain ASCII, the same in either.
+Recognition recognizeDescriptor(int fd) {
     auto* decode = library().get<Decode>("DecodePictureFile");
-    return collect([&] { return decode(gbPath.c_str()); });
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    return collect([&] { return decode(name.c_str()); });
 }
 
 int openErrorCode(int err) {
@@ -149,10 +152,6 @@ QString decoderMessage(int code) {
     }
 }
 
-QString RecognizeFile(const QString& path) { return recognizeFileDetailed(path).text; }
-
-Recognition recognizeFileDetailed(const QString& path) { return recognize(text::toGb(path)); }
-
 std::optional<Recognition> recognizeGrayPicture(const unsigned char* pixels, int width, int height, int stride) {
     library().get<Decode>("DecodePictureFile"); // the library itself must load
     DecodeGray* decode = grayFunction();
@@ -160,8 +159,8 @@ std::optional<Recognition> recognizeGrayPicture(const unsigned char* pixels, int
     return collect([&] { return decode(pixels, width, height, stride); });
 }
 
-Recognition recognizeFileAt(const std::string& fsPath) {
-    // Make sure the library exists before the file is touched, as for a path.
+Recognition recognizeFile(const std::string& fsPath) {
+    // The library must load before the file is touched.
     library().get<Decode>("DecodePictureFile");
     const int fd = ::open(fsPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -178,7 +177,9 @@ Recognition recognizeFileAt(const std::string& fsPath) {
         return {code, decoderMessage(code), {}};
     }
     // The descriptor's own name reaches the file whatever bytes its path holds.
-    Recognition result = recognize("/proc/self/fd/" + std::to_string(fd));
+    Recognition result = recognizeDescriptor(fd);
     ::close(fd);
     return result;
 }
+
+Recognition recognizeFile(const QString& path) { return recognizeFile(text::argumentBytes(path)); }

@@ -7,12 +7,6 @@
 #include <string>
 #include <vector>
 
-// The text of the last symbol in the picture, or the decoder's message for why
-// there is none ("未找到 QR 代码符号。", "文件未找到！", ...). Throws
-// LibraryUnavailable when the library cannot be loaded. Calls from several
-// threads may overlap.
-QString RecognizeFile(const QString& path);
-
 // One symbol of a picture, as far as the decoder tells.
 struct DecodedSymbol {
     QString text;
@@ -27,19 +21,26 @@ struct Recognition {
     QString text; // the last symbol's text, or the message for the code
     std::vector<DecodedSymbol> symbols; // every symbol, in the decoder's order
 };
-Recognition recognizeFileDetailed(const QString& path);
 
-// The same for a file-system path given as its bytes, which need not be valid
-// UTF-8 (a name from an old archive, say). The file is opened here, read-only
-// and without blocking, and the library reads it through the descriptor, so
-// any byte sequence works. A missing file is -1, no permission -2, a folder -4
-// and anything that is not a regular file (pipe, device, socket) -2.
-Recognition recognizeFileAt(const std::string& fsPath);
+// The one way to read a picture file: the symbols found, or the decoder's code
+// and its message ("未找到 QR 代码符号。", "文件未找到！", ...) as `text`. The
+// path is the file system's bytes, which need not be valid UTF-8 (a name from
+// an old archive, say): the file is opened here, read-only and without
+// blocking, and the library reads it through the descriptor, so any byte
+// sequence works. A missing file is -1, no permission -2, a folder -4 and
+// anything that is not a regular file (pipe, device, socket) -2. Throws
+// LibraryUnavailable when the library cannot be loaded. Calls from several
+// threads may overlap.
+Recognition recognizeFile(const std::string& fsPath);
+// The same for a path as the program holds it: a QString from a dialog or a
+// drop, or fromArgument's form of any bytes (text::argumentBytes gives them
+// back).
+Recognition recognizeFile(const QString& path);
 
 // The same for a grey picture in memory (one byte a pixel, rows stride bytes
 // apart), such as a camera frame's luma: the library's recognition stages on
 // it. Nothing when the library beside the program is an older copy that reads
-// only files. Throws LibraryUnavailable as RecognizeFile does.
+// only files. Throws LibraryUnavailable as recognizeFile does.
 std::optional<Recognition> recognizeGrayPicture(const unsigned char* pixels, int width, int height, int stride);
 
 // The message for a decoder result code below 1 ("" for unknown codes). The

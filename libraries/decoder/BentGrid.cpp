@@ -1,5 +1,7 @@
 #include "BentGrid.h"
 
+#include "Version.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -87,16 +89,6 @@ double grayAt(const Pixels& gray, QPointF p) {
     return (r0[0] * (1 - fx) + r0[1] * fx) * (1 - fy) + (r1[0] * (1 - fx) + r1[1] * fx) * fy;
 }
 
-// Centres of the alignment patterns along one axis (ISO/IEC 18004, Annex E).
-std::vector<int> alignmentPositions(int version) {
-    if (version < 2) return {};
-    const int count = version / 7 + 2;
-    const int step = version == 32 ? 26 : (version * 4 + count * 2 + 1) / (count * 2 - 2) * 2;
-    std::vector<int> out{6};
-    for (int i = count - 2; i >= 0; --i) out.push_back(17 + 4 * version - 7 - i * step);
-    return out;
-}
-
 // The modules that every symbol of the version has: 1 dark, 0 light, -1 data.
 std::vector<int8_t> functionModules(int version) {
     const int d = 17 + 4 * version;
@@ -114,7 +106,7 @@ std::vector<int8_t> functionModules(int version) {
                 const int ring = std::max(std::abs(dx), std::abs(dy));
                 set(cx + dx, cy + dy, ring != 2 && ring != 4);
             }
-    const std::vector<int> pos = alignmentPositions(version);
+    const std::vector<int> pos = qr::alignmentCentres(version);
     for (int y : pos)
         for (int x : pos) {
             if ((x == 6 && y == 6) || (x == 6 && y == d - 7) || (x == d - 7 && y == 6)) continue;
@@ -220,56 +212,72 @@ double otsu(const std::vector<double>& values) {
     return threshold;
 }
 
-} // namespace
+// One module step along each axis near a point, as the map puts it.
+std::pair<QPointF, QPointF> moduleSteps(const Projective& map, double u, double v) {
+    const QPointF p = map(u, v);
+    return std::pair{map(u + 1, v) - p, map(u, v + 1) - p};
+}
 
-std::vector<uint8_t> bentModules(const QImage& picture, const Corners& corners, int version) {
-    if (version < 1 || version > 40 || picture.format() != QImage::Format_Grayscale8) return {};
-    const Pixels gray(picture);
-    const int d = 17 + 4 * version;
-    const double side = std::min(std::hypot(corners[1].x() - corners[0].x(), corners[1].y() - corners[0].y()),
-                                 std::hypot(corners[3].x() - corners[0].x(), corners[3].y() - corners[0].y()));
-    const double module = side / d;
-    if (module < 1.5) return {};
-    const std::array<QPointF, 4> square{QPointF(0, 0), QPointF(d, 0), QPointF(d, d), QPointF(0, d)};
-    const Projective straight = Projective::between(square, {corners[0], corners[1], corners[2], corners[3]});
-    // One module step along each axis near a point, as the map puts it.
-    auto steps = [](const Projective& map, double u, double v) {
-        const QPointF p = map(u, v);
-        return std::pair{map(u + 1, v) - p, map(u, v + 1) - p};
-    };
+// The finder patterns' centres in module coordinates of a d x d symbol.
+std::array<QPointF, 3> finderCentres(int d) {
+    return {QPointF(3.5, 3.5), QPointF(d - 3.5, 3.5), QPointF(3.5, d - 3.5)};
+}
 
-    // The finder patterns, found again near where the corners put them.
+// The finder patterns, found again near where the corners' map puts them.
+std::array<QPointF, 3> foundFinders(const Pixels& gray, const Projective& straight,
+                                    const std::array<QPointF, 3>& finderModules, double module) {
     const std::vector<int> finderRings{1, 1, 0, 1, 0};
     std::array<QPointF, 3> finders;
-    const std::array<QPointF, 3> finderModules{QPointF(3.5, 3.5), QPointF(d - 3.5, 3.5), QPointF(3.5, d - 3.5)};
     for (size_t k = 0; k < 3; ++k) {
-        const auto [ex, ey] = steps(straight, finderModules[k].x(), finderModules[k].y());
+        const auto [ex, ey] = moduleSteps(straight, finderModules[k].x(), finderModules[k].y());
         const QPointF guess = straight(finderModules[k].x(), finderModules[k].y());
         finders[k] = findPattern(gray, guess, ex, ey, finderRings, 2 * module).value_or(guess);
     }
-    // The map through the three finder centres and the corner without one.
-    const Projective fitted = Projective::between({finderModules[0], finderModules[1], QPointF(d, d), finderModules[2]},
-                                                  {finders[0], finders[1], corners[2], finders[2]});
+    return finders;
+}
 
-    // Anchors: the finder centres, and the alignment pattern centres each found
-    // near where its found neighbours put it. Between them, one map per region.
-    std::vector<double> anchorUs;
-    const std::vector<int> pos = alignmentPositions(version);
+// Anchors at module coordinates us x us with their places in the picture;
+// between them, one projective map per region.
+struct Anchors {
+    std::vector<double> us;
+    std::vector<QPointF> at; // row by row
+    size_t n() const { return us.size(); }
+    QPointF operator()(double u, double v) const {
+        const size_t na = n();
+        size_t i = 0, j = 0;
+        while (i + 2 < na && u >= us[i + 1]) ++i;
+        while (j + 2 < na && v >= us[j + 1]) ++j;
+        const std::array<QPointF, 4> from{QPointF(us[i], us[j]), QPointF(us[i + 1], us[j]),
+                                          QPointF(us[i + 1], us[j + 1]), QPointF(us[i], us[j + 1])};
+        const std::array<QPointF, 4> to{at[j * na + i], at[j * na + i + 1], at[(j + 1) * na + i + 1],
+                                        at[(j + 1) * na + i]};
+        return Projective::between(from, to)(u, v);
+    }
+};
+
+// The anchors: the finder centres, and the alignment pattern centres each
+// found near where its found neighbours put it.
+Anchors placedAnchors(const Pixels& gray, const Projective& fitted, const std::array<QPointF, 3>& finders,
+                      const std::array<QPointF, 3>& finderModules, int version, double module) {
+    const int d = 17 + 4 * version;
+    Anchors anchors;
+    std::vector<double>& anchorUs = anchors.us;
+    const std::vector<int> pos = qr::alignmentCentres(version);
     if (pos.empty())
         anchorUs = {3.5, d - 3.5};
     else
         for (int p : pos) anchorUs.push_back(p + 0.5);
     const size_t na = anchorUs.size();
-    std::vector<QPointF> anchors(na * na);
+    anchors.at.assign(na * na, QPointF());
     std::vector<bool> placed(na * na, false);
-    auto displacement = [&](size_t i, size_t j) { return anchors[j * na + i] - fitted(anchorUs[i], anchorUs[j]); };
+    auto displacement = [&](size_t i, size_t j) { return anchors.at[j * na + i] - fitted(anchorUs[i], anchorUs[j]); };
     const std::vector<int> alignmentRings{1, 0, 1};
     for (size_t s = 0; s <= 2 * (na - 1); ++s)
         for (size_t j = 0; j < na; ++j) {
             if (s < j || s - j >= na) continue;
             const size_t i = s - j;
             const double u = anchorUs[i], v = anchorUs[j];
-            QPointF& a = anchors[j * na + i];
+            QPointF& a = anchors.at[j * na + i];
             const bool finderCorner = (i == 0 && j == 0) || (i == na - 1 && j == 0) || (i == 0 && j == na - 1);
             if (finderCorner) {
                 // The finder's own displacement carried to the nearby anchor.
@@ -289,53 +297,110 @@ std::vector<uint8_t> bentModules(const QImage& picture, const Corners& corners, 
             a = guess;
             placed[j * na + i] = true;
             if (version < 2) continue; // the corner without a finder pattern: as predicted
-            const auto [ex, ey] = steps(fitted, u, v);
+            const auto [ex, ey] = moduleSteps(fitted, u, v);
             if (const std::optional<QPointF> f = findPattern(gray, guess, ex, ey, alignmentRings, 1.5 * module)) a = *f;
         }
-    auto piecewise = [&](double u, double v) {
-        size_t i = 0, j = 0;
-        while (i + 2 < na && u >= anchorUs[i + 1]) ++i;
-        while (j + 2 < na && v >= anchorUs[j + 1]) ++j;
-        const std::array<QPointF, 4> from{QPointF(anchorUs[i], anchorUs[j]), QPointF(anchorUs[i + 1], anchorUs[j]),
-                                          QPointF(anchorUs[i + 1], anchorUs[j + 1]), QPointF(anchorUs[i], anchorUs[j + 1])};
-        const std::array<QPointF, 4> to{anchors[j * na + i], anchors[j * na + i + 1], anchors[(j + 1) * na + i + 1],
-                                        anchors[(j + 1) * na + i]};
-        return Projective::between(from, to)(u, v);
-    };
+    return anchors;
+}
 
-    // The timing patterns, sampled on the piecewise map, alternate as they
-    // should when the version is right; with a wrong one they soon fall out of
-    // step, and the costly refinement below is left out.
-    {
-        std::vector<double> timing;
-        for (int i = 8; i < d - 8; ++i) {
-            timing.push_back(grayAt(gray, piecewise(i + 0.5, 6.5)));
-            timing.push_back(grayAt(gray, piecewise(6.5, i + 0.5)));
-        }
-        const double t = otsu(timing);
-        int right = 0;
-        for (size_t k = 0; k < timing.size(); ++k) right += (timing[k] < t) == ((8 + static_cast<int>(k / 2)) % 2 == 0);
-        if (right < 0.6 * double(timing.size())) return {};
+// The timing patterns, sampled on the anchors' map, alternate as they should
+// when the version is right; with a wrong one they soon fall out of step, and
+// the costly refinement is left out.
+bool timingAlternates(const Pixels& gray, const Anchors& anchors, int d) {
+    std::vector<double> timing;
+    for (int i = 8; i < d - 8; ++i) {
+        timing.push_back(grayAt(gray, anchors(i + 0.5, 6.5)));
+        timing.push_back(grayAt(gray, anchors(6.5, i + 0.5)));
     }
-    const std::vector<int8_t> known = functionModules(version);
-    std::vector<double> values(static_cast<size_t>(d * d));
-    std::vector<uint8_t> modules(values.size());
+    const double t = otsu(timing);
+    int right = 0;
+    for (size_t k = 0; k < timing.size(); ++k) right += (timing[k] < t) == ((8 + static_cast<int>(k / 2)) % 2 == 0);
+    return right >= 0.6 * double(timing.size());
+}
+
+// The modules of a d x d symbol sampled at their centres through a mesh: the
+// gray values, dark (1) or light (0) by Otsu's threshold over them, and that
+// threshold.
+struct SampledModules {
+    explicit SampledModules(int d) : values(static_cast<size_t>(d * d)), modules(values.size()) {}
+    std::vector<double> values;
+    std::vector<uint8_t> modules;
     double threshold = 128;
-    Mesh mesh;
-    auto sample = [&] {
+
+    void sample(const Pixels& gray, const Mesh& mesh, int d) {
         for (int r = 0; r < d; ++r)
-            for (int c = 0; c < d; ++c) values[static_cast<size_t>(r * d + c)] = std::max(0.0, grayAt(gray, mesh(c + 0.5, r + 0.5)));
+            for (int c = 0; c < d; ++c)
+                values[static_cast<size_t>(r * d + c)] = std::max(0.0, grayAt(gray, mesh(c + 0.5, r + 0.5)));
         threshold = otsu(values);
         for (size_t k = 0; k < values.size(); ++k) modules[k] = values[k] < threshold ? 1 : 0;
-    };
+    }
+};
 
-    // Meshes ever finer, each started on the one before (the first on the
-    // piecewise map). Each mesh point in turn moves to where the modules
-    // around it, as sampled and as every symbol has them, agree best with the
-    // picture; the quiet zone around the symbol counts as light, and the
-    // modules every symbol has count more than the sampled ones.
-    // The finest cells are about four modules wide, and no more than 16 a
-    // side (larger symbols have alignment patterns to hold them in between).
+// Where mesh point (i, j) agrees best with the picture, within `reach` of
+// where it is, tried every `step`: the modules around it, as sampled and as
+// every symbol has them (`known`), the quiet zone around the symbol counting
+// as light, and the modules every symbol has counting more than the sampled
+// ones.
+QPointF bestMeshPoint(const Pixels& gray, const Mesh& mesh, size_t i, size_t j, const std::vector<int8_t>& known,
+                      const SampledModules& sampled, int d, double reach, double step) {
+    const double u0 = i ? mesh.us[i - 1] : -1.0, u1 = i + 1 < mesh.n() ? mesh.us[i + 1] : d + 1.0;
+    const double v0 = j ? mesh.us[j - 1] : -1.0, v1 = j + 1 < mesh.n() ? mesh.us[j + 1] : d + 1.0;
+    // Each module near the point as the rest of the mesh puts it plus the
+    // point's share, and its weight: + light, - dark.
+    struct Near {
+        QPointF fixed;
+        double share, weight;
+    };
+    std::vector<Near> near;
+    const QPointF origin = mesh.node(i, j);
+    // Every few modules only where the cells are large: a few hundred modules
+    // place a point well enough.
+    const int stride = std::max(1, static_cast<int>(std::ceil((u1 - u0) / 24)));
+    for (int r = static_cast<int>(std::floor(v0)); r < v1; r += stride)
+        for (int c = static_cast<int>(std::floor(u0)); c < u1; c += stride) {
+            if (c < -1 || r < -1 || c > d || r > d) continue;
+            double weight = 2; // the quiet zone
+            if (c >= 0 && r >= 0 && c < d && r < d) {
+                const size_t k = static_cast<size_t>(r * d + c);
+                weight = known[k] >= 0 ? (known[k] ? -2.0 : 2.0) : (sampled.modules[k] ? -1.0 : 1.0);
+            }
+            const double u = c + 0.5, v = r + 0.5;
+            const size_t ci = mesh.cell(u), cj = mesh.cell(v);
+            if ((ci != i && ci + 1 != i) || (cj != j && cj + 1 != j)) continue;
+            const double fu = (u - mesh.us[ci]) / (mesh.us[ci + 1] - mesh.us[ci]);
+            const double fv = (v - mesh.us[cj]) / (mesh.us[cj + 1] - mesh.us[cj]);
+            const double share = (ci == i ? 1 - fu : fu) * (cj == j ? 1 - fv : fv);
+            near.push_back({mesh(u, v) - origin * share, share, weight});
+        }
+    double bestScore = -1e18;
+    QPointF best = origin;
+    for (double dy = -reach; dy <= reach + 1e-9; dy += step)
+        for (double dx = -reach; dx <= reach + 1e-9; dx += step) {
+            const QPointF at = origin + QPointF(dx, dy);
+            double score = 0;
+            for (const Near& n : near) {
+                const double g = grayAt(gray, n.fixed + at * n.share);
+                if (g >= 0) score += n.weight * (g - sampled.threshold);
+            }
+            score -= 1e-3 * (dx * dx + dy * dy); // ties: stay put
+            if (score > bestScore) {
+                bestScore = score;
+                best = at;
+            }
+        }
+    return best;
+}
+
+// The modules sampled through meshes ever finer, each started on the one
+// before (the first on the anchors' map), each mesh point in turn moved to
+// its best place (bestMeshPoint). The finest cells are about four modules
+// wide, and no more than 16 a side (larger symbols have alignment patterns to
+// hold them in between).
+std::vector<uint8_t> meshModules(const Pixels& gray, const Anchors& anchors, int version, double module) {
+    const int d = 17 + 4 * version;
+    const std::vector<int8_t> known = functionModules(version);
+    SampledModules sampled(d);
+    Mesh mesh;
     const int finest = std::clamp(static_cast<int>(std::lround(d / 4.0)), 2, 16);
     std::vector<int> levels;
     for (int cells = finest; cells >= 2; cells /= 2) levels.insert(levels.begin(), cells);
@@ -345,64 +410,40 @@ std::vector<uint8_t> bentModules(const QImage& picture, const Corners& corners, 
         for (int k = 0; k <= cells; ++k) next.us.push_back(double(d) * k / cells);
         for (size_t j = 0; j < next.n(); ++j)
             for (size_t i = 0; i < next.n(); ++i)
-                next.at.push_back(level == 0 ? piecewise(next.us[i], next.us[j]) : mesh(next.us[i], next.us[j]));
+                next.at.push_back(level == 0 ? anchors(next.us[i], next.us[j]) : mesh(next.us[i], next.us[j]));
         mesh = std::move(next);
-        sample();
+        sampled.sample(gray, mesh, d);
         const double reach = std::max(1.0, module * (level == 0 ? 1.0 : 0.5)), step = std::max(0.5, module / 4);
         for (int pass = 0; pass < 2; ++pass) {
             for (size_t j = 0; j < mesh.n(); ++j)
-                for (size_t i = 0; i < mesh.n(); ++i) {
-                    const double u0 = i ? mesh.us[i - 1] : -1.0, u1 = i + 1 < mesh.n() ? mesh.us[i + 1] : d + 1.0;
-                    const double v0 = j ? mesh.us[j - 1] : -1.0, v1 = j + 1 < mesh.n() ? mesh.us[j + 1] : d + 1.0;
-                    // Each module near the point as the rest of the mesh puts it
-                    // plus the point's share, and its weight: + light, - dark.
-                    struct Near {
-                        QPointF fixed;
-                        double share, weight;
-                    };
-                    std::vector<Near> near;
-                    const QPointF origin = mesh.node(i, j);
-                    // Every few modules only where the cells are large: a few
-                    // hundred modules place a point well enough.
-                    const int stride = std::max(1, static_cast<int>(std::ceil((u1 - u0) / 24)));
-                    for (int r = static_cast<int>(std::floor(v0)); r < v1; r += stride)
-                        for (int c = static_cast<int>(std::floor(u0)); c < u1; c += stride) {
-                            if (c < -1 || r < -1 || c > d || r > d) continue;
-                            double weight = 2; // the quiet zone
-                            if (c >= 0 && r >= 0 && c < d && r < d) {
-                                const size_t k = static_cast<size_t>(r * d + c);
-                                weight = known[k] >= 0 ? (known[k] ? -2.0 : 2.0) : (modules[k] ? -1.0 : 1.0);
-                            }
-                            const double u = c + 0.5, v = r + 0.5;
-                            const size_t ci = mesh.cell(u), cj = mesh.cell(v);
-                            if ((ci != i && ci + 1 != i) || (cj != j && cj + 1 != j)) continue;
-                            const double fu = (u - mesh.us[ci]) / (mesh.us[ci + 1] - mesh.us[ci]);
-                            const double fv = (v - mesh.us[cj]) / (mesh.us[cj + 1] - mesh.us[cj]);
-                            const double share = (ci == i ? 1 - fu : fu) * (cj == j ? 1 - fv : fv);
-                            near.push_back({mesh(u, v) - origin * share, share, weight});
-                        }
-                    double bestScore = -1e18;
-                    QPointF best = origin;
-                    for (double dy = -reach; dy <= reach + 1e-9; dy += step)
-                        for (double dx = -reach; dx <= reach + 1e-9; dx += step) {
-                            const QPointF at = origin + QPointF(dx, dy);
-                            double score = 0;
-                            for (const Near& n : near) {
-                                const double g = grayAt(gray, n.fixed + at * n.share);
-                                if (g >= 0) score += n.weight * (g - threshold);
-                            }
-                            score -= 1e-3 * (dx * dx + dy * dy); // ties: stay put
-                            if (score > bestScore) {
-                                bestScore = score;
-                                best = at;
-                            }
-                        }
-                    mesh.node(i, j) = best;
-                }
-            sample();
+                for (size_t i = 0; i < mesh.n(); ++i)
+                    mesh.node(i, j) = bestMeshPoint(gray, mesh, i, j, known, sampled, d, reach, step);
+            sampled.sample(gray, mesh, d);
         }
     }
-    return modules;
+    return std::move(sampled.modules);
+}
+
+} // namespace
+
+std::vector<uint8_t> bentModules(const QImage& picture, const Corners& corners, int version) {
+    if (version < 1 || version > 40 || picture.format() != QImage::Format_Grayscale8) return {};
+    const Pixels gray(picture);
+    const int d = 17 + 4 * version;
+    const double side = std::min(std::hypot(corners[1].x() - corners[0].x(), corners[1].y() - corners[0].y()),
+                                 std::hypot(corners[3].x() - corners[0].x(), corners[3].y() - corners[0].y()));
+    const double module = side / d;
+    if (module < 1.5) return {};
+    const std::array<QPointF, 4> square{QPointF(0, 0), QPointF(d, 0), QPointF(d, d), QPointF(0, d)};
+    const Projective straight = Projective::between(square, {corners[0], corners[1], corners[2], corners[3]});
+    const std::array<QPointF, 3> finderModules = finderCentres(d);
+    const std::array<QPointF, 3> finders = foundFinders(gray, straight, finderModules, module);
+    // The map through the three finder centres and the corner without one.
+    const Projective fitted = Projective::between({finderModules[0], finderModules[1], QPointF(d, d), finderModules[2]},
+                                                  {finders[0], finders[1], corners[2], finders[2]});
+    const Anchors anchors = placedAnchors(gray, fitted, finders, finderModules, version, module);
+    if (!timingAlternates(gray, anchors, d)) return {};
+    return meshModules(gray, anchors, version, module);
 }
 
 } // namespace decoder

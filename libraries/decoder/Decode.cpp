@@ -368,31 +368,35 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // Copies made when a stage first needs them (most pictures never get past
     // the first stage), then shared.
     std::optional<View> smallView, invertedSmall, mirroredSmall, normalised;
-    auto sm = [&]() -> const View& {
+    auto cappedCopy = [&]() -> const View& {
         if (!smallView) smallView = cappedView(gray);
         return *smallView;
     };
-    auto shortSide = [&] { return std::min(sm().image.width(), sm().image.height()); };
-    auto inv = [&]() -> const View& {
-        if (!invertedSmall) invertedSmall = invertedView(sm());
+    auto shortSide = [&] { return std::min(cappedCopy().image.width(), cappedCopy().image.height()); };
+    auto invertedCopy = [&]() -> const View& {
+        if (!invertedSmall) invertedSmall = invertedView(cappedCopy());
         return *invertedSmall;
     };
-    auto mir = [&]() -> const View& {
-        if (!mirroredSmall) mirroredSmall = mirroredView(sm());
+    auto mirroredCopy = [&]() -> const View& {
+        if (!mirroredSmall) mirroredSmall = mirroredView(cappedCopy());
         return *mirroredSmall;
     };
-    auto lcn = [&]() -> const View& {
-        if (!normalised) normalised = View{contrastNormalised(sm().image, std::max(4, shortSide() / 24)), sm().scale, false};
+    auto contrastNormalisedCopy = [&]() -> const View& {
+        if (!normalised)
+            normalised = View{contrastNormalised(cappedCopy().image, std::max(4, shortSide() / 24)), cappedCopy().scale,
+                              false};
         return *normalised;
     };
-    auto zx = [](const View& v, Binarizer b = Binarizer::LocalAverage) { return mappedBack(readZXing(v.image, b), v); };
-    auto zb = [](const View& v) { return mappedBack(readZbar(v.image), v); };
+    auto readWithZXing = [](const View& v, Binarizer b = Binarizer::LocalAverage) {
+        return mappedBack(readZXing(v.image, b), v);
+    };
+    auto readWithZbar = [](const View& v) { return mappedBack(readZbar(v.image), v); };
     // A low-pass of the capped copy: screens' pixel grids and moire fade out.
     auto lowPass = [&](int k) {
-        return zx(View{averagedDown(sm().image, k), sm().scale * k, false});
+        return readWithZXing(View{averagedDown(cappedCopy().image, k), cappedCopy().scale * k, false});
     };
     auto upscaled = [&](double f) {
-        return zx(View{scaled(sm().image, f), sm().scale / f, false});
+        return readWithZXing(View{scaled(cappedCopy().image, f), cappedCopy().scale / f, false});
     };
 
     // After ZXing-C++ on the picture as it is, the stages run in the order of
@@ -409,26 +413,29 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // ZXing alone costs). Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
-    auto blurred = [&](int r) { return zx(View{boxBlurred(sm().image, r), sm().scale, false}); };
+    auto blurred = [&](int r) {
+        return readWithZXing(View{boxBlurred(cappedCopy().image, r), cappedCopy().scale, false});
+    };
     const std::vector<std::pair<const char*, std::function<std::vector<Found>()>>> stages = {
-        {"zxing", [&] { return zx(full); }},
+        {"zxing", [&] { return readWithZXing(full); }},
         {"zxing-lowpass-3", [&] { return lowPass(3); }},
         {"zxing-blur-1", [&] { return blurred(1); }},
-        {"zxing-inverted", [&] { return zx(inv()); }},
-        {"zxing-mirrored", [&] { return zx(mir()); }},
-        {"zxing-mirrored-inverted", [&] { return zx(invertedView(mir())); }},
-        {"zxing-global", [&] { return zx(sm(), Binarizer::GlobalHistogram); }},
+        {"zxing-inverted", [&] { return readWithZXing(invertedCopy()); }},
+        {"zxing-mirrored", [&] { return readWithZXing(mirroredCopy()); }},
+        {"zxing-mirrored-inverted", [&] { return readWithZXing(invertedView(mirroredCopy())); }},
+        {"zxing-global", [&] { return readWithZXing(cappedCopy(), Binarizer::GlobalHistogram); }},
         {"zxing-blur-2", [&] { return blurred(2); }},
-        {"zbar", [&] { return zb(sm()); }},
-        {"zxing-lcn", [&] { return zx(lcn()); }},
+        {"zbar", [&] { return readWithZbar(cappedCopy()); }},
+        {"zxing-lcn", [&] { return readWithZXing(contrastNormalisedCopy()); }},
         {"zxing-up-2", [&] { return shortSide() < 600 ? upscaled(2.0) : std::vector<Found>{}; }},
         {"model-1", [&] {
              // Modules of a small picture enlarged to several pixels, so that
              // the grid can be sampled.
              const int k = shortSide() < 200 ? 4 : 1;
-             const View v = k == 1 ? sm()
-                                   : View{sm().image.scaled(sm().image.width() * k, sm().image.height() * k),
-                                          sm().scale / k, false};
+             const View& capped = cappedCopy();
+             const View v = k == 1 ? capped
+                                   : View{capped.image.scaled(capped.image.width() * k, capped.image.height() * k),
+                                          capped.scale / k, false};
              // ZXing places a pure symbol only when it stands upright: the
              // picture turned a quarter at a time, for labels scanned sideways.
              for (int degrees : {0, 90, 180, 270}) {
@@ -442,8 +449,8 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
              }
              return std::vector<Found>{};
          }},
-        {"bent", [&] { return mappedBack(readBentSymbols(sm().image), sm()); }},
-        {"perspective", [&] { return mappedBack(readSteepSymbols(sm().image), sm()); }},
+        {"bent", [&] { return mappedBack(readBentSymbols(cappedCopy().image), cappedCopy()); }},
+        {"perspective", [&] { return mappedBack(readSteepSymbols(cappedCopy().image), cappedCopy()); }},
     };
     const char* winner = "none";
     std::vector<Found> first;

@@ -1,5 +1,8 @@
 #include "Model1.h"
 
+#include "BchCodes.h"
+#include "DataMasks.h"
+#include "ReedSolomon.h"
 #include "SymbolText.h"
 
 #include <array>
@@ -9,109 +12,6 @@
 namespace decoder {
 
 namespace {
-
-// ---- Reed-Solomon over GF(256), primitive 0x11D, generator roots a^0 .. a^(n-1) ----
-
-struct Field {
-    std::array<int, 512> exp{};
-    std::array<int, 256> log{};
-    Field() {
-        int x = 1;
-        for (int i = 0; i < 255; ++i) {
-            exp[static_cast<size_t>(i)] = x;
-            log[static_cast<size_t>(x)] = i;
-            x <<= 1;
-            if (x & 0x100) x ^= 0x11D;
-        }
-        for (size_t i = 255; i < exp.size(); ++i) exp[i] = exp[i - 255];
-    }
-    int mul(int a, int b) const {
-        return a && b ? exp[static_cast<size_t>(log[static_cast<size_t>(a)] + log[static_cast<size_t>(b)])] : 0;
-    }
-    int div(int a, int b) const {
-        return a ? exp[static_cast<size_t>(log[static_cast<size_t>(a)] + 255 - log[static_cast<size_t>(b)])] : 0;
-    }
-    int pow(int i) const { return exp[static_cast<size_t>(((i % 255) + 255) % 255)]; }
-};
-
-const Field& field() {
-    static const Field f;
-    return f;
-}
-
-// Corrects `block` (data then check codewords) in place: Berlekamp-Massey for
-// the error locator, Chien search for the positions, Forney for the values.
-// False when there are more than maxErrors errors or they cannot be located.
-bool correctBlock(std::vector<int>& block, int checks, int maxErrors) {
-    const Field& gf = field();
-    const int n = static_cast<int>(block.size());
-    // Syndromes S_i = r(a^i); r's coefficient of x^(n-1-k) is block[k].
-    auto syndromes = [&] {
-        std::vector<int> s(static_cast<size_t>(checks));
-        bool zero = true;
-        for (int i = 0; i < checks; ++i) {
-            int v = 0;
-            for (int c : block) v = gf.mul(v, gf.pow(i)) ^ c;
-            s[static_cast<size_t>(i)] = v;
-            zero = zero && v == 0;
-        }
-        return std::make_pair(s, zero);
-    };
-    const auto [s, clean] = syndromes();
-    if (clean) return true;
-
-    // Locator Lambda(x), lowest degree first.
-    std::vector<int> lambda{1}, prev{1};
-    int length = 0, shift = 1, prevDiscrepancy = 1;
-    for (int k = 0; k < checks; ++k) {
-        int d = s[static_cast<size_t>(k)];
-        for (int i = 1; i <= length && i < static_cast<int>(lambda.size()); ++i)
-            d ^= gf.mul(lambda[static_cast<size_t>(i)], s[static_cast<size_t>(k - i)]);
-        if (d == 0) {
-            ++shift;
-            continue;
-        }
-        std::vector<int> next = lambda;
-        const int factor = gf.div(d, prevDiscrepancy);
-        if (next.size() < prev.size() + static_cast<size_t>(shift)) next.resize(prev.size() + static_cast<size_t>(shift), 0);
-        for (size_t i = 0; i < prev.size(); ++i) next[i + static_cast<size_t>(shift)] ^= gf.mul(factor, prev[i]);
-        if (2 * length <= k) {
-            prev = lambda;
-            length = k + 1 - length;
-            prevDiscrepancy = d;
-            shift = 1;
-        } else {
-            ++shift;
-        }
-        lambda = std::move(next);
-    }
-    while (lambda.size() > 1 && lambda.back() == 0) lambda.pop_back();
-    const int errors = static_cast<int>(lambda.size()) - 1;
-    if (errors != length || errors > maxErrors) return false;
-
-    // Omega(x) = S(x) Lambda(x) mod x^checks.
-    std::vector<int> omega(static_cast<size_t>(checks), 0);
-    for (int i = 0; i < checks; ++i)
-        for (int j = 0; j <= i && j <= errors; ++j)
-            omega[static_cast<size_t>(i)] ^= gf.mul(lambda[static_cast<size_t>(j)], s[static_cast<size_t>(i - j)]);
-
-    int found = 0;
-    for (int power = 0; power < n; ++power) { // error at x^power, X = a^power
-        const int inverse = gf.pow(-power);
-        int value = 0, derivative = 0, omegaValue = 0;
-        for (int i = errors; i >= 0; --i) value = gf.mul(value, inverse) ^ lambda[static_cast<size_t>(i)];
-        if (value != 0) continue;
-        // Lambda'(x): the odd terms, one power lower.
-        for (int i = errors; i >= 1; --i)
-            derivative = gf.mul(derivative, inverse) ^ (i % 2 ? lambda[static_cast<size_t>(i)] : 0);
-        for (int i = checks - 1; i >= 0; --i) omegaValue = gf.mul(omegaValue, inverse) ^ omega[static_cast<size_t>(i)];
-        if (derivative == 0) return false;
-        const int magnitude = gf.mul(gf.pow(power), gf.div(omegaValue, derivative));
-        block[static_cast<size_t>(n - 1 - power)] ^= magnitude;
-        ++found;
-    }
-    return found == errors && syndromes().second;
-}
 
 // ---- Model 1 tables (ISO/IEC 18004:2000, M.4.2 Table M.2 and M.5 Table M.4) ----
 
@@ -146,15 +46,12 @@ int maxErrors(int checks) {
     return (checks - kept) / 2;
 }
 
-// The Model 1 format codeword (BCH(15,5) as in 7.9.1, mask 0x2825) nearest to
-// the bits read, within 3 bits; -1 when none is.
+// The Model 1 format codeword (the BCH(15,5) code of Model 2, masked with
+// kModel1FormatMask) nearest to the bits read, within 3 bits; -1 when none is.
 int formatData(int bits) {
     int best = -1, bestDistance = 4;
     for (int data = 0; data < 32; ++data) {
-        int rem = data << 10;
-        for (int bit = 14; bit >= 10; --bit)
-            if (rem & (1 << bit)) rem ^= 0x537 << (bit - 10);
-        const int word = ((data << 10) | rem) ^ 0x2825;
+        const int word = qr::formatCodeword(data) ^ qr::kFormatMask ^ qr::kModel1FormatMask;
         const int distance = std::popcount(static_cast<unsigned>(bits ^ word));
         if (distance < bestDistance) {
             bestDistance = distance;
@@ -162,20 +59,6 @@ int formatData(int bits) {
         }
     }
     return best;
-}
-
-// Data mask conditions (the same eight as Model 2, 7.8.2 Table 10); i row, j column.
-bool masked(int mask, int i, int j) {
-    switch (mask) {
-    case 0: return (i + j) % 2 == 0;
-    case 1: return i % 2 == 0;
-    case 2: return j % 3 == 0;
-    case 3: return (i + j) % 3 == 0;
-    case 4: return (i / 2 + j / 3) % 2 == 0;
-    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-    }
 }
 
 // The codewords in the order Model 1 places them (Annex M): from the right edge
@@ -190,7 +73,7 @@ std::vector<int> placedCodewords(const std::vector<uint8_t>& modules, int d, int
         int v = 0;
         for (int b = 0; b < 8; ++b) {
             const int x = right - b % width, y = bottom - b / width;
-            v = (v << 1) | ((modules[static_cast<size_t>(y * d + x)] != 0) != masked(mask, y, x));
+            v = (v << 1) | ((modules[static_cast<size_t>(y * d + x)] != 0) != (qr::dataMaskBit(mask, x, y) == 1));
         }
         words.push_back(v);
     };
@@ -376,7 +259,7 @@ std::optional<Model1Text> readModel1(const std::vector<uint8_t>& modules, int d)
         for (int k = 0; k < b.checks; ++k) block.push_back(words[next++]);
     std::vector<int> data;
     for (auto& block : blocks) {
-        if (!correctBlock(block, b.checks, maxErrors(b.checks))) return std::nullopt;
+        if (!qr::correctErrors(block, b.checks, maxErrors(b.checks))) return std::nullopt;
         data.insert(data.end(), block.begin(), block.begin() + b.data);
     }
     std::optional<std::string> text = parseStream(data, version);

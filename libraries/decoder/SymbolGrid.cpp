@@ -1,5 +1,7 @@
 #include "SymbolGrid.h"
 
+#include "BchCodes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -83,18 +85,6 @@ double timingScore(const Grid& grid, int d, int* threshold) {
     return double(right) / double(values.size());
 }
 
-// The 32 format codewords (BCH(15,5), 7.9.1) with their mask applied.
-std::array<int, 32> formatCodewords() {
-    std::array<int, 32> words{};
-    for (int data = 0; data < 32; ++data) {
-        int rem = data << 10;
-        for (int bit = 14; bit >= 10; --bit)
-            if (rem & (1 << bit)) rem ^= 0x537 << (bit - 10);
-        words[static_cast<size_t>(data)] = ((data << 10) | rem) ^ 0x5412;
-    }
-    return words;
-}
-
 } // namespace
 
 int versionFromGrid(const QImage& gray, const Corners& corners) {
@@ -150,12 +140,11 @@ int levelFromGrid(const QImage& gray, const Corners& corners, int version) {
     for (int y = 5; y >= 0; --y) first.emplace_back(8, y);
     for (int y = d - 1; y >= d - 7; --y) second.emplace_back(8, y);
     for (int x = d - 8; x < d; ++x) second.emplace_back(x, 8);
-    static const std::array<int, 32> words = formatCodewords();
     int bestData = -1, bestDistance = 4; // up to 3 wrong bits are corrected
     for (int bits : {read(first), read(second)}) {
         if (bits < 0) continue;
         for (int data = 0; data < 32; ++data) {
-            const int distance = std::popcount(static_cast<unsigned>(bits ^ words[static_cast<size_t>(data)]));
+            const int distance = std::popcount(static_cast<unsigned>(bits ^ qr::formatCodeword(data)));
             if (distance < bestDistance) {
                 bestDistance = distance;
                 bestData = data;

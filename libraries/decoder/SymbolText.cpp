@@ -1,6 +1,7 @@
 #include "SymbolText.h"
 
 #include "Gb18030.h"
+#include "Utf8.h"
 #include "Version.h"
 
 #include <ZXing/Result.h>
@@ -11,26 +12,6 @@
 namespace decoder {
 
 namespace {
-
-bool validUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<uint8_t>(s[i]);
-        const size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        uint32_t cp = len == 1 ? c : c & (0x7Fu >> len);
-        for (size_t k = 1; k < len; ++k) {
-            const auto b = static_cast<uint8_t>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 bool isAsciiLetter(uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
@@ -122,7 +103,7 @@ bool readsAsChinese(std::string_view bytes) {
 }
 
 std::optional<std::string> unmarkedText(std::string_view bytes) {
-    if (validUtf8(bytes)) return std::string(bytes);
+    if (utf8::isValid(bytes)) return std::string(bytes);
     if (!readsAsChinese(bytes)) return std::nullopt;
     return gb18030::toUtf8(bytes);
 }
@@ -186,7 +167,7 @@ std::string zxingText(const ZXing::Result& result) {
     // kanji segments when the byte pairs happen to be Shift_JIS codes.
     const ZXing::ByteArray& bytes = result.bytes();
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (validUtf8(view)) return std::string(view);
+    if (utf8::isValid(view)) return std::string(view);
     // ZXing-C++ 1.4 hands out the corrected data codewords only through a
     // deprecated call; their count and the level give the version, which the
     // segments' count fields need.

@@ -82,7 +82,7 @@ TEST_F(ClipboardTest, CopyPutsWhatTheCanvasShowsAndTheText) {
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), window->canvas().convertToFormat(QImage::Format_RGB32));
     const QString file = run.file("copied.png");
     ASSERT_TRUE(writeAll(file, png));
-    EXPECT_EQ(RecognizeFile(file), "复制 COPY\t1");
+    EXPECT_EQ(recognizeFile(file).text, "复制 COPY\t1");
     EXPECT_EQ(QString::fromUtf8(xclipRead("UTF8_STRING")), "复制 COPY\t1");
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }

@@ -34,7 +34,7 @@ protected:
     QString canvasText() {
         const QString path = run.file("canvas-check.png");
         window->canvas().save(path, "png");
-        return RecognizeFile(path);
+        return recognizeFile(path).text;
     }
     QString logoFile(QColor colour = Qt::red, QSize size = {64, 64}) {
         QImage logo(size, QImage::Format_RGB32);

@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, LogoSquareAndPreview) {
     EXPECT_EQ(window->statusText(), ""); // nothing blamed on the logo
     dialogs.answer(run.file("after-slider.png"));
     click("按钮4");
-    EXPECT_EQ(RecognizeFile(run.file("after-slider.png")), "HELLO WORLD"); // what the canvas shows is saved
+    EXPECT_EQ(recognizeFile(run.file("after-slider.png")).text, "HELLO WORLD"); // what the canvas shows is saved
 
     // With the logo off, the slider changes the setting and nothing else.
     click("选择框1");
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, AutomaticSaveNamesAndNeverReplaces) {
         EXPECT_EQ(reader.format(), "jpeg");
         EXPECT_EQ(reader.size(), QSize(400, 400));
     }
-    EXPECT_EQ(RecognizeFile(out + "/" + saved[0]), "AUTO");
+    EXPECT_EQ(recognizeFile(out + "/" + saved[0]).text, "AUTO");
     // The menu's generation never saves.
     window->findChild<QMenuBar*>()->actions()[0]->menu()->actions()[3]->trigger();
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 12);
@@ -386,7 +386,7 @@ TEST_F(MainWindowTest, DialogSaveSizesAndFormats) {
         reader.setDecideFormatFromContent(true);
         EXPECT_EQ(reader.format(), c.format) << c.file.toStdString();
         EXPECT_EQ(reader.size(), QSize(450, 450)) << c.file.toStdString();
-        EXPECT_EQ(RecognizeFile(c.file), "SAVE ME");
+        EXPECT_EQ(recognizeFile(c.file).text, "SAVE ME");
     }
     dialogs.clear();
     click("按钮4"); // cancelled
@@ -746,7 +746,7 @@ TEST_F(MainWindowTest, KeyboardOnlyWalk) {
 
     dialogs.answer(run.file("keyboard.png"));
     QTest::keyClick(focused(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(RecognizeFile(run.file("keyboard.png")), "KEY\tBOARD");
+    EXPECT_EQ(recognizeFile(run.file("keyboard.png")).text, "KEY\tBOARD");
     dialogs.answer(run.file("keyboard.png"));
     box->setFocus();
     QTest::keyClicks(focused(), "X");

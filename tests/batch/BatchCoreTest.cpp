@@ -90,7 +90,7 @@ TEST(GenerateBatch, ParallelOutputEqualsOneAfterTheOther) {
                                                     logo.scaled(60, 60), 60);
         EXPECT_EQ(readAll(out.path() + "/" + rows[static_cast<size_t>(i)].name + ".jpg"), sequential) << i;
     }
-    EXPECT_EQ(RecognizeFile(out.path() + "/n3.jpg"), "the later n3 wins");
+    EXPECT_EQ(recognizeFile(out.path() + "/n3.jpg").text, "the later n3 wins");
     QImageReader reader(out.path() + "/n0.jpg");
     EXPECT_EQ(reader.size(), QSize(500, 500));
 }
@@ -217,9 +217,9 @@ TEST_F(BatchWindows, SavingSymbolsNeverReplacesAPictureOfTheList) {
     EXPECT_EQ(readAll(aJpg), originalAJpg);
     // a.jpg is a row: its own symbol goes to a_qr.jpg, and a.png's, whose name
     // a.jpg is a picture of the list and a_qr.jpg taken in this run, to a_qr_2.jpg.
-    EXPECT_EQ(RecognizeFile(pictures.path() + "/a_qr.jpg"), "TEXT A JPG");
-    EXPECT_EQ(RecognizeFile(pictures.path() + "/a_qr_2.jpg"), "TEXT A");
-    EXPECT_EQ(RecognizeFile(pictures.path() + "/msg.jpg"), "文件未找到！");
+    EXPECT_EQ(recognizeFile(pictures.path() + "/a_qr.jpg").text, "TEXT A JPG");
+    EXPECT_EQ(recognizeFile(pictures.path() + "/a_qr_2.jpg").text, "TEXT A");
+    EXPECT_EQ(recognizeFile(pictures.path() + "/msg.jpg").text, "文件未找到！");
     EXPECT_FALSE(QFile::exists(pictures.path() + "/junk.jpg")); // its text is a skipped message
     EXPECT_EQ(QImageReader(pictures.path() + "/msg.jpg").size(), QSize(500, 500));
 }
@@ -287,7 +287,7 @@ TEST_F(BatchWindows, GenerateWindowFlow) {
     window.generateAll();
     EXPECT_EQ(dialogs.messages(), QStringList{"生成完成：已生成 3 个文件"});
     EXPECT_EQ(filesIn(dir.path() + "/out"), (QStringList{"ro.jpg", "示例一.jpg", "示例二.jpg"}));
-    EXPECT_EQ(RecognizeFile(dir.path() + "/out/ro.jpg"), "read only");
+    EXPECT_EQ(recognizeFile(dir.path() + "/out/ro.jpg").text, "read only");
 
     dialogs.clear();
     window.generateAll(); // no folder
@@ -353,7 +353,7 @@ TEST(BatchCommands, RefusedRowsAreNamedAndTheRunGoesOn) {
     EXPECT_TRUE(err.contains("第 5 行（empty）：内容为空")) << err.toStdString();
     EXPECT_FALSE(err.contains("异常来源")) << err.toStdString();
     EXPECT_EQ(filesIn(dir.path() + "/out"), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
-    EXPECT_EQ(RecognizeFile(dir.path() + "/out/d.jpg"), "4");
+    EXPECT_EQ(recognizeFile(dir.path() + "/out/d.jpg").text, "4");
 
     // The same for the texts of recognised pictures saved as symbols.
     QDir().mkpath(dir.path() + "/pics");

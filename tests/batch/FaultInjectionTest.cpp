@@ -50,7 +50,7 @@ void expectWholePictures(const QString& folder, const std::map<QString, QByteArr
         ASSERT_TRUE(bytes.endsWith("\xFF\xD9")) << "cut short: " << name.toStdString();
         const QString row = "row " + name.chopped(4).mid(1) + " of the batch"; // r00042.jpg: "row 00042 of the batch"
         if (pictures++ % 7 == 0) {
-            EXPECT_EQ(RecognizeFile(folder + "/" + name), row) << name.toStdString();
+            EXPECT_EQ(recognizeFile(folder + "/" + name).text, row) << name.toStdString();
         }
         EXPECT_FALSE(QImageReader(folder + "/" + name).read().isNull()) << name.toStdString();
     }

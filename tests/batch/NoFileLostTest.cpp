@@ -62,7 +62,7 @@ TEST_P(SaveSymbolsNaming, EveryRowGetsItsOwnFileAndNoSourceIsReplaced) {
     EXPECT_EQ(outcome.written, static_cast<int>(c.outputs.size()));
     const QString real = QString(c.folder).startsWith("out") ? dir.path() + "/out" : src;
     for (const auto& [file, bytes] : before) EXPECT_EQ(readAll(src + "/" + file), bytes) << "source replaced: " << file.toStdString();
-    for (const auto& [file, text] : c.outputs) EXPECT_EQ(RecognizeFile(real + "/" + file), text) << file.toStdString();
+    for (const auto& [file, text] : c.outputs) EXPECT_EQ(recognizeFile(real + "/" + file).text, text) << file.toStdString();
     // Beside the pictures, only the table that traces each back to its source.
     EXPECT_EQ(snapshot(real).size(), (real == src ? before.size() : 0) + c.outputs.size() + 1) << "no other file is written";
     EXPECT_EQ(outcome.mapping, real + "/映射.csv");
@@ -115,7 +115,7 @@ TEST(GenerateBatch, NeverReplacesItsCsvNorWritesOutsideTheFolder) {
     EXPECT_EQ(outcome.failures[1], "第 2 行（link/evil）：文件名无效");
     EXPECT_EQ(readAll(csv), csvBytes);
     EXPECT_TRUE(QDir(outside.path()).isEmpty());
-    EXPECT_EQ(RecognizeFile(d + "/sub/ok.jpg"), "inside");
+    EXPECT_EQ(recognizeFile(d + "/sub/ok.jpg").text, "inside");
 }
 
 TEST(GenerateBatch, AFolderRemovedMidRunIsSaidOnce) {

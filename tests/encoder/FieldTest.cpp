@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace qr;
@@ -113,5 +114,33 @@ TEST(ReedSolomon, CheckBytesAreTheRemainderOfThePolynomialDivision) {
         work.resize(data.size() + static_cast<size_t>(s.n), 0);
         rs.encode(work, s.n);
         EXPECT_EQ(std::vector<uint8_t>(work.begin() + s.k, work.end()), expected) << s.k << " + " << s.n;
+    }
+}
+
+// Correction mends up to the errors allowed wherever they fall, check
+// codewords included, and refuses a block with more than it may mend (within
+// what the code can locate: beyond that a block may read as another).
+TEST(ReedSolomon, CorrectionMendsWhatItMayAndRefusesMore) {
+    std::mt19937 random(29);
+    struct { int k, n, errors, allowed; bool mended; } cases[] = {
+        {19, 7, 0, 2, true}, {19, 7, 1, 2, true},  {19, 7, 2, 2, true},   {16, 10, 3, 4, true},
+        {16, 10, 4, 4, true}, {26, 10, 5, 4, false}, {13, 13, 6, 6, true}, {15, 22, 11, 11, true},
+        {118, 30, 15, 15, true}, {118, 30, 15, 14, false}};
+    for (auto c : cases) {
+        std::vector<uint8_t> data(static_cast<size_t>(c.k));
+        for (auto& b : data) b = static_cast<uint8_t>(random());
+        const std::vector<uint8_t> ec = generateEcBytes(data, c.n);
+        std::vector<int> sent(data.begin(), data.end());
+        sent.insert(sent.end(), ec.begin(), ec.end());
+        std::vector<int> received = sent;
+        std::vector<size_t> places(received.size());
+        for (size_t i = 0; i < places.size(); ++i) places[i] = i;
+        std::shuffle(places.begin(), places.end(), random);
+        for (int e = 0; e < c.errors; ++e) received[places[static_cast<size_t>(e)]] ^= 1 + static_cast<int>(random() % 255);
+        const bool mended = correctErrors(received, c.n, c.allowed);
+        EXPECT_EQ(mended, c.mended) << c.k << " + " << c.n << ", " << c.errors << " errors";
+        if (c.mended) {
+            EXPECT_EQ(received, sent) << c.k << " + " << c.n << ", " << c.errors << " errors";
+        }
     }
 }

@@ -1,3 +1,4 @@
+#include "BchCodes.h"
 #include "MatrixBuilder.h"
 #include "Version.h"
 
@@ -24,7 +25,7 @@ int rawDataModules(int v) {
 }
 
 // Alignment centres by the standard's spacing rule (annex E).
-std::vector<int> alignmentCentres(int v) {
+std::vector<int> centresBySpacingRule(int v) {
     if (v == 1) return {};
     const int n = v / 7 + 2;
     const int last = 4 * v + 10;
@@ -123,29 +124,30 @@ TEST(MatrixBuilderTables, AlignmentCentresFollowTheSpacingRule) {
     ASSERT_EQ(table.rows(), 40);
     ASSERT_EQ(table.columns(), 7);
     for (int v = 1; v <= 40; ++v) {
-        std::vector<int> expected = alignmentCentres(v);
+        std::vector<int> expected = centresBySpacingRule(v);
+        EXPECT_EQ(alignmentCentres(v), expected) << "version " << v;
         expected.resize(7, -1);
         EXPECT_EQ(table.row(v - 1), expected) << "version " << v;
     }
 }
 
 TEST(MatrixBuilderTables, FormatAndVersionWordsAreBchCodewords) {
-    EXPECT_EQ(MatrixBuilder::bitLength(0), 0);
-    EXPECT_EQ(MatrixBuilder::bitLength(1), 1);
-    EXPECT_EQ(MatrixBuilder::bitLength(0x537), 11);
-    EXPECT_EQ(MatrixBuilder::bitLength(0x1F25), 13);
-    EXPECT_EQ(MatrixBuilder::bitLength(-1), 32);
+    EXPECT_EQ(bitLength(0), 0);
+    EXPECT_EQ(bitLength(1), 1);
+    EXPECT_EQ(bitLength(0x537), 11);
+    EXPECT_EQ(bitLength(0x1F25), 13);
+    EXPECT_EQ(bitLength(-1), 32);
     for (int t = 0; t < 32; ++t) {
-        const int word = (t << 10) | MatrixBuilder::bchCode(t, 0x537);
+        const int word = (t << 10) | bchCode(t, 0x537);
         EXPECT_EQ(gf2Mod(word, 0x537), 0) << t;
     }
     for (int v = 7; v <= 40; ++v) {
-        const long word = (static_cast<long>(v) << 12) | MatrixBuilder::bchCode(v, 0x1F25);
+        const long word = (static_cast<long>(v) << 12) | bchCode(v, 0x1F25);
         EXPECT_EQ(gf2Mod(word, 0x1F25), 0) << v;
     }
-    EXPECT_EQ(MatrixBuilder::bchCode(5, 0x537), 0xDC);
-    EXPECT_EQ(MatrixBuilder::bchCode(8, 0x537), 0x3D6);
-    EXPECT_EQ(MatrixBuilder::bchCode(7, 0x1F25), 0xC94);
+    EXPECT_EQ(bchCode(5, 0x537), 0xDC);
+    EXPECT_EQ(bchCode(8, 0x537), 0x3D6);
+    EXPECT_EQ(bchCode(7, 0x1F25), 0xC94);
 }
 
 TEST(MatrixBuilderTables, MaskedFormatWords) {

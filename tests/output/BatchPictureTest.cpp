@@ -277,7 +277,7 @@ TEST(DecodedLuma, AtTheLogoSquaresExtremesIsTheDecodersOrUnknown) {
                     EXPECT_TRUE(decoded == turboLuma(jpeg)) << engine << " " << s << " " << logoName(kind);
                 }
                 const QString content = QString::fromStdString(text::gbToUtf8(gb));
-                EXPECT_EQ(checkBatchPicture(jpeg, decoded, content).reads,
+                EXPECT_EQ(checkBatchPicture(jpeg, decoded, gb).reads,
                           checkPictureFile(jpeg, content).reads)
                     << engine << " " << s << " " << logoName(kind);
             }
@@ -299,6 +299,26 @@ TEST(BatchSurface, LogoSquareAtItsExtremes) {
                       renderForSave(qr::createQrPicture(gb, "Q", 600, 600), 1, logo, s))
                 << s << " " << logoName(kind);
         }
+}
+
+// The square the self-check is told the logo covers is where the logo changes
+// the picture: no pixel outside it differs from the picture without a logo.
+TEST(BatchSurface, LogoSquareOfTheCheckIsWhereTheLogoIsDrawn) {
+    const std::string gb = text::utf8ToGb(kUrl);
+    EXPECT_FALSE(batchLogoSquare(QImage(), 120).has_value());
+    const QImage plain = batchSurface(qr::encodeSymbol(gb, "Q"), 1, QImage(), 0);
+    for (int s : {120, 121, 37, 500}) {
+        const QImage logo = makeLogo(Logo::Colour, 37);
+        const std::optional<QRect> square = batchLogoSquare(logo, s);
+        ASSERT_TRUE(square.has_value()) << s;
+        const QImage marked = batchSurface(qr::encodeSymbol(gb, "Q"), 1, logo, s).convertToFormat(plain.format());
+        int outside = 0, inside = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (marked.pixel(x, y) != plain.pixel(x, y)) ++(square->contains(x, y) ? inside : outside);
+        EXPECT_EQ(outside, 0) << s;
+        EXPECT_GT(inside, 0) << s;
+    }
 }
 
 TEST(EncodeSurfaceJpeg, FailuresAreReportedNeverAPartPicture) {

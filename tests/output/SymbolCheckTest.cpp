@@ -153,7 +153,7 @@ TEST(SymbolCheckSweep, FlaggedExactlyWhenAPlainReaderFails) {
                     const QString content = QString::fromStdString(gb);
                     const SymbolCheck check =
                         out == Output::Batch500
-                            ? checkBatchPicture(pic.file, pic.decodedLuma, content, pic.logo)
+                            ? checkBatchPicture(pic.file, pic.decodedLuma, text::toGb(content), pic.logo)
                             : checkPictureFile(pic.file, content, pic.logo);
                     if (out == Output::Batch500) {
                         EXPECT_FALSE(pic.decodedLuma.empty()) << "the plane is known";

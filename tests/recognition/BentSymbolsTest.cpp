@@ -76,7 +76,7 @@ TEST_P(BentSymbols, ReadWithTheirTextOrNotAtAll) {
     const char* const text = c.text;
     const QString path = scratch(QString(c.name) + ".png");
     ASSERT_TRUE(bentSymbol(text, c.version, c.module, c.bend, c.flipEvery).save(path, "png"));
-    const Recognition r = recognizeFileDetailed(path);
+    const Recognition r = recognizeFile(path);
     if (!c.read) {
         EXPECT_NE(r.code, 1) << c.name << " read as " << r.text.toStdString();
         return;

@@ -3,7 +3,7 @@
 
 #include "CaptureSupport.h"
 #include "MainWindow.h"
-#include "PrivateTemp.h"
+#include "Paths.h"
 #include "RecognitionFixture.h"
 #include "Recognizer.h"
 
@@ -107,7 +107,7 @@ TEST(CaptureScreen, ARunDirectoryNothingCanBeWrittenToDoesNotMatter) {
     if (!onXScreen()) GTEST_SKIP() << "needs an X screen (xvfb-run)";
     ScriptedDialogs dialogs;
     const auto shown = showSymbol("READ ONLY FOLDER", QPoint(100, 100));
-    RecognizeFile(LibrariesEnvironment::runDir() + "/none.png"); // the decoder is loaded from there first
+    recognizeFile(LibrariesEnvironment::runDir() + "/none.png").text; // the decoder is loaded from there first
     const std::string runDir = files::runDirectory();
     files::setRunDirectoryForTests("/proc/qrtool-run"); // not even root can write there
     QString text;
@@ -121,7 +121,7 @@ TEST(CaptureScreen, ARunDirectoryNothingCanBeWrittenToDoesNotMatter) {
     settle();
     files::setRunDirectoryForTests(runDir);
     EXPECT_EQ(text, "READ ONLY FOLDER");
-    EXPECT_TRUE(QDir(privateTempFolder()).isEmpty()); // the region's picture is gone again
+    EXPECT_TRUE(QDir(QString::fromStdString(paths::privateTemporaryFolder())).isEmpty()); // the region's picture is gone again
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 

@@ -5,7 +5,7 @@
 #include "PictureSupport.h"
 #include "ClipboardPicture.h"
 #include "HugePicture.h"
-#include "PrivateTemp.h"
+#include "Paths.h"
 #include "RecognitionFixture.h"
 #include "Recognizer.h"
 #include "Text.h"
@@ -43,8 +43,8 @@ TEST(ClipboardPicture, PictureDataIsRecognisedFromATemporaryCopy) {
             const ClipboardPicture found = pictureFromMime(&mime);
             ASSERT_TRUE(found.ok()) << found.message().toStdString();
             path = found.path();
-            EXPECT_TRUE(path.startsWith(privateTempFolder() + "/"));
-            EXPECT_EQ(RecognizeFile(path), "CLIPBOARD 剪贴板");
+            EXPECT_TRUE(path.startsWith(QString::fromStdString(paths::privateTemporaryFolder()) + "/"));
+            EXPECT_EQ(recognizeFile(path).text, "CLIPBOARD 剪贴板");
         }
         EXPECT_FALSE(QFile::exists(path)); // the copy goes with the object
     }
@@ -63,7 +63,7 @@ TEST(ClipboardPicture, AFileListGivesItsFirstPicture) {
     const ClipboardPicture found = pictureFromMime(&mime);
     ASSERT_TRUE(found.ok()) << found.message().toStdString();
     EXPECT_EQ(found.path(), picture); // the file itself, not a copy
-    EXPECT_EQ(RecognizeFile(found.path()), "FROM A FILE");
+    EXPECT_EQ(recognizeFile(found.path()).text, "FROM A FILE");
 }
 
 TEST(ClipboardPicture, NoPictureSaysWhy) {

@@ -67,7 +67,7 @@ TEST_P(HardPictures, ReadWithTheExactText) {
     if (c.inverted) page.invertPixels();
     if (c.uneven) page = unevenlyLit(page);
     writeAll(scratch(QString(c.name) + ".png"), pictureBytes(page, "png"));
-    const Recognition r = recognizeFileDetailed(scratch(QString(c.name) + ".png"));
+    const Recognition r = recognizeFile(scratch(QString(c.name) + ".png"));
     ASSERT_EQ(r.code, 1) << c.name;
     EXPECT_EQ(r.text.toUtf8(), QByteArray(c.text)) << c.name;
 }
@@ -90,7 +90,7 @@ TEST(HardPicturesWithout, NoiseHasNoSymbol) {
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x) noise.scanLine(y)[x] = static_cast<uchar>(rng.bounded(256));
     noise.save(scratch("noise.png"), "png");
-    EXPECT_EQ(RecognizeFile(scratch("noise.png")), "未找到 QR 代码符号。");
+    EXPECT_EQ(recognizeFile(scratch("noise.png")).text, "未找到 QR 代码符号。");
 }
 
 } // namespace

@@ -99,7 +99,7 @@ TEST_P(Model1Symbols, ReadWithTheirText) {
     const QString path = scratch(QString(c.name) + ".png");
     const QImage upright = drawn(*c.grid, c.module, c.quiet, c.flipEvery);
     ASSERT_TRUE(upright.transformed(QTransform().rotate(c.turned)).save(path, "png"));
-    const Recognition r = recognizeFileDetailed(path);
+    const Recognition r = recognizeFile(path);
     ASSERT_EQ(r.code, 1) << c.name;
     EXPECT_EQ(r.text.toUtf8(), QByteArray(c.text)) << c.name;
     EXPECT_EQ(r.symbols[0].version, c.version) << c.name;
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Model1SymbolsDamaged, BeyondCorrectionGiveNoText) {
     const QString path = scratch("v2_ruined.png");
     ASSERT_TRUE(drawn(kVersion2, 3, 4, 6).save(path, "png"));
-    const Recognition r = recognizeFileDetailed(path);
+    const Recognition r = recognizeFile(path);
     EXPECT_LT(r.code, 1) << r.text.toStdString();
 }
 

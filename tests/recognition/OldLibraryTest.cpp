@@ -9,7 +9,7 @@ TEST(OlderDecoderLibrary, SymbolsCarryTheirTextsOnly) {
     TempRunDir run;
     ASSERT_TRUE(QFile::copy(QStringLiteral(OLD_DECODER_STUB), run.file("PsyQrDcd.dll")));
     writeAll(run.file("any.png"), "whatever");
-    const Recognition r = recognizeFileDetailed(run.file("any.png"));
+    const Recognition r = recognizeFile(run.file("any.png"));
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.text, "SECOND");
     ASSERT_EQ(r.symbols.size(), 2u);

@@ -128,7 +128,7 @@ TEST(PictureBounds, FilesThatAreNotRegularAreNeverWaitedOn) {
     std::strncpy(address.sun_path, socketPath.toUtf8().constData(), sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     for (const QString& path : {fifo, socketPath, QStringLiteral("/dev/zero"), QStringLiteral("/dev/null")})
-        EXPECT_EQ(RecognizeFile(path), "读取文件时发生错误。") << path.toStdString();
+        EXPECT_EQ(recognizeFile(path).text, "读取文件时发生错误。") << path.toStdString();
     ::close(sock);
 }
 
@@ -149,7 +149,7 @@ TEST(PictureBounds, FormatsOutsideTheListAreRefused) {
     };
     for (const Case& c : cases) {
         writeAll(scratch(c.name), c.bytes);
-        EXPECT_EQ(RecognizeFile(scratch(c.name)), "无法读取此格式文件。") << c.name;
+        EXPECT_EQ(recognizeFile(scratch(c.name)).text, "无法读取此格式文件。") << c.name;
     }
 }
 
@@ -173,7 +173,7 @@ TEST(PictureBounds, DamagedOrCutShortIsAFormatError) {
     const std::string err = stderrOf([&] {
         for (const Case& c : cases) {
             writeAll(scratch(c.name), c.bytes);
-            EXPECT_EQ(RecognizeFile(scratch(c.name)), "无法读取此格式文件。") << c.name;
+            EXPECT_EQ(recognizeFile(scratch(c.name)).text, "无法读取此格式文件。") << c.name;
         }
     });
     EXPECT_EQ(err, "");
@@ -193,9 +193,9 @@ TEST(PictureBounds, BogusChunksAfterThePixelsDoNotMatter) {
     writeAll(scratch("extra.png"), pngWithExtraData(engine1Picture("EXTRA DATA", 600)));
     QString bomb, crc, extra;
     const std::string err = stderrOf([&] {
-        bomb = RecognizeFile(scratch("bomb.png"));
-        crc = RecognizeFile(scratch("crc.png"));
-        extra = RecognizeFile(scratch("extra.png"));
+        bomb = recognizeFile(scratch("bomb.png")).text;
+        crc = recognizeFile(scratch("crc.png")).text;
+        extra = recognizeFile(scratch("extra.png")).text;
     });
     EXPECT_EQ(bomb, "TEXT BOMB");
     EXPECT_EQ(crc, "BAD CRC");
@@ -205,7 +205,7 @@ TEST(PictureBounds, BogusChunksAfterThePixelsDoNotMatter) {
 
 TEST(PictureBounds, InterlacedPngWithTransparencyReads) {
     writeAll(scratch("interlaced.png"), interlacedWithAlpha(engine1Picture("ADAM7 ALPHA", 600)));
-    EXPECT_EQ(RecognizeFile(scratch("interlaced.png")), "ADAM7 ALPHA");
+    EXPECT_EQ(recognizeFile(scratch("interlaced.png")).text, "ADAM7 ALPHA");
 }
 
 // Pictures over the working budget are decoded at a smaller size, not refused.
@@ -213,8 +213,8 @@ TEST(PictureBounds, LargePicturesAreReadSmaller) {
     const QImage wide = wideWithSymbol("WIDE PICTURE", 10000, 2700); // 27 megapixels
     writeAll(scratch("wide.png"), pictureBytes(wide.convertToFormat(QImage::Format_Mono), "png"));
     writeAll(scratch("wide.jpg"), pictureBytes(wide, "jpg"));
-    EXPECT_EQ(RecognizeFile(scratch("wide.png")), "WIDE PICTURE");
-    EXPECT_EQ(RecognizeFile(scratch("wide.jpg")), "WIDE PICTURE");
+    EXPECT_EQ(recognizeFile(scratch("wide.png")).text, "WIDE PICTURE");
+    EXPECT_EQ(recognizeFile(scratch("wide.jpg")).text, "WIDE PICTURE");
 }
 
 // Headers that claim more pixels than the bounds allow are refused before
@@ -242,9 +242,9 @@ TEST(PictureBounds, ClaimsBeyondTheBoundsAreTooLarge) {
     // A JPEG header, then zeros up to 300 MB (a sparse file): too large to read.
     writeAll(scratch("huge.jpg"), pictureBytes(engine1Picture("HUGE", 600), "jpg").left(600));
     ASSERT_EQ(::truncate(scratch("huge.jpg").toUtf8().constData(), 300LL << 20), 0);
-    EXPECT_EQ(RecognizeFile(scratch("screen.gif")), tooLargeMessage());
-    EXPECT_EQ(RecognizeFile(scratch("huge.jpg")), tooLargeMessage());
-    EXPECT_EQ(RecognizeFile(scratch("claim.png")), tooLargeMessage());
+    EXPECT_EQ(recognizeFile(scratch("screen.gif")).text, tooLargeMessage());
+    EXPECT_EQ(recognizeFile(scratch("huge.jpg")).text, tooLargeMessage());
+    EXPECT_EQ(recognizeFile(scratch("claim.png")).text, tooLargeMessage());
     EXPECT_TRUE(tooLargeMessage().startsWith("图片太大"));
     EXPECT_TRUE(tooLargeMessage().contains("256 MB")) << tooLargeMessage().toStdString();
     EXPECT_TRUE(tooLargeMessage().contains("3200 万像素")) << tooLargeMessage().toStdString();
@@ -261,9 +261,9 @@ TEST(PictureBounds, ProgressiveJpegIsBoundedBeforeDecoding) {
     writeAll(scratch("cut.jpg"), progressiveJpeg("CUT SHORT").left(2000));
     QString real, bomb, cut;
     const std::string err = stderrOf([&] {
-        real = RecognizeFile(scratch("progressive.jpg"));
-        bomb = RecognizeFile(scratch("bomb.jpg"));
-        cut = RecognizeFile(scratch("cut.jpg"));
+        real = recognizeFile(scratch("progressive.jpg")).text;
+        bomb = recognizeFile(scratch("bomb.jpg")).text;
+        cut = recognizeFile(scratch("cut.jpg")).text;
     });
     EXPECT_EQ(real, "PROGRESSIVE");
     EXPECT_EQ(bomb, tooLargeMessage());

@@ -93,7 +93,7 @@ TEST(RecognizeFile, ChineseTextsComeBackExactly) {
     for (const QString& text : {QStringLiteral("中文"), QStringLiteral("二维码"),
                                 QString(QStringLiteral("库存标签：第%1号，仓库A区。")).repeated(20), QStringLiteral("𠀀𠀁 鿏")}) {
         const QString path = savedAs(engine1Picture(text, 600), "chinese.png", "png");
-        EXPECT_EQ(RecognizeFile(path), text);
+        EXPECT_EQ(recognizeFile(path).text, text);
     }
 }
 
@@ -105,7 +105,7 @@ TEST_P(FormatRoundTrip, Engine1SymbolsReadBackInEveryFormat) {
                             "https://example.com/path?query=1&lang=zh-CN#section", QString(1000, 'a')};
     for (const QString& text : texts) {
         const QString path = savedAs(engine1Picture(text, 600), QString("rt.") + format, format, QByteArray(format) == "jpg" ? 75 : -1);
-        EXPECT_EQ(RecognizeFile(path), text) << format << " " << text.left(20).toStdString();
+        EXPECT_EQ(recognizeFile(path).text, text) << format << " " << text.left(20).toStdString();
     }
 }
 
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, FormatRoundTrip, ::testing::Values("png", "jpg
 TEST(RecognizeFile, ContentIsRecognisedNotTheName) {
     // The capture writes a BMP under a ".jpg" name.
     const QString path = savedAs(engine1Picture("BMP IN DISGUISE", 600), "bmp001.jpg", "bmp");
-    EXPECT_EQ(RecognizeFile(path), "BMP IN DISGUISE");
+    EXPECT_EQ(recognizeFile(path).text, "BMP IN DISGUISE");
 }
 
 TEST(RecognizeFile, Engine2PicturesScaledUpReadBack) {
@@ -126,7 +126,7 @@ TEST(RecognizeFile, Engine2PicturesScaledUpReadBack) {
         QImage canvas(400, 400, QImage::Format_RGB32);
         canvas.fill(Qt::white);
         QPainter(&canvas).drawImage(QRect(15, 15, 370, 370), picture);
-        EXPECT_EQ(RecognizeFile(savedAs(canvas, "engine2.png", "png")), text);
+        EXPECT_EQ(recognizeFile(savedAs(canvas, "engine2.png", "png")).text, text);
     }
     // The temporary file of the library does not stay behind.
     EXPECT_FALSE(QFile::exists(LibrariesEnvironment::runDir() + "/二维码图片.bmp"));
@@ -146,7 +146,7 @@ TEST(VendorEncode, TheCutNeverSplitsACharacter) {
     QImage canvas(400, 400, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter(&canvas).drawImage(QRect(15, 15, 370, 370), QImage::fromData(bmp.data(), static_cast<int>(bmp.size())));
-    EXPECT_EQ(RecognizeFile(savedAs(canvas, "cut.png", "png")), QString(119, 'a'));
+    EXPECT_EQ(recognizeFile(savedAs(canvas, "cut.png", "png")).text, QString(119, 'a'));
 }
 
 TEST(RecognizeFile, SeveralSymbolsGiveTheLastOne) {
@@ -163,7 +163,7 @@ TEST(RecognizeFile, SeveralSymbolsGiveTheLastOne) {
     ASSERT_EQ(decode(path.toUtf8().constData()), 2);
     const QString last = QString::fromUtf8(text(1));
     EXPECT_TRUE(last == "FIRST" || last == "SECOND");
-    EXPECT_EQ(RecognizeFile(path), last);
+    EXPECT_EQ(recognizeFile(path).text, last);
 }
 
 TEST(RecognizeFile, MessagesForFilesWithoutASymbol) {
@@ -192,7 +192,7 @@ TEST(RecognizeFile, MessagesForFilesWithoutASymbol) {
         {dir + "/a.png\r\n" + dir + "/b.png\r\n", "文件未找到！"}, // two dropped files as one path
         {dir + "/truncated.png", "无法读取此格式文件。"}, // damaged: a format error, not a sharing violation
     };
-    for (const auto& c : cases) EXPECT_EQ(RecognizeFile(c.path), c.message) << c.path.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(recognizeFile(c.path).text, c.message) << c.path.toStdString();
     EXPECT_EQ(decoderMessage(-7), "");
 }
 
@@ -200,15 +200,20 @@ TEST(RecognizeFile, UnreadableFile) {
     if (runningAsRoot()) GTEST_SKIP() << "root reads every file";
     const QString path = savedAs(engine1Picture("SECRET", 600), "secret.png", "png");
     ::chmod(path.toUtf8().constData(), 0);
-    EXPECT_EQ(RecognizeFile(path), "读取文件时发生错误。");
+    EXPECT_EQ(recognizeFile(path).text, "读取文件时发生错误。");
 }
 
+// Any name the file system holds is read, whether or not GB18030 has codes
+// for it (U+E816 has none) and whatever the caller holds it as.
 TEST(RecognizeFile, PathsWithChineseAndSpaces) {
     const QString dir = LibrariesEnvironment::runDir() + "/二维码 图片";
     QDir().mkpath(dir);
-    const QString path = dir + "/标签 1.png";
-    writeAll(path, encoded(engine1Picture("PATH OK", 600), "png"));
-    EXPECT_EQ(RecognizeFile(path), "PATH OK");
+    for (const QString& name : {QStringLiteral("标签 1.png"), QStringLiteral("私用\uE816.png")}) {
+        const QString path = dir + "/" + name;
+        writeAll(path, encoded(engine1Picture("PATH OK", 600), "png"));
+        EXPECT_EQ(recognizeFile(path).text, "PATH OK") << name.toStdString();
+        EXPECT_EQ(recognizeFile(path.toStdString()).text, "PATH OK") << name.toStdString();
+    }
 }
 
 // The photographs: what share of real pictures a person can read, we read.
@@ -224,7 +229,7 @@ TEST(RecognitionQuality, PhotoSetFloor) {
         if (!QFile::exists(expectedPath)) continue;
         ++total;
         const QByteArray expected = readAll(expectedPath);
-        if (RecognizeFile(picture).toUtf8() == expected)
+        if (recognizeFile(picture).text.toUtf8() == expected)
             ++read;
         else
             missed << QFileInfo(picture).dir().dirName() + "/" + QFileInfo(picture).fileName();

@@ -104,7 +104,7 @@ TEST_P(SteepSymbols, ReadWithTheirTextOrNotAtAll) {
     const SteepCase& c = GetParam();
     const QString path = scratch(QString(c.name) + ".jpg");
     ASSERT_TRUE(steepSymbol(c).save(path, "jpg", 85));
-    const Recognition r = recognizeFileDetailed(path);
+    const Recognition r = recognizeFile(path);
     if (!c.read) {
         EXPECT_NE(r.code, 1) << c.name << " read as " << r.text.toStdString();
         return;

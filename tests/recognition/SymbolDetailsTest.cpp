@@ -70,7 +70,7 @@ TEST_P(SymbolDetails, CornersVersionAndLevel) {
     const QPointF expected[4] = {drawn.map(QPointF(q, q)), drawn.map(QPointF(e, q)), drawn.map(QPointF(e, e)),
                                  drawn.map(QPointF(q, e))};
 
-    const Recognition r = recognizeFileDetailed(saved(picture, "details.png"));
+    const Recognition r = recognizeFile(saved(picture, "details.png"));
     ASSERT_EQ(r.code, 1);
     const DecodedSymbol& s = r.symbols.at(0);
     EXPECT_EQ(s.text, c.text);
@@ -98,7 +98,7 @@ TEST(SymbolDetailsOfSeveral, EachSymbolHasItsOwnPlace) {
     p.drawImage(20, 40, qrencodeSymbol("LEFT", 2, QR_ECLEVEL_M, 10));
     p.drawImage(640, 40, qrencodeSymbol("RIGHT", 3, QR_ECLEVEL_H, 10));
     p.end();
-    const Recognition r = recognizeFileDetailed(saved(both, "both.png"));
+    const Recognition r = recognizeFile(saved(both, "both.png"));
     ASSERT_EQ(r.code, 2);
     for (const DecodedSymbol& s : r.symbols) {
         const bool left = s.text == "LEFT";
@@ -119,7 +119,7 @@ TEST(RecognizeFileAt, AnyBytesAsAName) {
         const QString tmp = saved(qrencodeSymbol("BYTES NAME", 1, QR_ECLEVEL_M, 8), "bytes.png");
         ASSERT_EQ(::rename(tmp.toUtf8().constData(), latin1Name.c_str()), 0);
     }
-    const Recognition r = recognizeFileAt(latin1Name);
+    const Recognition r = recognizeFile(latin1Name);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.text, "BYTES NAME");
     EXPECT_EQ(r.symbols.at(0).version, 1);
@@ -138,13 +138,13 @@ TEST(RecognizeFileAt, AnyBytesAsAName) {
         {dir + "/folder\xFF.png", -4, "这是一个文件夹，不是图片文件。"},
     };
     for (const auto& c : cases) {
-        const Recognition e = recognizeFileAt(c.path);
+        const Recognition e = recognizeFile(c.path);
         EXPECT_EQ(e.code, c.code) << c.path;
         EXPECT_EQ(e.text, c.message) << c.path;
     }
     if (!runningAsRoot()) {
         ::chmod(latin1Name.c_str(), 0);
-        EXPECT_EQ(recognizeFileAt(latin1Name).code, -2);
+        EXPECT_EQ(recognizeFile(latin1Name).code, -2);
     }
     // Qt cannot name these to remove them with the run directory.
     ::unlink(latin1Name.c_str());
@@ -165,7 +165,7 @@ TEST(RecognitionThreads, OverlappingCallsKeepTheirOwnResults) {
     std::atomic<int> wrong{0};
     auto run = [&](const QString& path, int symbols) {
         for (int i = 0; i < 6; ++i) {
-            const Recognition r = recognizeFileDetailed(path);
+            const Recognition r = recognizeFile(path);
             if (r.code != symbols || static_cast<int>(r.symbols.size()) != symbols) ++wrong;
             for (const DecodedSymbol& s : r.symbols)
                 if (!s.text.startsWith(symbols == 1 ? "THREAD ONE" : "THREAD TWO")) ++wrong;

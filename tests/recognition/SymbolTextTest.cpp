@@ -101,7 +101,7 @@ TEST_P(SymbolText, ReadAsItsMakerMeant) {
     const QString path = scratch(QString(c.name) + ".png");
     ASSERT_TRUE(qrencodePicture(*code, 4).save(path, "png"));
     QRcode_free(code);
-    const Recognition r = recognizeFileDetailed(path);
+    const Recognition r = recognizeFile(path);
     ASSERT_EQ(r.code, 1) << c.name;
     EXPECT_EQ(r.symbols[0].text.toStdString(), c.text) << c.name;
 }

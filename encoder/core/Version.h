@@ -86,4 +86,8 @@ private:
 // Versions 1..40, indexed by number - 1.
 const std::vector<Version>& versions();
 
+// The alignment pattern centres along one axis of a version 1..40, ascending
+// (annex E); none for version 1.
+std::vector<int> alignmentCentres(int version);
+
 } // namespace qr

@@ -116,4 +116,87 @@ std::vector<uint8_t> generateEcBytes(const std::vector<uint8_t>& data, int n) {
     return ec;
 }
 
+namespace {
+
+// Arithmetic of the QR field for the decoder's loops.
+struct FieldArithmetic {
+    const GF256& field = qrField();
+    int mul(int a, int b) const { return field.multiply(a, b); }
+    int div(int a, int b) const { return a ? field.exp((field.log(a) + 255 - field.log(b)) % 255) : 0; }
+    int pow(int i) const { return field.exp(((i % 255) + 255) % 255); }
+};
+
+} // namespace
+
+bool correctErrors(std::vector<int>& block, int checks, int maxErrors) {
+    const FieldArithmetic gf;
+    const int n = static_cast<int>(block.size());
+    // Syndromes S_i = r(a^i); r's coefficient of x^(n-1-k) is block[k].
+    auto syndromes = [&] {
+        std::vector<int> s(static_cast<size_t>(checks));
+        bool zero = true;
+        for (int i = 0; i < checks; ++i) {
+            int v = 0;
+            for (int c : block) v = gf.mul(v, gf.pow(i)) ^ c;
+            s[static_cast<size_t>(i)] = v;
+            zero = zero && v == 0;
+        }
+        return std::make_pair(s, zero);
+    };
+    const auto [s, clean] = syndromes();
+    if (clean) return true;
+
+    // Locator Lambda(x), lowest degree first.
+    std::vector<int> lambda{1}, prev{1};
+    int length = 0, shift = 1, prevDiscrepancy = 1;
+    for (int k = 0; k < checks; ++k) {
+        int d = s[static_cast<size_t>(k)];
+        for (int i = 1; i <= length && i < static_cast<int>(lambda.size()); ++i)
+            d ^= gf.mul(lambda[static_cast<size_t>(i)], s[static_cast<size_t>(k - i)]);
+        if (d == 0) {
+            ++shift;
+            continue;
+        }
+        std::vector<int> next = lambda;
+        const int factor = gf.div(d, prevDiscrepancy);
+        if (next.size() < prev.size() + static_cast<size_t>(shift)) next.resize(prev.size() + static_cast<size_t>(shift), 0);
+        for (size_t i = 0; i < prev.size(); ++i) next[i + static_cast<size_t>(shift)] ^= gf.mul(factor, prev[i]);
+        if (2 * length <= k) {
+            prev = lambda;
+            length = k + 1 - length;
+            prevDiscrepancy = d;
+            shift = 1;
+        } else {
+            ++shift;
+        }
+        lambda = std::move(next);
+    }
+    while (lambda.size() > 1 && lambda.back() == 0) lambda.pop_back();
+    const int errors = static_cast<int>(lambda.size()) - 1;
+    if (errors != length || errors > maxErrors) return false;
+
+    // Omega(x) = S(x) Lambda(x) mod x^checks.
+    std::vector<int> omega(static_cast<size_t>(checks), 0);
+    for (int i = 0; i < checks; ++i)
+        for (int j = 0; j <= i && j <= errors; ++j)
+            omega[static_cast<size_t>(i)] ^= gf.mul(lambda[static_cast<size_t>(j)], s[static_cast<size_t>(i - j)]);
+
+    int found = 0;
+    for (int power = 0; power < n; ++power) { // error at x^power, X = a^power
+        const int inverse = gf.pow(-power);
+        int value = 0, derivative = 0, omegaValue = 0;
+        for (int i = errors; i >= 0; --i) value = gf.mul(value, inverse) ^ lambda[static_cast<size_t>(i)];
+        if (value != 0) continue;
+        // Lambda'(x): the odd terms, one power lower.
+        for (int i = errors; i >= 1; --i)
+            derivative = gf.mul(derivative, inverse) ^ (i % 2 ? lambda[static_cast<size_t>(i)] : 0);
+        for (int i = checks - 1; i >= 0; --i) omegaValue = gf.mul(omegaValue, inverse) ^ omega[static_cast<size_t>(i)];
+        if (derivative == 0) return false;
+        const int magnitude = gf.mul(gf.pow(power), gf.div(omegaValue, derivative));
+        block[static_cast<size_t>(n - 1 - power)] ^= magnitude;
+        ++found;
+    }
+    return found == errors && syndromes().second;
+}
+
 } // namespace qr

@@ -1,6 +1,7 @@
 #pragma once
-// Systematic Reed-Solomon encoding over the QR field with the generator
-// (x + a^0)(x + a^1)...(x + a^(n-1)) (ISO/IEC 18004, 7.5.2).
+// Reed-Solomon coding over the QR field with the generator
+// (x + a^0)(x + a^1)...(x + a^(n-1)) (ISO/IEC 18004, 7.5.2): systematic
+// encoding, and correction of a block read back.
 
 #include "GF256.h"
 
@@ -30,5 +31,11 @@ private:
 
 // The n error-correction bytes of one data block.
 std::vector<uint8_t> generateEcBytes(const std::vector<uint8_t>& data, int n);
+
+// Corrects `block` (data then `checks` check codewords, each 0..255) in place:
+// Berlekamp-Massey for the error locator, Chien search for the positions,
+// Forney for the values. False when there are more than maxErrors errors or
+// they cannot be located; the block is then left half mended.
+bool correctErrors(std::vector<int>& block, int checks, int maxErrors);
 
 } // namespace qr

@@ -151,4 +151,13 @@ const std::vector<Version>& versions() {
     return all;
 }
 
+std::vector<int> alignmentCentres(int version) {
+    if (version < 2) return {};
+    const int count = version / 7 + 2;
+    const int step = version == 32 ? 26 : (version * 4 + count * 2 + 1) / (count * 2 - 2) * 2;
+    std::vector<int> out{6};
+    for (int i = count - 2; i >= 0; --i) out.push_back(17 + 4 * version - 7 - i * step);
+    return out;
+}
+
 } // namespace qr
