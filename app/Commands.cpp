@@ -2,10 +2,12 @@
 
 #include "CommandLine.h"
 #include "EncodeCommand.h"
+#include "SymbolStyle.h"
 #include "ScanCommand.h"
 
 #include "BatchCore.h"
 #include "BatchGenerateWindow.h"
+#include "SheetBatch.h"
 #include "Canvas.h"
 #include "ClipboardPicture.h"
 #include "CommandText.h"
@@ -166,6 +168,42 @@ class QtPictures : public ProgramPictures {
         const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
         return checkPixels({grey.constBits(), grey.width(), grey.height(), static_cast<int>(grey.bytesPerLine())},
                            gbText);
+    }
+    StyledFile styled(const qr::ByteMatrix& matrix, const StyledRequest& request,
+                      std::string_view gbText) const override {
+        SymbolStyle style;
+        style.margin = request.margin;
+        style.dark = QColor::fromRgb(static_cast<QRgb>(request.dark.rgb));
+        style.light = QColor::fromRgb(static_cast<QRgb>(request.light.rgb));
+        style.light.setAlpha(request.light.alpha);
+        style.caption = request.caption;
+        const PrintSize size{request.pixels, request.millimetres, request.dpi};
+        SymbolFormat format = SymbolFormat::Png;
+        switch (request.format) {
+        case StyledRequest::Format::Png: format = SymbolFormat::Png; break;
+        case StyledRequest::Format::Jpeg: format = SymbolFormat::Jpeg; break;
+        case StyledRequest::Format::Bmp: format = SymbolFormat::Bmp; break;
+        case StyledRequest::Format::Pdf: format = SymbolFormat::Pdf; break;
+        }
+        const PdfPage page = request.page == StyledRequest::Page::A4       ? PdfPage::A4
+                             : request.page == StyledRequest::Page::Letter ? PdfPage::Letter
+                                                                           : PdfPage::Symbol;
+        StyledFile file;
+        const QByteArray bytes = symbolFile(matrix, style, size, format, page);
+        file.bytes = bytes.toStdString();
+        if (!request.verify || bytes.isEmpty()) return file;
+        // What a reader meets: a picture file as written; a PDF as it shows at
+        // the pixel size its print size gives.
+        const QImage shown =
+            format == SymbolFormat::Pdf ? symbolImage(matrix, style, size) : QImage::fromData(bytes);
+        const SymbolLayout layout = layoutSymbol(matrix.width(), style, size.sidePixels(), true);
+        if (shown.isNull()) {
+            file.check.reads = false;
+            file.check.hints << CommandText::tr("图片无法读取");
+        } else {
+            file.check = checkStyledPicture(shown, layout, style, gbText, request.level);
+        }
+        return file;
     }
 };
 
@@ -597,6 +635,19 @@ const CommandSpec kBatchGenerate{
          QT_TRANSLATE_NOOP("CommandText",
                            "CSV 的编码，默认自动识别（有效的 UTF-8 按 UTF-8，其他按 GB18030）")},
         {{"no-verify"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "不读回检查写出的二维码图片")},
+        {{"format"}, "jpg|png|bmp|svg|pdf", QT_TRANSLATE_NOOP("CommandText", "每行图片的格式，默认 jpg（500 x 500，与窗口相同）")},
+        {{"size"}, "N", QT_TRANSLATE_NOOP("CommandText", "图片边长（像素，含空白边），默认 500")},
+        {{"level"}, "L|M|Q|H", QT_TRANSLATE_NOOP("CommandText", "纠错等级，默认 Q")},
+        {{"margin"}, "N", QT_TRANSLATE_NOOP("CommandText", "空白边宽度（模块数），0 到 40，默认 4")},
+        {{"fg"}, "COLOUR", QT_TRANSLATE_NOOP("CommandText", "模块颜色，如 #1a237e")},
+        {{"bg"}, "COLOUR", QT_TRANSLATE_NOOP("CommandText", "背景颜色；transparent 为透明（png、svg、pdf）")},
+        {{"caption-column"}, "3|content", QT_TRANSLATE_NOOP("CommandText", "在二维码下方加标注：CSV 第三列（标注），或二维码内容")},
+        {{"sheet"}, "A4|Letter", QT_TRANSLATE_NOOP("CommandText", "生成一份标签页 PDF：OUT 为 PDF 文件，每页 --grid 个标签，带裁切线")},
+        {{"grid"}, "CxR", QT_TRANSLATE_NOOP("CommandText", "标签页每页的列数 x 行数，默认 4x6")},
+        {{"symbol-mm"}, "N", QT_TRANSLATE_NOOP("CommandText", "标签上二维码的边长（毫米），默认填满标签")},
+        {{"page-margin-mm"}, "N", QT_TRANSLATE_NOOP("CommandText", "标签页的页边距（毫米），默认 10")},
+        {{"gap-mm"}, "N", QT_TRANSLATE_NOOP("CommandText", "标签之间的间距（毫米），默认 5")},
+        {{"no-cut-marks"}, nullptr, QT_TRANSLATE_NOOP("CommandText", "标签页不画裁切线")},
     },
     2,
     2,
@@ -605,9 +656,100 @@ const CommandSpec kBatchGenerate{
         "退出状态：0 全部写出；1 有行无法编码或写出、写出的二维码读不回或 CSV 无法读取；2 用法错误。"),
 };
 
+// The options of what each row looks like and of a label sheet; a usage
+// error's status when one is wrong.
+std::optional<int> readBatchLook(const QCommandLineParser& parser, const Io& io, BatchLook& look,
+                                 std::optional<SheetRequest>& sheet) {
+    const CommandSpec& spec = kBatchGenerate;
+    if (parser.isSet("format")) {
+        const auto format = formatOfWord(parser.value("format"));
+        if (!format)
+            return usageError(io, spec, CommandText::tr("--format 只能是 jpg、png、bmp、svg 或 pdf"));
+        look.format = *format;
+    }
+    const auto size = cli::numberOption(parser, "size", 500, 50, 10000);
+    if (!size) return usageError(io, spec, CommandText::tr("--size 只能是 50 到 10000 的整数"));
+    look.pixels = *size;
+    if (parser.isSet("level")) {
+        const QString level = parser.value("level").toUpper();
+        if (level.size() != 1 || !QStringLiteral("LMQH").contains(level))
+            return usageError(io, spec, CommandText::tr("--level 只能是 L、M、Q 或 H"));
+        look.level = level.at(0).toLatin1();
+    }
+    const auto margin = cli::numberOption(parser, "margin", kDefaultMargin, 0, kMaxMargin);
+    if (!margin) return usageError(io, spec, CommandText::tr("--margin 只能是 0 到 40 的整数"));
+    look.style.margin = *margin;
+    for (const char* name : {"fg", "bg"}) {
+        if (!parser.isSet(name)) continue;
+        const bool background = name == std::string_view("bg");
+        const auto colour = colourOfText(parser.value(name), background);
+        if (!colour)
+            return usageError(io, spec,
+                              background ? CommandText::tr("--bg 的颜色写作 #rrggbb，或 transparent")
+                                         : CommandText::tr("--fg 的颜色写作 #rrggbb"));
+        QColor c = QColor::fromRgb(static_cast<QRgb>(colour->rgb));
+        c.setAlpha(colour->alpha);
+        (background ? look.style.light : look.style.dark) = c;
+    }
+    if (parser.isSet("caption-column")) {
+        const QString column = parser.value("caption-column").toLower();
+        if (column == QStringLiteral("标注") || column == "3") look.captions = CaptionSource::Column;
+        else if (column == "content" || column == QStringLiteral("内容") || column == "2") look.captions = CaptionSource::Content;
+        else
+            return usageError(io, spec, CommandText::tr("--caption-column 只能是 3（第三列，标注）或 content"));
+    }
+    const bool sheetOptions = parser.isSet("grid") || parser.isSet("symbol-mm") || parser.isSet("page-margin-mm") ||
+                              parser.isSet("gap-mm") || parser.isSet("no-cut-marks");
+    if (!parser.isSet("sheet")) {
+        if (sheetOptions)
+            return usageError(io, spec, CommandText::tr("--grid、--symbol-mm、--page-margin-mm、--gap-mm、--no-cut-marks 需要 --sheet"));
+        return std::nullopt;
+    }
+    SheetRequest request;
+    const QString paper = parser.value("sheet").toLower();
+    if (paper == "a4") request.layout.paper = PdfPage::A4;
+    else if (paper == "letter") request.layout.paper = PdfPage::Letter;
+    else return usageError(io, spec, CommandText::tr("--sheet 只能是 A4 或 Letter"));
+    if (parser.isSet("grid")) {
+        const QStringList parts = parser.value("grid").toLower().split('x');
+        bool okC = false, okR = false;
+        const int c = parts.value(0).toInt(&okC), r = parts.value(1).toInt(&okR);
+        if (parts.size() != 2 || !okC || !okR || c < 1 || r < 1 || c > 50 || r > 50)
+            return usageError(io, spec, CommandText::tr("--grid 写作 列x行，如 4x6（1 到 50）"));
+        request.layout.columns = c;
+        request.layout.rows = r;
+    }
+    const struct {
+        const char* name;
+        double* value;
+        double min, max;
+    } lengths[] = {{"symbol-mm", &request.layout.symbolMm, 5, 300},
+                   {"page-margin-mm", &request.layout.marginMm, 0, 100},
+                   {"gap-mm", &request.layout.gapMm, 0, 100}};
+    for (const auto& l : lengths) {
+        if (!parser.isSet(l.name)) continue;
+        bool ok = false;
+        const double v = parser.value(l.name).toDouble(&ok);
+        if (!ok || !(v >= l.min && v <= l.max))
+            return usageError(io, spec, CommandText::tr("--%1 只能是 %2 到 %3 的数")
+                                            .arg(l.name).arg(l.min).arg(l.max));
+        *l.value = v;
+    }
+    request.layout.cutMarks = !parser.isSet("no-cut-marks");
+    request.style = look.style;
+    request.level = look.level;
+    request.captions = look.captions;
+    request.verify = !parser.isSet("no-verify");
+    sheet = request;
+    return std::nullopt;
+}
+
 int batchGenerateCommand(const QStringList& args, const Io& io) {
     QCommandLineParser parser;
     if (const auto status = parse(kBatchGenerate, args, io, parser)) return *status;
+    BatchLook look;
+    std::optional<SheetRequest> sheet;
+    if (const auto status = readBatchLook(parser, io, look, sheet)) return *status;
     LogoChoice choice;
     if (const auto status = readLogoChoice(parser, kBatchGenerate, io, choice)) return *status;
     const QString encoding =
@@ -635,7 +777,7 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
         tell(io, CommandText::tr("%1 不是有效的 UTF-8 文本").arg(csvPath));
         return kExitFailure;
     }
-    if (!makeFolders(text::argumentBytes(folder))) {
+    if (!sheet && !makeFolders(text::argumentBytes(folder))) {
         tell(io, CommandText::tr("无法创建文件夹 %1：%2")
                      .arg(folder, reasons::writeFailure(text::argumentBytes(folder), errno)));
         return kExitFailure;
@@ -648,13 +790,16 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
         if (!row) return std::nullopt;
         if (row->first.isEmpty() && ++unnamed <= static_cast<int>(CsvImport::kNamedLines))
             unnamedLines.push_back(import->line());
-        return GenerationRow{row->first, row->second, import->line()};
+        return GenerationRow{row->first, row->second, import->line(), import->third()};
     };
     std::set<files::FileId> inputs;
     if (auto id = files::fileId(csvFs)) inputs.insert(*id);
     const BatchOutcome outcome =
-        generateBatch(rows, -1, outFolder.name(), choice.snapshot, choice.logo,
-                      terminalProgress(io, CommandText::tr("已生成")), inputs, !parser.isSet("no-verify"));
+        sheet ? generateSheet(rows, -1, text::argumentBytes(folder), *sheet,
+                              terminalProgress(io, CommandText::tr("已生成")), inputs)
+              : generateBatch(rows, -1, outFolder.name(), choice.snapshot, choice.logo,
+                              terminalProgress(io, CommandText::tr("已生成")), inputs, !parser.isSet("no-verify"),
+                              look);
     // The lines the import could not take as they stand, by number.
     for (const QString& note : importNotes(*import))
         tell(io, note);
@@ -668,7 +813,8 @@ int batchGenerateCommand(const QStringList& args, const Io& io) {
     if (!outcome.stopped.isEmpty()) printLine(io.err, outcome.stopped);
     printSummary(io, outcome.written, unnamed, outcome.failed());
     printUnverified(io, outcome);
-    return outcome.failed() == 0 && outcome.unverified.isEmpty() ? kExitSuccess : kExitFailure;
+    return outcome.failed() == 0 && outcome.unverified.isEmpty() && outcome.stopped.isEmpty() ? kExitSuccess
+                                                                                             : kExitFailure;
 }
 
 // ---------------------------------------------------------------------------
@@ -723,6 +869,13 @@ bool wantsCommand(const QStringList& args) {
 bool runsWithoutApplication(const QStringList& args) {
     if (args.size() == 1) return isProgramOption(args.first());
     return args.size() == 2 && isCommandName(args[0]) && (args[1] == "--help" || args[1] == "-h");
+}
+
+bool drawsText(const QStringList& args) {
+    if (args.value(0) != "encode" && args.value(0) != "batch-generate") return false;
+    for (const QString& a : args)
+        if (a.startsWith("--caption") || a.startsWith("--sheet")) return true;
+    return false;
 }
 
 int runCommand(const QStringList& args, std::FILE* in, std::FILE* out, std::FILE* err) {

@@ -23,3 +23,7 @@ bool wantsCommand(const QStringList& args);
 
 // True for the commands that need no application object: help and version.
 bool runsWithoutApplication(const QStringList& args);
+
+// True when a command may draw text or a PDF (a caption, a label sheet), which
+// needs the fonts of the picture toolkit even without a display.
+bool drawsText(const QStringList& args);

@@ -3,6 +3,7 @@
 #include "Capacity.h"
 #include "CommandText.h"
 #include "EncoderError.h"
+#include "PdfWriter.h"
 #include "PngWriter.h"
 #include "QrEncoder.h"
 #include "SvgWriter.h"
@@ -31,7 +32,7 @@ constexpr size_t kMaxTextBytes = 1024 * 1024;
 // Engine 2 encodes the first bytes of a text only.
 constexpr size_t kEngine2Bytes = 120;
 
-enum class OutputType { Bmp, Png, Jpg, Svg, Utf8, Utf8Inverted };
+enum class OutputType { Bmp, Png, Jpg, Svg, Pdf, Utf8, Utf8Inverted };
 
 std::optional<OutputType> typeByName(const QString& name) {
     const QString n = name.toLower();
@@ -39,6 +40,7 @@ std::optional<OutputType> typeByName(const QString& name) {
     if (n == "png") return OutputType::Png;
     if (n == "jpg" || n == "jpeg") return OutputType::Jpg;
     if (n == "svg") return OutputType::Svg;
+    if (n == "pdf") return OutputType::Pdf;
     if (n == "utf8") return OutputType::Utf8;
     if (n == "utf8i") return OutputType::Utf8Inverted;
     return std::nullopt;
@@ -50,6 +52,7 @@ OutputType typeByOutputName(const QString& path) {
     if (suffix == "png") return OutputType::Png;
     if (suffix == "jpg" || suffix == "jpeg") return OutputType::Jpg;
     if (suffix == "svg") return OutputType::Svg;
+    if (suffix == "pdf") return OutputType::Pdf;
     return OutputType::Bmp;
 }
 
@@ -154,12 +157,34 @@ SymbolCheck checkGrey(const std::optional<Grey>& grey, std::string_view gb, int 
     return check;
 }
 
+std::string svgColour(SymbolColour c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(c.rgb & 0xFFFFFF));
+    return text;
+}
+
+// A colour's grey as a reader sees it on white paper.
+uint8_t greyOf(SymbolColour c) {
+    const double a = c.alpha / 255.0;
+    auto channel = [&](int shift) { return ((c.rgb >> shift) & 0xFF) * a + 255 * (1 - a); };
+    return static_cast<uint8_t>(std::lround(0.299 * channel(16) + 0.587 * channel(8) + 0.114 * channel(0)));
+}
+
+// A picture drawn in black and white, shown in the colours: dark pixels get
+// the dark colour's grey, light ones the light's; a symbol lighter than its
+// background is turned back, as a reader that inverts sees it.
+void showInColours(Grey& grey, SymbolColour dark, SymbolColour light) {
+    uint8_t d = greyOf(dark), l = greyOf(light);
+    if (d > l) std::swap(d, l);
+    for (uint8_t& p : grey.pixels) p = p < 128 ? d : l;
+}
+
 // After a picture is written: the warning of a picture that does not read
 // back (exit 1), or the hint of one that reads but may not scan in print.
 int verdict(const cli::Io& io, const SymbolCheck& check) {
     const QString warning = check.warning();
     if (!warning.isEmpty()) tell(io, warning);
-    return check.reads ? kExitSuccess : kExitFailure;
+    return check.passes() ? kExitSuccess : kExitFailure;
 }
 
 } // namespace
@@ -167,7 +192,7 @@ int verdict(const cli::Io& io, const SymbolCheck& check) {
 const cli::CommandSpec kEncodeSpec{
     "encode",
     "[TEXT | -]",
-    QT_TRANSLATE_NOOP("CommandText", "生成二维码图片（bmp、png、jpg、svg）或在终端中绘制"),
+    QT_TRANSLATE_NOOP("CommandText", "生成二维码图片（bmp、png、jpg、svg、pdf）或在终端中绘制"),
     QT_TRANSLATE_NOOP("CommandText", "生成 TEXT 的二维码。没有 TEXT 或 TEXT 为 \"-\" "
                                      "时从标准输入读取文本（UTF-8）；以 \"-\" 开头的文本写在 "
                                      "-- 之后。"),
@@ -175,16 +200,22 @@ const cli::CommandSpec kEncodeSpec{
         {{"o", "output"},
          "FILE",
          QT_TRANSLATE_NOOP("CommandText", "写入 FILE，\"-\" 为标准输出；类型按扩展名：.bmp .png .jpg .jpeg "
-                                          ".svg，\"-\" 为 png，其他为 bmp")},
-        {{"t", "type"},
+                                          ".svg .pdf，\"-\" 为 png，其他为 bmp")},
+        {{"t", "type", "format"},
          "TYPE",
-         QT_TRANSLATE_NOOP("CommandText", "bmp、png、jpg、svg，或在终端中用半块字符绘制：utf8（画浅色模块，适"
-                                          "合深色背景）、utf8i（画深色模块"
-                                          "）")},
+         QT_TRANSLATE_NOOP("CommandText", "bmp、png、jpg、svg、pdf，或在终端中用半块字符绘制：utf8（画浅色模块，适"
+                                          "合深色背景）、utf8i（画深色模块）")},
         {{"l", "level"}, "L|M|Q|H", QT_TRANSLATE_NOOP("CommandText", "纠错等级，默认 Q")},
         {{"size"},
          "N",
          QT_TRANSLATE_NOOP("CommandText", "图片边长（像素），默认 600，最大 10000；svg 为显示大小")},
+        {{"margin"}, "N", QT_TRANSLATE_NOOP("CommandText", "空白边宽度（模块数），0 到 40，默认 4")},
+        {{"fg"}, "COLOUR", QT_TRANSLATE_NOOP("CommandText", "模块颜色，如 #1a237e，默认黑色")},
+        {{"bg"}, "COLOUR", QT_TRANSLATE_NOOP("CommandText", "背景颜色，默认白色；transparent 为透明（png、svg、pdf）")},
+        {{"mm"}, "N", QT_TRANSLATE_NOOP("CommandText", "打印尺寸：二维码边长（毫米，含空白边），像素数按 --dpi 计算")},
+        {{"dpi"}, "N", QT_TRANSLATE_NOOP("CommandText", "打印分辨率，默认 300")},
+        {{"caption"}, "TEXT", QT_TRANSLATE_NOOP("CommandText", "在二维码下方加一行文字")},
+        {{"page"}, "symbol|a4|letter", QT_TRANSLATE_NOOP("CommandText", "pdf 的页面：与二维码同大（默认），或 A4、Letter 居中")},
         {{"engine"},
          "1|2",
          QT_TRANSLATE_NOOP(
@@ -202,6 +233,18 @@ const cli::CommandSpec kEncodeSpec{
     QT_TRANSLATE_NOOP("CommandText", "退出状态：0 已写出；1 无法写出，或写出的图片读不回（可能无法扫描）；2 "
                                      "用法错误或编码器报告（如文本过长）。"),
 };
+
+// A colour as the command line takes it: "#rrggbb" or "rrggbb", and for a
+// background "transparent" (or "none"); nothing when it is neither.
+std::optional<SymbolColour> colourOfText(const QString& text, bool background) {
+    const QString t = text.trimmed().toLower();
+    if (background && (t == "transparent" || t == "none")) return SymbolColour{0xFFFFFF, 0};
+    const QString hex = t.startsWith('#') ? t.mid(1) : t;
+    bool ok = false;
+    const uint value = hex.toUInt(&ok, 16);
+    if (!ok || hex.size() != 6) return std::nullopt;
+    return SymbolColour{value, 255};
+}
 
 int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictures* program) {
     const cli::CommandSpec& spec = kEncodeSpec;
@@ -226,14 +269,68 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
     } else if (!output.isEmpty()) {
         type = typeByOutputName(output);
     }
+    // The options of a picture for print: any of them takes the styled road.
+    StyledRequest styled;
+    styled.level = level.at(0).toLatin1();
+    styled.verify = verify;
+    styled.pixels = *size;
+    const auto margin = cli::numberOption(parser, "margin", kQuietZone, 0, 40);
+    if (!margin)
+        return cli::usageError(io, spec, CommandText::tr("--margin 只能是 0 到 40 的整数"));
+    styled.margin = *margin;
+    for (const char* name : {"fg", "bg"}) {
+        if (!parser.isSet(name)) continue;
+        const auto colour = colourOfText(parser.value(name), name == std::string_view("bg"));
+        if (!colour)
+            return cli::usageError(io, spec,
+                                   name == std::string_view("bg") ? CommandText::tr("--bg 的颜色写作 #rrggbb，或 transparent")
+                                                                  : CommandText::tr("--fg 的颜色写作 #rrggbb"));
+        (name == std::string_view("bg") ? styled.light : styled.dark) = *colour;
+    }
+    const auto dpi = cli::numberOption(parser, "dpi", 300, 1, 2400);
+    if (!dpi) return cli::usageError(io, spec, CommandText::tr("--dpi 只能是 1 到 2400 的整数"));
+    styled.dpi = *dpi;
+    if (parser.isSet("mm")) {
+        bool ok = false;
+        styled.millimetres = parser.value("mm").toDouble(&ok);
+        if (!ok || !(styled.millimetres >= 1 && styled.millimetres <= 1000))
+            return cli::usageError(io, spec, CommandText::tr("--mm 只能是 1 到 1000 的数"));
+        styled.pixels = static_cast<int>(std::lround(styled.millimetres / 25.4 * styled.dpi));
+        if (styled.pixels < 1 || styled.pixels > kMaxSize)
+            return cli::usageError(io, spec,
+                                   CommandText::tr("--mm 和 --dpi 得出 %1 像素，超出 1 到 %2")
+                                       .arg(styled.pixels)
+                                       .arg(kMaxSize));
+    }
+    styled.caption = parser.value("caption");
+    if (parser.isSet("page")) {
+        const QString page = parser.value("page").toLower();
+        if (page == "a4") styled.page = StyledRequest::Page::A4;
+        else if (page == "letter") styled.page = StyledRequest::Page::Letter;
+        else if (page != "symbol")
+            return cli::usageError(io, spec, CommandText::tr("--page 只能是 symbol、a4 或 letter"));
+    }
+    const bool isStyled = *margin != kQuietZone || parser.isSet("fg") || parser.isSet("bg") || parser.isSet("mm") ||
+                          !styled.caption.isEmpty() || type == OutputType::Pdf;
+    if (type == OutputType::Pdf && output.isEmpty())
+        return cli::usageError(io, spec, CommandText::tr("pdf 需要 -o FILE"));
     const bool fromMatrix =
         matrix || type == OutputType::Svg || type == OutputType::Utf8 || type == OutputType::Utf8Inverted;
     if (!fromMatrix && output.isEmpty())
         return cli::usageError(io, spec,
                                CommandText::tr("需要 -o FILE（\"-\" 为标准输出）、--type utf8 或 --matrix"));
     if (*engine == 2 && fromMatrix)
-        return cli::usageError(io, spec, CommandText::tr("引擎2 只生成 bmp、png 和 jpg 图片"));
-    if (!program && (*engine == 2 || type == OutputType::Jpg)) return kNeedsProgram;
+        return cli::usageError(
+            io, spec,
+            CommandText::tr("引擎2 只生成 bmp、png 和 jpg 图片"));
+    if (*engine == 2 && isStyled)
+        return cli::usageError(io, spec,
+                               CommandText::tr("引擎2 不用 --margin、--fg、--bg、--mm、--caption，也不生成 pdf"));
+    // A PDF without a caption is ours to write; with one, the fonts are Qt's.
+    const bool ownPdf = type == OutputType::Pdf && styled.caption.isEmpty();
+    const bool styledPicture = isStyled && !matrix && type != OutputType::Svg && !ownPdf && type != OutputType::Utf8 &&
+                               type != OutputType::Utf8Inverted;
+    if (!program && (*engine == 2 || type == OutputType::Jpg || styledPicture)) return kNeedsProgram;
 
     QString text;
     const QStringList words = parser.positionalArguments();
@@ -292,10 +389,45 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
                                      "\n";
             return cli::writeOut(io, rows) ? kExitSuccess : kExitFailure;
         }
+        if (styledPicture) {
+            switch (*type) {
+            case OutputType::Png: styled.format = StyledRequest::Format::Png; break;
+            case OutputType::Jpg: styled.format = StyledRequest::Format::Jpeg; break;
+            case OutputType::Pdf: styled.format = StyledRequest::Format::Pdf; break;
+            default: styled.format = StyledRequest::Format::Bmp; break;
+            }
+            const StyledFile file = program->styled(code.matrix, styled, gb);
+            if (file.bytes.empty()) {
+                tell(io, CommandText::tr("无法生成图片"));
+                return kExitFailure;
+            }
+            if (!cli::writeResult(io, target, file.bytes)) return kExitFailure;
+            return verify ? verdict(io, file.check) : kExitSuccess;
+        }
+        const bool svgStyled = isStyled && type == OutputType::Svg;
         switch (*type) {
-        case OutputType::Svg:
-            bytes = svgOfMatrix(code.matrix, kQuietZone, *size);
+        case OutputType::Svg: {
+            SvgStyle look;
+            if (svgStyled) {
+                look.dark = svgColour(styled.dark);
+                look.light = styled.light.alpha == 0 ? std::string() : svgColour(styled.light);
+                look.caption = styled.caption.toStdString();
+                look.millimetres = styled.millimetres;
+            }
+            bytes = svgOfMatrix(code.matrix, styled.margin, *size, look);
             break;
+        }
+        case OutputType::Pdf: { // without a caption: drawn by ours
+            PdfStyle look;
+            look.dark = styled.dark.rgb;
+            look.light = styled.light.rgb;
+            look.transparent = styled.light.alpha == 0;
+            look.sidePoints = (styled.millimetres > 0 ? styled.millimetres : styled.pixels * 25.4 / styled.dpi) * 72 / 25.4;
+            if (styled.page == StyledRequest::Page::A4) look.pageWidth = 595, look.pageHeight = 842;
+            if (styled.page == StyledRequest::Page::Letter) look.pageWidth = 612, look.pageHeight = 792;
+            bytes = pdfOfMatrix(code.matrix, styled.margin, look);
+            break;
+        }
         case OutputType::Utf8:
         case OutputType::Utf8Inverted:
             bytes = halfBlockDrawing(code.matrix, kQuietZone, type == OutputType::Utf8Inverted);
@@ -326,8 +458,16 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         case OutputType::Jpg:
             return verdict(io, program->check(bytes, gb));
         case OutputType::Svg:
-            return verdict(io, checkGrey(rasterOfSvg(code.matrix, kQuietZone, *size), gb, modules,
-                                         static_cast<double>(*size) / (modules + 2 * kQuietZone)));
+        case OutputType::Pdf: {
+            // Both as drawn at their pixel size: a PDF at the print size's DPI.
+            const int shown = type == OutputType::Pdf ? styled.pixels : *size;
+            Grey grey = rasterOfSvg(code.matrix, styled.margin, shown);
+            if (isStyled) showInColours(grey, styled.dark, styled.light);
+            SymbolCheck check =
+                checkGrey(grey, gb, modules, static_cast<double>(shown) / (modules + 2 * styled.margin));
+            if (isStyled) colourCheck(check, styled.dark, styled.light);
+            return verdict(io, check);
+        }
         case OutputType::Utf8:
         case OutputType::Utf8Inverted:
             break;

@@ -17,6 +17,8 @@
 #include "Recognizer.h"
 #include "SettingsStore.h"
 #include "SettingsWindow.h"
+#include "SvgWriter.h"
+#include "SymbolOptionsDialog.h"
 #include "Startup.h"
 #include "Text.h"
 #include "VendorEncoder.h"
@@ -74,7 +76,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 QString grouped(size_t n) { return QLocale(QLocale::English).toString(static_cast<qulonglong>(n)); }
 
 // Engine 1 always encodes at level Q in this window.
-constexpr std::string_view kLevel = "Q";
 
 } // namespace
 
@@ -91,6 +92,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) 
     buildControls();
     buildMenus();
     applySettings(settingsStored);
+    if (settingsStored) options_ = SymbolOptions::load();
     // Said once the window is up, not before it.
     if (!settingsStored) QTimer::singleShot(0, this, &MainWindow::reportSettingsNotStored);
     setAcceptDrops(true);
@@ -241,6 +243,9 @@ void MainWindow::buildMenus() {
     connect(advanced->addAction(tr("生成二维码")), &QAction::triggered, this, [this] {
         if (generateSymbol()) recordGenerated();
     });
+    QAction* more = advanced->addAction(tr("更多生成选项…"));
+    more->setObjectName("更多生成选项");
+    connect(more, &QAction::triggered, this, &MainWindow::openSymbolOptions);
     QMenu* batch = advanced->addMenu(tr("批量生成"));
     connect(batch->addAction(tr("扫描二维码")), &QAction::triggered, this, &MainWindow::openBatchRecognize);
     connect(batch->addAction(tr("从文本")), &QAction::triggered, this, &MainWindow::openBatchGenerate);
@@ -389,10 +394,14 @@ bool MainWindow::generateSymbol() {
     const int engine = engine1_->isChecked() ? 1 : 2;
     const std::string gb = text::toGb(text);
     PictureBytes picture;
+    std::optional<qr::ByteMatrix> styled;
+    const std::string level(1, options_.level.toLatin1());
     QString encoded = text;
     QStringList notes;
     try {
-        if (engine == 1) {
+        if (engine == 1 && !options_.isDefault()) {
+            styled = qr::encodeSymbol(gb, level).matrix;
+        } else if (engine == 1) {
             picture = qr::createQrPicture(gb, "Q", 600, 600);
         } else {
             picture = vendorEncode(gb, std::nullopt, 4, std::nullopt);
@@ -410,10 +419,11 @@ bool MainWindow::generateSymbol() {
         }
     } catch (const qr::EncoderAbort&) {
         // The report box has been shown; the canvas keeps the symbol it had.
-        const auto [count, capacity] = qr::textSize(gb, kLevel);
+        const auto [count, capacity] = qr::textSize(gb, level);
         const QString keep = canvasHoldsSymbol() ? tr("画板上仍是上一个二维码。") : QString();
         if (count > capacity)
-            say(tr("内容过长：%1 字节，生成引擎1 Q 级最多 %2 字节。").arg(grouped(count), grouped(capacity)) +
+            say(tr("内容过长：%1 字节，生成引擎1 %3 级最多 %2 字节。")
+                        .arg(grouped(count), grouped(capacity), QString::fromStdString(level)) +
                     keep,
                 Tone::Warning);
         else if (text.trimmed().isEmpty())
@@ -425,11 +435,12 @@ bool MainWindow::generateSymbol() {
         dialogs_->information(QString::fromUtf8(e.what()));
         return false;
     }
-    drawResult(canvas(), picture, engine, logoCheck_->isChecked(), logoSlider_->value());
-    canvas_->update();
     symbol_ = std::move(picture);
+    styled_ = std::move(styled);
+    styledLevel_ = options_.level;
     symbolEngine_ = engine;
     encoded_ = encoded;
+    drawSymbol(logoSlider_->value());
     symbolNote_ = notes.value(0);
     const QString verdict = canvasVerdict();
     if (logoCheck_->isChecked() && notes.size() + !verdict.isEmpty() < 2) {
@@ -454,6 +465,102 @@ std::optional<QRect> MainWindow::logoOnPicture(int side) const {
                  QSize(static_cast<int>(std::ceil(square.width() * f)), static_cast<int>(std::ceil(square.height() * f))));
 }
 
+QImage MainWindow::logoAt(int s) const {
+    if (!logoCheck_->isChecked()) return {};
+    return loadLogoFile(SettingsStore::read(QStringLiteral("logo地址")), s);
+}
+
+void MainWindow::drawSymbol(int s) {
+    if (!styled_) {
+        drawResult(canvas(), symbol_, symbolEngine_, logoAt(s), s);
+        canvas_->update();
+        return;
+    }
+    // The symbol in the options, as large as the canvas holds it with its
+    // caption, on white; the logo at the same share of the symbol as on the
+    // plain canvas.
+    SymbolStyle style = options_.style(encoded_);
+    style.logo = logoAt(s);
+    style.logoShare = static_cast<double>(s) / kCanvasSide;
+    SymbolLayout layout = layoutSymbol(styled_->width(), style, kCanvasSide, true);
+    if (layout.size().height() > kCanvasSide)
+        layout = layoutSymbol(styled_->width(), style,
+                              std::floor(kCanvasSide * kCanvasSide / layout.size().height()), true);
+    const QPointF origin(std::floor((kCanvasSide - layout.size().width()) / 2),
+                         std::floor((kCanvasSide - layout.size().height()) / 2));
+    {
+        QPainter p(&canvas());
+        p.fillRect(QRect(0, 0, kCanvasSide, kCanvasSide), Qt::white);
+        paintSymbol(p, *styled_, style, layout, origin);
+    }
+    canvas_->update();
+    SymbolLayout placed = layout;
+    placed.square.translate(origin);
+    placed.logo.translate(origin);
+    styledVerdict_ = checkStyledPicture(canvas(), placed, style, text::toGb(encoded_), styledLevel_.toLatin1()).warning();
+}
+
+std::optional<QByteArray> MainWindow::styledFile(const QString& name) {
+    savedCheck_.reset();
+    const std::optional<SymbolFormat> format = formatOfName(name);
+    const bool vector = format == SymbolFormat::Svg || format == SymbolFormat::Pdf;
+    if (!styled_ && !vector) return std::nullopt; // the canvas as it is
+    if (symbolEngine_ != 1) return QByteArray();  // engine 2's symbol is a picture only: 保存失败
+    const std::string gb = text::toGb(encoded_);
+    qr::ByteMatrix matrix;
+    try {
+        matrix = styled_ ? *styled_ : qr::encodeSymbol(gb, "Q").matrix;
+    } catch (const qr::EncoderAbort&) {
+        return QByteArray();
+    }
+    const int s = logoSlider_->value();
+    SymbolStyle style = styled_ ? options_.style(encoded_) : SymbolStyle{};
+    style.logo = logoAt(s);
+    style.logoShare = static_cast<double>(s) / kCanvasSide;
+    const PrintSize size = styled_ ? options_.printSize() : PrintSize{450, 0, 300};
+    QByteArray bytes;
+    if (format == SymbolFormat::Svg) {
+        SvgStyle look;
+        look.dark = colourName(style.dark).toStdString();
+        look.light = style.transparent() ? std::string() : colourName(style.light).toStdString();
+        look.caption = style.caption.toStdString();
+        look.captionFamily = style.captionFamily.toStdString();
+        look.captionSize = style.captionSize;
+        look.millimetres = size.millimetres;
+        if (!style.logo.isNull()) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            style.logo.save(&buffer, "PNG");
+            look.logoPng = png.toStdString();
+            look.logoShare = style.logoShare;
+        }
+        bytes = QByteArray::fromStdString(svgOfMatrix(matrix, style.margin, size.sidePixels(), look));
+    } else {
+        bytes = symbolFile(matrix, style, size, format.value_or(SymbolFormat::Jpeg), options_.page);
+    }
+    // What a reader meets: the picture as written, an SVG or a PDF as it shows
+    // at its pixel size.
+    const QImage shown = vector ? symbolImage(matrix, style, size) : QImage::fromData(bytes);
+    if (!shown.isNull())
+        savedCheck_ = checkStyledPicture(shown, layoutSymbol(matrix.width(), style, size.sidePixels(), true), style,
+                                         gb, styled_ ? styledLevel_.toLatin1() : 'Q');
+    return bytes;
+}
+
+void MainWindow::openSymbolOptions() {
+    SymbolOptionsDialog dialog(options_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    setSymbolOptions(dialog.options());
+}
+
+void MainWindow::setSymbolOptions(const SymbolOptions& options) {
+    options_ = options;
+    options_.store();
+    // The symbol on the canvas in the new options.
+    if (symbolEngine_ == 1 && generateSymbol()) recordGenerated();
+}
+
 void MainWindow::describeCanvas(const QString& verdict) {
     // What a screen reader says of the canvas: the symbol's content (its start,
     // as the list of a reader shows a long text) and the self-check's warning.
@@ -467,15 +574,22 @@ void MainWindow::describeCanvas(const QString& verdict) {
 }
 
 QString MainWindow::canvasVerdict() const {
+    if (styled_) return styledVerdict_;
     return checkPicture(canvas_->image(), encoded_, logoOnPicture(kCanvasSide)).warning();
 }
 
 void MainWindow::checkSaved(const QByteArray& bytes, const QString& path) {
-    const QImage picture = QImage::fromData(bytes);
-    const SymbolCheck check = checkPicture(picture, encoded_, logoOnPicture(picture.width()));
+    SymbolCheck check;
+    if (savedCheck_) {
+        check = *savedCheck_;
+        savedCheck_.reset();
+    } else {
+        const QImage picture = QImage::fromData(bytes);
+        check = checkPicture(picture, encoded_, logoOnPicture(picture.width()));
+    }
     QString warning = check.warning();
     // The saved picture's verdict replaces the canvas's; it names the file.
-    if (!warning.isEmpty() && !check.reads)
+    if (!warning.isEmpty() && !check.passes())
         warning = tr("注意：保存的图片可能无法扫描（%1）").arg(check.reason());
     QStringList lines{fitted(tr("已保存："), path)};
     if (!warning.isEmpty())
@@ -511,10 +625,11 @@ void MainWindow::showByteCount() {
     QString line;
     bool over = false;
     if (engine1_->isChecked()) {
-        const auto [count, capacity] = qr::textSize(gb, kLevel);
+        const std::string level(1, options_.isDefault() ? 'Q' : options_.level.toLatin1());
+        const auto [count, capacity] = qr::textSize(gb, level);
         over = count > capacity;
         line = tr("%1 / %2 字节").arg(grouped(count), grouped(capacity));
-        if (over) line = tr("内容过长：%1（生成引擎1 Q 级）").arg(line);
+        if (over) line = tr("内容过长：%1（生成引擎1 %2 级）").arg(line, QString::fromStdString(level));
     } else {
         over = gb.size() > kVendorMaxBytes;
         line = tr("%1 / %2 字节").arg(grouped(gb.size()), grouped(kVendorMaxBytes));
@@ -530,7 +645,10 @@ void MainWindow::autoSaveCanvas() {
         return;
     }
     QByteArray written;
-    const QString path = autoSave(canvas(), *dialogs_, [&](const QByteArray& bytes) { written = bytes; });
+    savedCheck_.reset();
+    const QString path = autoSave(canvas(), SettingsStore::read(QStringLiteral("默认保存路径")),
+                                  SettingsStore::read(QStringLiteral("默认保存文件名")), *dialogs_,
+                                  [&](const QByteArray& bytes) { written = bytes; });
     if (!path.isEmpty()) checkSaved(written, path);
 }
 
@@ -547,7 +665,9 @@ void MainWindow::saveWithDialog() {
         return;
     }
     QByteArray written;
-    const QString path = ::saveWithDialog(canvas(), *dialogs_, [&](const QByteArray& bytes) { written = bytes; });
+    const QString path = ::saveWithDialog(
+        canvas(), *dialogs_, [&](const QByteArray& bytes) { written = bytes; },
+        [this](const QString& name) { return styledFile(name); });
     if (!path.isEmpty()) checkSaved(written, path);
 }
 
@@ -641,8 +761,7 @@ void MainWindow::onLogoSizeChanged(int value) {
     if (!logoCheck_->isChecked()) return; // the canvas stays as it is
     if (canvasHoldsSymbol()) {
         // The symbol drawn again with the logo at its new side: what a save writes.
-        drawResult(canvas(), symbol_, symbolEngine_, true, value);
-        canvas_->update();
+        drawSymbol(value);
         QStringList lines;
         if (!symbolNote_.isEmpty()) lines << symbolNote_;
         const QString verdict = canvasVerdict();
@@ -650,7 +769,7 @@ void MainWindow::onLogoSizeChanged(int value) {
         describeCanvas(verdict);
         say(lines, lines.isEmpty() ? Tone::Plain : Tone::Warning);
     } else {
-        previewLogo(canvas(), true, value); // no symbol yet: the logo alone, which is never saved
+        previewLogo(canvas(), logoAt(value), value); // no symbol yet: the logo alone, which is never saved
         canvas_->update();
     }
 }

@@ -6,6 +6,8 @@
 #include "Dialogs.h"
 #include "Language.h"
 #include "RenderChoice.h"
+#include "SymbolOptions.h"
+#include "ByteMatrix.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -79,6 +81,11 @@ public:
     void openSettings();
     void openBatchRecognize();
     void openBatchGenerate();
+    // 高级 > 更多生成选项…: the options of 生成 and 保存, stored when accepted;
+    // the symbol on the canvas is drawn again in them.
+    void openSymbolOptions();
+    const SymbolOptions& symbolOptions() const { return options_; }
+    void setSymbolOptions(const SymbolOptions& options);
 
     // 高级 > 历史记录 (made at the first call) and 高级 > 生成特殊内容….
     HistoryWindow* openHistory();
@@ -146,6 +153,14 @@ private:
     void checkSaved(const QByteArray& bytes, const QString& path);
     // The logo square over a picture of the canvas `side` pixels wide, when a logo is drawn.
     std::optional<QRect> logoOnPicture(int side) const;
+    // The logo file of the settings at side s, when the logo is on; else null.
+    QImage logoAt(int s) const;
+    // Draws the symbol held (symbol_, or styled_ in the options) on the canvas
+    // with the logo at side s; the verdict of a styled symbol is kept.
+    void drawSymbol(int s);
+    // The file 保存 writes under name in the options (SVG and PDF always);
+    // nothing when the canvas as it is gives it.
+    std::optional<QByteArray> styledFile(const QString& name);
     // The history and the content line (MainWindowHistory.cpp).
     void setUpHistory();
     void addHistoryMenus(QMenu* advanced, QMenu* settings);
@@ -178,6 +193,13 @@ private:
     PictureBytes symbol_;
     int symbolEngine_ = 0;
     QString encoded_;
+    // The symbol in the options of 更多生成选项… (engine 1 while they are not
+    // the defaults): its matrix and level; the verdict of its drawing.
+    std::optional<qr::ByteMatrix> styled_;
+    QChar styledLevel_ = 'Q';
+    QString styledVerdict_;
+    std::optional<SymbolCheck> savedCheck_; // the check of a styled file just written
+    SymbolOptions options_;
     QString symbolNote_; // what the status line said of it ("引擎2只编码了前 120 字节…"), "" for nothing
     QPointer<QWidget> batchRecognizeWindow_;
     QPointer<QWidget> batchGenerateWindow_;

@@ -96,7 +96,8 @@ void MainWindow::recordGenerated() {
     e.kind = HistoryEntry::Kind::Generated;
     e.text = content();
     e.engine = engine1_->isChecked() ? 1 : 2;
-    e.level = e.engine == 1 ? QStringLiteral("Q") : QStringLiteral("H"); // the levels the two engines use
+    // The levels the two engines use; engine 1 the one of 更多生成选项… when set.
+    e.level = e.engine == 1 ? (styled_ ? QString(styledLevel_) : QStringLiteral("Q")) : QStringLiteral("H");
     recordEntry(e);
 }
 

@@ -65,6 +65,14 @@ int runHeadless(int argc, char* argv[]) {
         language::install(language::Choice::System);
         startUp();
         status = runCommand(args);
+    } else if (drawsText(args)) {
+        // Text is drawn with the system's fonts, which the picture toolkit
+        // reaches through a platform: the offscreen one needs no display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quietHandler);
+        QGuiApplication app(argc, argv);
+        startUp();
+        status = runCommand(args);
     } else {
         qInstallMessageHandler(quietHandler);
         QCoreApplication app(argc, argv);

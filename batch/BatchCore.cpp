@@ -1,4 +1,5 @@
 #include "BatchCore.h"
+#include "BatchLook.h"
 
 #include "BatchPicture.h"
 #include "Capacity.h"
@@ -350,6 +351,7 @@ struct GenerationJob {
     const RenderSnapshot& choice;
     const QImage& logo;
     bool verify;
+    const BatchLook& look; // the default: the window's 500 x 500 JPEG
 };
 
 // Encodes and draws one row into a JPEG (on a worker thread); a row that cannot
@@ -362,7 +364,9 @@ Rendered renderRow(const GenerationJob& job, const GenerationRow& row, int index
         return r;
     }
     r.label = rowLabel(row.line > 0 ? row.line : index + 1, row.name);
-    r.target = job.out.target((row.name + ".jpg").toStdString());
+    const bool looked = !job.look.isDefault();
+    r.target = job.out.target((row.name + (looked ? "." + formatExtension(job.look.format) : QStringLiteral(".jpg")))
+                                  .toStdString());
     if (!job.out.usable()) {
         r.failure = BatchCoreText::tr("%1：%2").arg(job.folder, reason(job.out.error()));
         r.error = job.out.error();
@@ -374,6 +378,13 @@ Rendered renderRow(const GenerationJob& job, const GenerationRow& row, int index
     }
     const RenderSnapshot& choice = job.choice;
     try {
+        if (looked) {
+            const LookedPicture picture = drawLooked(row, job.look, job.verify);
+            if (picture.bytes.isEmpty()) r.failure = BatchCoreText::tr("%1：无法编码图片").arg(r.label);
+            r.unverified = picture.unverified;
+            r.jpeg = picture.bytes; // the file's bytes, whatever its format
+            return r;
+        }
         QString why;
         thread_local std::vector<uint8_t> decoded; // the luma plane a decoder makes of the JPEG
         const std::string gb = text::toGb(row.content);
@@ -383,7 +394,7 @@ Rendered renderRow(const GenerationJob& job, const GenerationRow& row, int index
         if (jpeg.isEmpty()) r.failure = BatchCoreText::tr("%1：无法编码图片（%2）").arg(r.label, why);
         if (job.verify && !jpeg.isEmpty()) {
             const SymbolCheck check = checkBatchPicture(jpeg, decoded, gb, batchLogoSquare(logo, choice.logoSize));
-            if (!check.reads) r.unverified = check.warning();
+            if (!check.passes()) r.unverified = check.warning();
         }
         r.jpeg = jpeg;
     } catch (const qr::EncoderAbort& e) {
@@ -454,21 +465,21 @@ void countUnwritten(int takenNotNamed, const RowSource& source, int error, Batch
 
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs,
-                           bool verify) {
+                           bool verify, const BatchLook& look) {
     size_t next = 0;
     const RowSource source = [&]() -> std::optional<GenerationRow> {
         if (next >= rows.size()) return std::nullopt;
         return rows[next++];
     };
-    return generateBatch(source, static_cast<int>(rows.size()), folder, choice, logo, progress, inputs, verify);
+    return generateBatch(source, static_cast<int>(rows.size()), folder, choice, logo, progress, inputs, verify, look);
 }
 
 BatchOutcome generateBatch(const RowSource& source, int total, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs,
-                           bool verify) {
+                           bool verify, const BatchLook& look) {
     BatchOutcome outcome;
     const OutputFolder out(folder.toStdString(), inputs);
-    const GenerationJob job{out, folder, choice, logo, verify};
+    const GenerationJob job{out, folder, choice, logo, verify, look};
     // Workers render rows in order; writer threads put each picture into an
     // unnamed file; this thread names the files in row order as they come
     // ready, so memory holds at most `window` pictures.

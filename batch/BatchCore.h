@@ -5,6 +5,7 @@
 #include "Csv.h"
 #include "Files.h"
 #include "RenderChoice.h"
+#include "SymbolStyle.h"
 
 #include <QImage>
 #include <QString>
@@ -132,10 +133,31 @@ BatchOutcome saveRecognisedSymbols(const RecognitionRows& rows, const std::strin
                                    const std::function<RenderSnapshot()>& choice, const Progress& progress,
                                    const std::function<QImage(int)>& logo, bool verify = true);
 
+// Where a row's caption comes from: none, the CSV's third field (标注), the content.
+enum class CaptionSource { None, Column, Content };
+
+// How a batch draws each row's picture other than as the window's 500 x 500
+// JPEG: a format, a size, colours, quiet zone, level and a caption.
+struct BatchLook {
+    SymbolFormat format = SymbolFormat::Jpeg;
+    int pixels = 500;  // the symbol's side, quiet zone included
+    SymbolStyle style; // colours, quiet zone, caption font
+    char level = 'Q';
+    CaptionSource captions = CaptionSource::None;
+
+    // The window's JPEG: the batch draws as it always has.
+    bool isDefault() const {
+        const SymbolStyle plain;
+        return format == SymbolFormat::Jpeg && pixels == 500 && level == 'Q' && captions == CaptionSource::None &&
+               style.margin == plain.margin && style.dark == plain.dark && style.light == plain.light;
+    }
+};
+
 struct GenerationRow {
     QString name;
     QString content;
     int line = 0; // the row's line in its file; 0: its place in the list (1 and up)
+    QString caption{}; // the CSV's third field (标注), "" when it has none
 };
 
 // "Generate and save": every row with a name becomes name + ".jpg" in folder,
@@ -147,14 +169,15 @@ struct GenerationRow {
 // can no longer be written stops the run, rows before it stay written. Every
 // failure is named by the row's line and name. Progress is reported every 16 rows. With verify, each JPEG is read
 // back on the worker that made it; rows that do not read back are written and
-// listed as unverified.
+// listed as unverified. A look other than the default draws each row in it
+// (BatchLook.h), named name + "." + its format's extension, without the logo.
 BatchOutcome generateBatch(const std::vector<GenerationRow>& rows, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress,
-                           const std::set<files::FileId>& inputs = {}, bool verify = true);
+                           const std::set<files::FileId>& inputs = {}, bool verify = true, const BatchLook& look = {});
 
 // A source of rows read one at a time (so a huge CSV is never held whole):
 // the next row, or nothing at the end.
 using RowSource = std::function<std::optional<GenerationRow>()>;
 BatchOutcome generateBatch(const RowSource& rows, int total, const QString& folder, RenderSnapshot choice,
                            const QImage& logo, const Progress& progress, const std::set<files::FileId>& inputs = {},
-                           bool verify = true);
+                           bool verify = true, const BatchLook& look = {});

@@ -6,9 +6,12 @@
 #include "Files.h"
 #include "History.h"
 #include "RenderChoice.h"
+#include "SheetBatch.h"
+#include "SettingsStore.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -39,7 +42,7 @@ std::optional<ImportedCsv> readGenerationCsv(const QString& path) {
     std::vector<int> unnamed;
     int unnamedCount = 0;
     while (auto row = import->next()) {
-        csv.rows.push_back({row->first, row->second, import->line()});
+        csv.rows.push_back({row->first, row->second, import->line(), import->third()});
         if (row->first.isEmpty() && ++unnamedCount <= static_cast<int>(CsvImport::kNamedLines))
             unnamed.push_back(import->line());
     }
@@ -82,6 +85,8 @@ BatchGenerateWindow::BatchGenerateWindow(Dialogs& dialogs, const RenderChoice& c
     // The same from the keyboard and from the list's context menu.
     connect(addWindowAction(this, BatchGenerateWindowText::tr("导入文件…"), QKeySequence::Open),
             &QAction::triggered, this, &BatchGenerateWindow::chooseAndImport);
+    connect(addWindowAction(this, BatchGenerateWindowText::tr("生成标签页…"), QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, &BatchGenerateWindow::generateSheet);
     connect(addWindowAction(this, BatchGenerateWindowText::tr("关闭"), QKeySequence(Qt::CTRL | Qt::Key_W)),
             &QAction::triggered, this, &QWidget::close);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -136,7 +141,8 @@ void BatchGenerateWindow::generateAll() {
         return;
     }
     const RenderSnapshot choice = choice_.snapshot();
-    const QImage logo = choice.logoOn ? loadLogo(choice.logoSize) : QImage();
+    const QImage logo =
+        choice.logoOn ? loadLogoFile(SettingsStore::read(QStringLiteral("logo地址")), choice.logoSize) : QImage();
     const int total = static_cast<int>(rows_.size());
     QProgressDialog progress(BatchGenerateWindowText::tr("正在生成…"), BatchGenerateWindowText::tr("取消"), 0,
                              total, this);
@@ -177,6 +183,52 @@ void BatchGenerateWindow::generateAll() {
     status_->message->setText(head);
     status_->message->setToolTip(lines.join("\n"));
     dialogs_->information(lines.join("\n"));
+}
+
+void BatchGenerateWindow::generateSheet() {
+    if (rows_.empty()) {
+        status_->message->setText(BatchGenerateWindowText::tr("列表中没有行：请先导入文件"));
+        return;
+    }
+    QString path = dialogs_->saveFile(desktopFolder(), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) {
+        dialogs_->information(BatchGenerateWindowText::tr("请输入文件名"));
+        return;
+    }
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    SheetRequest request;
+    const bool column = std::any_of(rows_.begin(), rows_.end(), [](const GenerationRow& r) { return !r.caption.isEmpty(); });
+    request.captions = column ? CaptionSource::Column : CaptionSource::Content;
+    QProgressDialog progress(BatchGenerateWindowText::tr("正在生成…"), BatchGenerateWindowText::tr("取消"), 0, static_cast<int>(rows_.size()), this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    size_t next = 0;
+    const BatchOutcome outcome = ::generateSheet(
+        [&]() -> std::optional<GenerationRow> {
+            if (next >= rows_.size()) return std::nullopt;
+            return rows_[next++];
+        },
+        static_cast<int>(rows_.size()), QFile::encodeName(path).toStdString(), request,
+        [&](int done, int) {
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        },
+        inputs_);
+    progress.close();
+    QStringList lines;
+    if (!outcome.stopped.isEmpty()) {
+        lines << BatchGenerateWindowText::tr("保存失败：%1").arg(outcome.stopped);
+    } else if (outcome.cancelled) {
+        lines << BatchGenerateWindowText::tr("已取消：标签页未保存");
+    } else {
+        lines << BatchGenerateWindowText::tr("已保存标签页：%1（%2 个标签）").arg(path).arg(outcome.written);
+        if (outcome.failed() > 0) lines << outcome.failures.mid(0, 10);
+        lines << outcome.unverifiedSummary();
+    }
+    status_->message->setText(lines.first());
+    status_->message->setToolTip(lines.join("\n"));
+    if (lines.size() > 1 || !outcome.stopped.isEmpty()) dialogs_->information(lines.join("\n"));
 }
 
 void BatchGenerateWindow::exportTemplate() {

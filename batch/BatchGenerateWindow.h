@@ -23,6 +23,10 @@ public:
     // Appends the rows of the CSV at path (the header line is skipped).
     void importFile(const QString& path);
     void generateAll();
+    // "生成标签页…": every row as a label of one A4 PDF chosen in the save
+    // dialog, 4 x 6 a page with cut marks, captioned by the 标注 column
+    // when the rows have one, else by their content.
+    void generateSheet();
     void exportTemplate();
     void clearList();
     const std::vector<GenerationRow>& rows() const { return rows_; }

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "FileCollector.h"
 #include "Files.h"
+#include "SettingsStore.h"
 #include "History.h"
 #include "Recognizer.h"
 #include "RenderChoice.h"
@@ -264,7 +265,7 @@ void BatchRecognizeWindow::saveSymbols() {
                 emit saveProgress(done, total);
                 return !cancelSave_.load();
             },
-            [](int s) { return loadLogo(s); });
+            [](int s) { return loadLogoFile(SettingsStore::read(QStringLiteral("logo地址")), s); });
         QMetaObject::invokeMethod(this, [this, outcome] { onSaveFinished(outcome); }, Qt::QueuedConnection);
     });
 }

@@ -431,7 +431,10 @@ std::optional<CsvRow> CsvImport::next() {
             headerSkipped_ = true;
             continue;
         }
-        if (fields.size() >= 2) return CsvRow(decode(fields[0]), decode(fields[1]));
+        if (fields.size() >= 2) {
+            third_ = fields.size() >= 3 ? decode(fields[2]) : QString();
+            return CsvRow(decode(fields[0]), decode(fields[1]));
+        }
         // A line with one field is named; a blank line is passed over.
         if (fields.size() == 1 && fields[0].find_first_not_of(" \t\r") != std::string::npos) {
             ++shortCount_;

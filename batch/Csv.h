@@ -82,6 +82,8 @@ public:
     CsvImport& operator=(const CsvImport&) = delete;
 
     std::optional<CsvRow> next();
+    // The third field of the row last returned by next() (its 标注); "" when it has none.
+    const QString& third() const { return third_; }
     // The line (1 and up) on which the row last returned by next() starts.
     int line() const { return recordLine_; }
     // Lines read with a field whose quote was never closed, so far.
@@ -127,6 +129,7 @@ private:
     std::size_t linePos_ = 0; // lineOf's last position and its line
     int lineAt_ = 1;
     int recordLine_ = 0;
+    QString third_;
 };
 
 // "第 3、8 行" for the first line numbers of `count` lines ("第 3、8 行等" when

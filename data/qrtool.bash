@@ -25,14 +25,35 @@ _qrtool() {
             return
             ;;
         --type)
-            COMPREPLY=($(compgen -W "bmp png jpg svg utf8 utf8i" -- "$cur"))
+            COMPREPLY=($(compgen -W "bmp png jpg svg pdf utf8 utf8i" -- "$cur"))
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W "bmp png jpg svg pdf" -- "$cur"))
+            return
+            ;;
+        --page)
+            COMPREPLY=($(compgen -W "symbol a4 letter" -- "$cur"))
+            return
+            ;;
+        --sheet)
+            COMPREPLY=($(compgen -W "A4 Letter" -- "$cur"))
+            return
+            ;;
+        --caption-column)
+            COMPREPLY=($(compgen -W "3 content" -- "$cur"))
+            return
+            ;;
+        --bg)
+            COMPREPLY=($(compgen -W "transparent" -- "$cur"))
             return
             ;;
         --encoding | --csv-encoding)
             COMPREPLY=($(compgen -W "utf-8 gb18030" -- "$cur"))
             return
             ;;
-        --size | --logo-size | --search)
+        --size | --logo-size | --search | --margin | --fg | --mm | --dpi | --caption | --grid | --symbol-mm | \
+            --page-margin-mm | --gap-mm)
             return
             ;;
         -o | --csv)
@@ -65,9 +86,9 @@ _qrtool() {
             fi
             return
             ;;
-        encode) options="--level --size --engine --type -o --matrix --help" ;;
+        encode) options="--level --size --engine --type --format -o --matrix --margin --fg --bg --mm --dpi --caption --page --no-verify --help" ;;
         decode) options="--raw --json --clipboard --help" ;;
-        batch-generate) options="--engine --logo --logo-size --no-header --encoding --help" ;;
+        batch-generate) options="--engine --logo --logo-size --no-header --encoding --format --size --level --margin --fg --bg --caption-column --sheet --grid --symbol-mm --page-margin-mm --gap-mm --no-cut-marks --no-verify --help" ;;
         batch-recognize) options="--csv --csv-encoding --json --save-symbols --engine --logo --logo-size --help" ;;
         history) options="--json --search --clear --help" ;;
         scan) options="--camera --once --json --list --help" ;;

@@ -2,7 +2,6 @@
 
 #include "Files.h"
 #include "Reasons.h"
-#include "SettingsStore.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -71,8 +70,6 @@ void drawLogo(QPainter& painter, const QImage& logo, double centre, int s) {
     painter.drawImage(QRect(at, at, s, s), logo);
 }
 
-QImage loadLogo(int s) { return loadLogoFile(SettingsStore::read(QStringLiteral("logo地址")), s); }
-
 QImage loadLogoFile(const QString& path, int s) {
     if (path.isEmpty() || path == QStringLiteral("空") || s <= 0) return {};
     // Read without waiting on a pipe or a device, and only a file of sane size.
@@ -112,7 +109,7 @@ QString logoFileProblem(const QString& path) {
     return {};
 }
 
-void drawResult(QImage& canvas, const PictureBytes& picture, int engine, bool logoOn, int s) {
+void drawResult(QImage& canvas, const PictureBytes& picture, int engine, const QImage& logo, int s) {
     QPainter p(&canvas);
     p.fillRect(QRect(0, 0, kCanvasSide, kCanvasSide), Qt::white);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -121,13 +118,13 @@ void drawResult(QImage& canvas, const PictureBytes& picture, int engine, bool lo
         const QRect target = engine == 1 ? QRect(-5, -5, 410, 410) : QRect(15, 15, 370, 370);
         p.drawImage(target, symbol);
     }
-    if (logoOn) drawLogo(p, loadLogo(s), 200, s);
+    drawLogo(p, logo, 200, s);
 }
 
-void previewLogo(QImage& canvas, bool logoOn, int s) {
-    if (!logoOn) return;
+void previewLogo(QImage& canvas, const QImage& logo, int s) {
+    if (logo.isNull()) return;
     QPainter p(&canvas);
     p.fillRect(QRect(0, 0, kCanvasSide, kCanvasSide), kCanvasBackground);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawLogo(p, loadLogo(s), 200, s);
+    drawLogo(p, logo, 200, s);
 }

@@ -24,8 +24,6 @@ QImage makeCanvas();
 // starting at trunc(centre - s / 2) on both axes.
 void drawLogo(QPainter& painter, const QImage& logo, double centre, int s);
 
-// The logo file named in the settings, read at side s; null when it does not load.
-QImage loadLogo(int s);
 // A logo file read at side s; null when it does not load.
 QImage loadLogoFile(const QString& path, int s);
 
@@ -34,8 +32,10 @@ QImage loadLogoFile(const QString& path, int s);
 QString logoFileProblem(const QString& path);
 
 // Whitens the canvas, draws the picture (engine 1 at (-5, -5) 410 x 410, engine 2
-// at (15, 15) 370 x 370) and, when logoOn, the logo at (p, p) s x s.
-void drawResult(QImage& canvas, const PictureBytes& picture, int engine, bool logoOn, int s);
+// at (15, 15) 370 x 370) and the logo (none when null, as loadLogoFile reads
+// it at side s) at (p, p) s x s.
+void drawResult(QImage& canvas, const PictureBytes& picture, int engine, const QImage& logo, int s);
 
-// When logoOn: the canvas in its background colour with the logo alone.
-void previewLogo(QImage& canvas, bool logoOn, int s);
+// The canvas in its background colour with the logo alone (nothing happens
+// when the logo is null).
+void previewLogo(QImage& canvas, const QImage& logo, int s);

@@ -2,7 +2,6 @@
 
 #include "Dialogs.h"
 #include "Files.h"
-#include "SettingsStore.h"
 #include "Text.h"
 
 #include <QBuffer>
@@ -61,9 +60,8 @@ QString autoSaveName(const QString& dir, const QString& prefix, const QDateTime&
            QString::number(t.minute()) + QString::number(t.second()) + QString::number(digit) + ".jpg";
 }
 
-QString autoSave(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written) {
-    const QString dir = SettingsStore::read(QStringLiteral("默认保存路径"));
-    const QString prefix = SettingsStore::read(QStringLiteral("默认保存文件名"));
+QString autoSave(const QImage& canvas, const QString& dir, const QString& prefix, Dialogs& dialogs,
+                 const WrittenBytes& written) {
     if (dir.isEmpty() || prefix.isEmpty()) {
         dialogs.information(
             ImageFilesText::tr("默认文件名或地址不能为空，请先设置\n（菜单 设置 > 默认保存位置）"));
@@ -90,17 +88,22 @@ QString autoSave(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& wri
     return {};
 }
 
-QString saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written) {
+QString saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written, const SaveRenderer& render) {
     QString name = dialogs.saveFile(QString());
     if (name.isEmpty()) {
         dialogs.information(ImageFilesText::tr("请输入保存名字"));
         return {};
     }
     if (extensionOf(name).isEmpty()) name += ".jpg";
-    const QString ext = extensionOf(name).toLower();
-    const char* format = ext == "png" ? "png" : ext == "bmp" ? "bmp" : "jpeg";
-    const QImage stretched = canvas.scaled(450, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QByteArray bytes = encode(stretched, format);
+    QByteArray bytes;
+    if (const std::optional<QByteArray> drawn = render ? render(name) : std::nullopt) {
+        bytes = *drawn;
+    } else {
+        const QString ext = extensionOf(name).toLower();
+        const char* format = ext == "png" ? "png" : ext == "bmp" ? "bmp" : "jpeg";
+        const QImage stretched = canvas.scaled(450, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        bytes = encode(stretched, format);
+    }
     if (bytes.isEmpty()) {
         dialogs.information(ImageFilesText::tr("保存失败：%1").arg(name));
         return {};
@@ -113,10 +116,6 @@ QString saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenByte
     }
     if (written) written(bytes);
     return name;
-}
-
-QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s) {
-    return renderForSave(picture, engine, logoOn ? loadLogo(s) : QImage(), s);
 }
 
 QByteArray renderForSave(const PictureBytes& picture, int engine, const QImage& logo, int s) {

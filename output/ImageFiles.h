@@ -30,22 +30,28 @@ QString extensionOf(const QString& name);
 // digit + ".jpg"; the directory is joined as stored.
 QString autoSaveName(const QString& dir, const QString& prefix, const QDateTime& when, int digit);
 
-// Saves the canvas as a 400 x 400 JPEG under a new automatic name in the default
-// folder; a name already taken gets "_1", "_2", ... before ".jpg". Messages go
-// through dialogs. The written path, or "" when nothing was written; written
-// (when given) gets the bytes of the file written.
-QString autoSave(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written = {});
+// Saves the canvas as a 400 x 400 JPEG under a new automatic name in the folder
+// dir with the file-name prefix (the settings "默认保存路径" and
+// "默认保存文件名", as the window read them); a name already taken gets "_1",
+// "_2", ... before ".jpg". Messages go through dialogs. The written path, or
+// "" when nothing was written; written (when given) gets the bytes of the file
+// written.
+QString autoSave(const QImage& canvas, const QString& dir, const QString& prefix, Dialogs& dialogs,
+                 const WrittenBytes& written = {});
+
+// The bytes of a file to save under a name, drawn by the caller (a symbol in
+// the options of 更多生成选项…, an SVG or a PDF); nothing: the canvas as it is.
+using SaveRenderer = std::function<std::optional<QByteArray>(const QString& name)>;
 
 // Asks for a name and saves the canvas stretched to 450 x 450 in the format the
-// extension names (png, bmp, else JPEG; no extension: ".jpg" is added);
-// written (when given) gets the bytes of the file written. The path written, or
-// "" when nothing was.
-QString saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written = {});
+// extension names (png, bmp, else JPEG; no extension: ".jpg" is added), or
+// what render gives for the name; written (when given) gets the bytes of the
+// file written. The path written, or "" when nothing was.
+QString saveWithDialog(const QImage& canvas, Dialogs& dialogs, const WrittenBytes& written = {},
+                       const SaveRenderer& render = {});
 
 // The picture on a white 500 x 500 square (engine 1: the whole square; engine 2:
-// (15, 15) 470 x 470) with the logo at trunc(250 - s / 2) when logoOn; as JPEG.
-QByteArray renderForSave(const PictureBytes& picture, int engine, bool logoOn, int s);
-// The same with the logo given (null: none), for runs that load it once.
+// (15, 15) 470 x 470) with the logo (null: none) at trunc(250 - s / 2); as JPEG.
 QByteArray renderForSave(const PictureBytes& picture, int engine, const QImage& logo, int s);
 
 // The self-check (SymbolCheck.h) of a picture (colour is read through its

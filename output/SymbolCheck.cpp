@@ -308,13 +308,45 @@ QStringList symbolHints(const SymbolPlace& place, const std::optional<QRect>& lo
     return hints;
 }
 
+namespace {
+
+// The relative luminance of an sRGB colour, 0 black .. 1 white; a colour not
+// opaque is laid over white first.
+double luminance(SymbolColour c) {
+    const double alpha = std::clamp(c.alpha, 0, 255) / 255.0;
+    double sum = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+        const double channel = ((c.rgb >> (16 - 8 * i)) & 0xFF) / 255.0;
+        const double shown = channel * alpha + (1 - alpha);
+        sum += weights[i] * (shown <= 0.04045 ? shown / 12.92 : std::pow((shown + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+} // namespace
+
+double contrastRatio(SymbolColour dark, SymbolColour light) {
+    const double a = luminance(dark), b = luminance(light);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+void colourCheck(SymbolCheck& check, SymbolColour dark, SymbolColour light) {
+    const double ratio = contrastRatio(dark, light);
+    if (ratio < kMinContrast) {
+        check.poorContrast = true;
+        check.hints << SymbolCheckText::tr("颜色对比度只有 %1:1，低于 %2:1").arg(oneDecimal(ratio)).arg(kMinContrast);
+    }
+    if (luminance(dark) > luminance(light)) check.hints << SymbolCheckText::tr("部分扫描器无法识别反色二维码");
+}
+
 QString SymbolCheck::reason() const {
     return hints.isEmpty() ? SymbolCheckText::tr("logo过大或内容过长")
                            : hints.join(SymbolCheckText::tr("；"));
 }
 
 QString SymbolCheck::warning() const {
-    if (!reads) return SymbolCheckText::tr("注意：此二维码可能无法扫描（%1）").arg(reason());
+    if (!passes()) return SymbolCheckText::tr("注意：此二维码可能无法扫描（%1）").arg(reason());
     if (!hints.isEmpty()) return SymbolCheckText::tr("提示：此二维码打印后可能难以扫描（%1）").arg(reason());
     return {};
 }

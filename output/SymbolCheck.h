@@ -43,6 +43,12 @@ std::optional<SymbolPlace> findSymbol(const GreyPixels& picture);
 struct SymbolCheck {
     bool reads = true;  // the reader found the content
     QStringList hints;  // why the symbol may not scan (in the interface language), empty when none
+    // The colours leave too little contrast for phone readers: the symbol may
+    // not scan even when the check read it (colourCheck).
+    bool poorContrast = false;
+
+    // Whether the symbol passes: it reads and its colours are fit to scan.
+    bool passes() const { return reads && !poorContrast; }
 
     // The line shown to the user: "" when the symbol reads and has no hint;
     // "注意：此二维码可能无法扫描（reason）" when it does not read; a milder
@@ -67,6 +73,24 @@ QStringList symbolHints(const SymbolPlace& place, const std::optional<QRect>& lo
 // picture files.)
 SymbolCheck checkPixels(const GreyPixels& picture, std::string_view gb, const std::optional<QRect>& logo = {},
                         double share = 0.25);
+
+// A colour, 0xRRGGBB, with its opacity (0 transparent .. 255 opaque).
+struct SymbolColour {
+    uint32_t rgb = 0;
+    int alpha = 255;
+};
+
+// The luminance contrast of two colours, (L1 + 0.05) / (L2 + 0.05) with the
+// relative luminance of sRGB (WCAG 2), the lighter over the darker: 1 to 21.
+// A background that is not opaque counts as laid over white paper.
+double contrastRatio(SymbolColour dark, SymbolColour light);
+// The minimum contrast phone readers need between modules and background.
+inline constexpr double kMinContrast = 3.0;
+
+// Adds to a check what the colours say: a contrast under kMinContrast is poor
+// ("颜色对比度只有 1.8:1，低于 3:1"), dark modules lighter than the background
+// a hint ("部分扫描器无法识别反色二维码").
+void colourCheck(SymbolCheck& check, SymbolColour dark, SymbolColour light);
 
 // The logo square drawn centred at `centre` with side s, as drawLogo places it.
 QRect logoSquare(double centre, int s);

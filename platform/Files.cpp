@@ -159,7 +159,34 @@ bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR |
 
 } // namespace
 
-PendingFile::PendingFile(const std::string& path, std::string_view bytes) : path_(path) {
+PendingFile::PendingFile(const std::string& path, std::string_view bytes) : PendingFile(path) {
+    if (status_.result != WriteResult::Written) return;
+    int error = 0;
+    // Flushed before it gets a name: after a crash the name holds the whole file.
+    if (!writeAll(fd_, bytes, error) || (::fdatasync(fd_) != 0 && (error = errno) != 0)) {
+        status_ = {WriteResult::Failed, error};
+        discard();
+        return;
+    }
+    // The bytes are on the disk; nothing here reads them again, so their
+    // cached copy goes now rather than pushing out what the desktop uses
+    // (a batch writes hundreds of megabytes).
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+}
+
+bool PendingFile::append(std::string_view bytes) {
+    if (status_.result != WriteResult::Written || fd_ < 0) return false;
+    int error = 0;
+    if (!writeAll(fd_, bytes, error)) {
+        status_ = {WriteResult::Failed, error};
+        discard();
+        return false;
+    }
+    unflushed_ = true;
+    return true;
+}
+
+PendingFile::PendingFile(const std::string& path) : path_(path) {
     status_ = {WriteResult::Failed, 0};
     if (path.empty() || path.back() == '/') {
         status_.error = EISDIR;
@@ -182,24 +209,14 @@ PendingFile::PendingFile(const std::string& path, std::string_view bytes) : path
         status_.error = errno;
         return;
     }
-    int error = 0;
-    // Flushed before it gets a name: after a crash the name holds the whole file.
-    if (!writeAll(fd_, bytes, error) || (::fdatasync(fd_) != 0 && (error = errno) != 0)) {
-        status_.error = error;
-        discard();
-        return;
-    }
-    // The bytes are on the disk; nothing here reads them again, so their
-    // cached copy goes now rather than pushing out what the desktop uses
-    // (a batch writes hundreds of megabytes).
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
     status_ = {WriteResult::Written, 0};
 }
 
 PendingFile::~PendingFile() { discard(); }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_), status_(other.status_) {
+    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_),
+      unflushed_(other.unflushed_), status_(other.status_) {
     other.fd_ = -1;
     other.temporary_.clear();
 }
@@ -210,6 +227,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
         path_ = std::move(other.path_);
         temporary_ = std::move(other.temporary_);
         fd_ = other.fd_;
+        unflushed_ = other.unflushed_;
         status_ = other.status_;
         other.fd_ = -1;
         other.temporary_.clear();
@@ -288,6 +306,15 @@ WriteStatus replaceable(const std::string& path, struct stat& old, bool& hadOld)
 WriteStatus PendingFile::publish(bool replace) {
     if (status_.result != WriteResult::Written) return status_;
     if (fd_ < 0) return {WriteResult::Failed, EBADF}; // published before
+    if (unflushed_) {
+        // Flushed before it gets a name, as a file written whole is.
+        if (::fdatasync(fd_) != 0) {
+            status_ = {WriteResult::Failed, errno};
+            discard();
+            return status_;
+        }
+        unflushed_ = false;
+    }
     WriteStatus result;
     struct stat old;
     bool hadOld = false;

@@ -67,6 +67,12 @@ class PendingFile {
 public:
     // Writes and flushes bytes for path; on failure the status says why.
     PendingFile(const std::string& path, std::string_view bytes);
+    // An empty file for path whose bytes come in parts (append), so a large
+    // file is never held whole; publish() flushes it first.
+    explicit PendingFile(const std::string& path);
+    // Adds bytes at the end; false (and the status says why) when the write
+    // failed, after which the file is never published.
+    bool append(std::string_view bytes);
     ~PendingFile();
     PendingFile(PendingFile&& other) noexcept;
     PendingFile& operator=(PendingFile&& other) noexcept;
@@ -84,6 +90,7 @@ private:
     std::string path_;
     std::string temporary_; // a named temporary, where the folder had no unnamed files
     int fd_ = -1;           // the unnamed file
+    bool unflushed_ = false; // appended to since it was flushed
     WriteStatus status_;
 };
 

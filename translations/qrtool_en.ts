@@ -178,6 +178,37 @@
         <source>导入的文件名和生成内容；失败的行以红色显示，原因在提示中</source>
         <translation>The imported file names and contents; failed rows are red, with the reason as tooltip</translation>
     </message>
+    <message>
+        <source>生成标签页…</source>
+        <translation>Make Label Sheet…</translation>
+    </message>
+    <message>
+        <source>列表中没有行：请先导入文件</source>
+        <translation>The list is empty: import a file first</translation>
+    </message>
+    <message>
+        <source>请输入文件名</source>
+        <translation>Please type a file name</translation>
+    </message>
+    <message>
+        <source>保存失败：%1</source>
+        <translation>Could not save: %1</translation>
+    </message>
+    <message>
+        <source>已取消：标签页未保存</source>
+        <translation>Cancelled: the label sheet was not saved</translation>
+    </message>
+    <message>
+        <source>已保存标签页：%1（%2 个标签）</source>
+        <translation>Label sheet saved: %1 (%2 labels)</translation>
+    </message>
+</context>
+<context>
+    <name>BatchLookText</name>
+    <message>
+        <source>图片无法读取</source>
+        <translation>the picture cannot be read</translation>
+    </message>
 </context>
 <context>
     <name>BatchPictureText</name>
@@ -963,20 +994,8 @@
         <translation>More: qrtool --help</translation>
     </message>
     <message>
-        <source>生成二维码图片（bmp、png、jpg、svg）或在终端中绘制</source>
-        <translation>make a QR symbol picture (bmp, png, jpg, svg) or draw it in the terminal</translation>
-    </message>
-    <message>
         <source>生成 TEXT 的二维码。没有 TEXT 或 TEXT 为 &quot;-&quot; 时从标准输入读取文本（UTF-8）；以 &quot;-&quot; 开头的文本写在 -- 之后。</source>
         <translation>Make the QR symbol of TEXT. Without TEXT, or with &quot;-&quot;, the text (UTF-8) is read from standard input; a text that starts with &quot;-&quot; goes after --.</translation>
-    </message>
-    <message>
-        <source>写入 FILE，&quot;-&quot; 为标准输出；类型按扩展名：.bmp .png .jpg .jpeg .svg，&quot;-&quot; 为 png，其他为 bmp</source>
-        <translation>write to FILE, &quot;-&quot; for standard output; the type follows the extension: .bmp .png .jpg .jpeg .svg, png for &quot;-&quot;, bmp for any other</translation>
-    </message>
-    <message>
-        <source>bmp、png、jpg、svg，或在终端中用半块字符绘制：utf8（画浅色模块，适合深色背景）、utf8i（画深色模块）</source>
-        <translation>bmp, png, jpg, svg, or drawn in the terminal with half blocks: utf8 (light modules drawn, for dark backgrounds) or utf8i (dark modules drawn)</translation>
     </message>
     <message>
         <source>纠错等级，默认 Q</source>
@@ -1145,6 +1164,158 @@
     <message>
         <source>摄像头模块 %1 缺少 %2</source>
         <translation>the camera module %1 lacks %2</translation>
+    </message>
+    <message>
+        <source>每行图片的格式，默认 jpg（500 x 500，与窗口相同）</source>
+        <translation>each row&apos;s picture format; jpg by default (500 x 500, as the window writes)</translation>
+    </message>
+    <message>
+        <source>图片边长（像素，含空白边），默认 500</source>
+        <translation>the picture&apos;s side in pixels (quiet zone included), 500 by default</translation>
+    </message>
+    <message>
+        <source>空白边宽度（模块数），0 到 40，默认 4</source>
+        <translation>the quiet zone in modules, 0 to 40, 4 by default</translation>
+    </message>
+    <message>
+        <source>模块颜色，如 #1a237e</source>
+        <translation>the modules&apos; colour, such as #1a237e</translation>
+    </message>
+    <message>
+        <source>背景颜色；transparent 为透明（png、svg、pdf）</source>
+        <translation>the background colour; transparent for none (png, svg, pdf)</translation>
+    </message>
+    <message>
+        <source>在二维码下方加标注：CSV 第三列（标注），或二维码内容</source>
+        <translation>a caption under each symbol: the CSV&apos;s third column (its caption), or the content</translation>
+    </message>
+    <message>
+        <source>生成一份标签页 PDF：OUT 为 PDF 文件，每页 --grid 个标签，带裁切线</source>
+        <translation>make one label sheet PDF: OUT is the PDF file, --grid labels a page, with cut marks</translation>
+    </message>
+    <message>
+        <source>标签页每页的列数 x 行数，默认 4x6</source>
+        <translation>labels across x down a sheet page, 4x6 by default</translation>
+    </message>
+    <message>
+        <source>标签上二维码的边长（毫米），默认填满标签</source>
+        <translation>the symbol&apos;s side on a label in millimetres; fills the label by default</translation>
+    </message>
+    <message>
+        <source>标签页的页边距（毫米），默认 10</source>
+        <translation>the sheet&apos;s page margin in millimetres, 10 by default</translation>
+    </message>
+    <message>
+        <source>标签之间的间距（毫米），默认 5</source>
+        <translation>the gap between labels in millimetres, 5 by default</translation>
+    </message>
+    <message>
+        <source>标签页不画裁切线</source>
+        <translation>no cut marks on the sheet</translation>
+    </message>
+    <message>
+        <source>--format 只能是 jpg、png、bmp、svg 或 pdf</source>
+        <translation>--format takes jpg, png, bmp, svg or pdf</translation>
+    </message>
+    <message>
+        <source>--size 只能是 50 到 10000 的整数</source>
+        <translation>--size takes a whole number from 50 to 10000</translation>
+    </message>
+    <message>
+        <source>--margin 只能是 0 到 40 的整数</source>
+        <translation>--margin takes a whole number from 0 to 40</translation>
+    </message>
+    <message>
+        <source>--bg 的颜色写作 #rrggbb，或 transparent</source>
+        <translation>--bg takes a colour as #rrggbb, or transparent</translation>
+    </message>
+    <message>
+        <source>--fg 的颜色写作 #rrggbb</source>
+        <translation>--fg takes a colour as #rrggbb</translation>
+    </message>
+    <message>
+        <source>--grid、--symbol-mm、--page-margin-mm、--gap-mm、--no-cut-marks 需要 --sheet</source>
+        <translation>--grid, --symbol-mm, --page-margin-mm, --gap-mm and --no-cut-marks need --sheet</translation>
+    </message>
+    <message>
+        <source>--sheet 只能是 A4 或 Letter</source>
+        <translation>--sheet takes A4 or Letter</translation>
+    </message>
+    <message>
+        <source>--grid 写作 列x行，如 4x6（1 到 50）</source>
+        <translation>--grid takes columns x rows, such as 4x6 (1 to 50)</translation>
+    </message>
+    <message>
+        <source>--%1 只能是 %2 到 %3 的数</source>
+        <translation>--%1 takes a number from %2 to %3</translation>
+    </message>
+    <message>
+        <source>生成二维码图片（bmp、png、jpg、svg、pdf）或在终端中绘制</source>
+        <translation>make a QR symbol picture (bmp, png, jpg, svg, pdf) or draw it in the terminal</translation>
+    </message>
+    <message>
+        <source>写入 FILE，&quot;-&quot; 为标准输出；类型按扩展名：.bmp .png .jpg .jpeg .svg .pdf，&quot;-&quot; 为 png，其他为 bmp</source>
+        <translation>write to FILE, &quot;-&quot; for standard output; the type follows the extension: .bmp .png .jpg .jpeg .svg .pdf, png for &quot;-&quot;, bmp for any other</translation>
+    </message>
+    <message>
+        <source>bmp、png、jpg、svg、pdf，或在终端中用半块字符绘制：utf8（画浅色模块，适合深色背景）、utf8i（画深色模块）</source>
+        <translation>bmp, png, jpg, svg, pdf, or drawn in the terminal with half blocks: utf8 (light modules drawn, for dark backgrounds) or utf8i (dark modules drawn)</translation>
+    </message>
+    <message>
+        <source>模块颜色，如 #1a237e，默认黑色</source>
+        <translation>the modules&apos; colour, such as #1a237e; black by default</translation>
+    </message>
+    <message>
+        <source>背景颜色，默认白色；transparent 为透明（png、svg、pdf）</source>
+        <translation>the background colour, white by default; transparent for none (png, svg, pdf)</translation>
+    </message>
+    <message>
+        <source>打印尺寸：二维码边长（毫米，含空白边），像素数按 --dpi 计算</source>
+        <translation>print size: the symbol&apos;s side in millimetres (quiet zone included); pixels follow from --dpi</translation>
+    </message>
+    <message>
+        <source>打印分辨率，默认 300</source>
+        <translation>print resolution, 300 by default</translation>
+    </message>
+    <message>
+        <source>在二维码下方加一行文字</source>
+        <translation>a line of text under the symbol</translation>
+    </message>
+    <message>
+        <source>pdf 的页面：与二维码同大（默认），或 A4、Letter 居中</source>
+        <translation>the pdf page: the symbol&apos;s size (default), or A4 or Letter with the symbol centred</translation>
+    </message>
+    <message>
+        <source>--dpi 只能是 1 到 2400 的整数</source>
+        <translation>--dpi takes a whole number from 1 to 2400</translation>
+    </message>
+    <message>
+        <source>--mm 只能是 1 到 1000 的数</source>
+        <translation>--mm takes a number from 1 to 1000</translation>
+    </message>
+    <message>
+        <source>--mm 和 --dpi 得出 %1 像素，超出 1 到 %2</source>
+        <translation>--mm at --dpi gives %1 pixels, not 1 to %2</translation>
+    </message>
+    <message>
+        <source>--page 只能是 symbol、a4 或 letter</source>
+        <translation>--page takes symbol, a4 or letter</translation>
+    </message>
+    <message>
+        <source>pdf 需要 -o FILE</source>
+        <translation>pdf needs -o FILE</translation>
+    </message>
+    <message>
+        <source>引擎2 不用 --margin、--fg、--bg、--mm、--caption，也不生成 pdf</source>
+        <translation>engine 2 takes no --margin, --fg, --bg, --mm or --caption and makes no pdf</translation>
+    </message>
+    <message>
+        <source>无法生成图片</source>
+        <translation>could not make the picture</translation>
+    </message>
+    <message>
+        <source>--caption-column 只能是 3（第三列，标注）或 content</source>
+        <translation>--caption-column takes 3 (the third column, its caption) or content</translation>
     </message>
 </context>
 <context>
@@ -1671,6 +1842,21 @@ A new history cannot be used either: %1</translation>
     </message>
 </context>
 <context>
+    <name>LabelSheetText</name>
+    <message>
+        <source>每页的行数和列数须在 1 到 50 之间</source>
+        <translation>the rows and columns of a page must be 1 to 50</translation>
+    </message>
+    <message>
+        <source>页边距和间距太大：每个标签不足 5 毫米</source>
+        <translation>the margins and gaps are too large: each label is under 5 mm</translation>
+    </message>
+    <message>
+        <source>二维码边长 %1 毫米放不进 %2 × %3 毫米的标签</source>
+        <translation>a %1 mm symbol does not fit a %2 × %3 mm label</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>二维码画板</source>
@@ -1859,10 +2045,6 @@ Settings changed in this run will not be kept for the next start.</translation>
         <translation> The canvas still shows the previous code.</translation>
     </message>
     <message>
-        <source>内容过长：%1 字节，生成引擎1 Q 级最多 %2 字节。</source>
-        <translation>Too long: %1 bytes; engine 1 at level Q holds %2.</translation>
-    </message>
-    <message>
         <source>未能生成：内容只有空白字符。</source>
         <translation>Not generated: the content is only blanks.</translation>
     </message>
@@ -1897,10 +2079,6 @@ Settings changed in this run will not be kept for the next start.</translation>
     <message>
         <source>%1 / %2 字节</source>
         <translation>%1 / %2 bytes</translation>
-    </message>
-    <message>
-        <source>内容过长：%1（生成引擎1 Q 级）</source>
-        <translation>Too long: %1 (engine 1, level Q)</translation>
     </message>
     <message>
         <source>：引擎2只编码前 %1 字节</source>
@@ -1965,6 +2143,18 @@ Settings changed in this run will not be kept for the next start.</translation>
     <message>
         <source>logo</source>
         <translation>Logo</translation>
+    </message>
+    <message>
+        <source>更多生成选项…</source>
+        <translation>More Options…</translation>
+    </message>
+    <message>
+        <source>内容过长：%1 字节，生成引擎1 %3 级最多 %2 字节。</source>
+        <translation>Too long: %1 bytes; engine 1 at level %3 holds %2.</translation>
+    </message>
+    <message>
+        <source>内容过长：%1（生成引擎1 %2 级）</source>
+        <translation>Too long: %1 (engine 1, level %2)</translation>
     </message>
 </context>
 <context>
@@ -2228,6 +2418,29 @@ The save folder is still: %2</translation>
     </message>
 </context>
 <context>
+    <name>SheetBatchText</name>
+    <message>
+        <source>%1：不能替换正在读取的文件</source>
+        <translation>%1: the file being read is not replaced</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>二维码标签</source>
+        <translation>QR labels</translation>
+    </message>
+    <message>
+        <source>%1：无法生成 PDF</source>
+        <translation>%1: the PDF could not be made</translation>
+    </message>
+    <message>
+        <source>%1：没有可以生成的行</source>
+        <translation>%1: no row to make</translation>
+    </message>
+</context>
+<context>
     <name>SpecialContentDialogText</name>
     <message>
         <source>生成特殊内容</source>
@@ -2339,6 +2552,153 @@ The save folder is still: %2</translation>
     <message>
         <source>无法载入 zbar，未能确认</source>
         <translation>zbar could not be loaded; not confirmed</translation>
+    </message>
+    <message>
+        <source>颜色对比度只有 %1:1，低于 %2:1</source>
+        <translation>the colour contrast is only %1:1, under %2:1</translation>
+    </message>
+    <message>
+        <source>部分扫描器无法识别反色二维码</source>
+        <translation>some scanners cannot read inverted symbols</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolOptionsDialog</name>
+    <message>
+        <source>更多生成选项</source>
+        <translation>More Options</translation>
+    </message>
+    <message>
+        <source>L（约 7%）</source>
+        <translation>L (about 7%)</translation>
+    </message>
+    <message>
+        <source>M（约 15%）</source>
+        <translation>M (about 15%)</translation>
+    </message>
+    <message>
+        <source>Q（约 25%）</source>
+        <translation>Q (about 25%)</translation>
+    </message>
+    <message>
+        <source>H（约 30%）</source>
+        <translation>H (about 30%)</translation>
+    </message>
+    <message>
+        <source>纠错等级：</source>
+        <translation>Error correction:</translation>
+    </message>
+    <message>
+        <source> 个模块</source>
+        <translation> modules</translation>
+    </message>
+    <message>
+        <source>空白边：</source>
+        <translation>Quiet zone:</translation>
+    </message>
+    <message>
+        <source>模块颜色</source>
+        <translation>Module colour</translation>
+    </message>
+    <message>
+        <source>模块颜色：</source>
+        <translation>Module colour:</translation>
+    </message>
+    <message>
+        <source>背景颜色</source>
+        <translation>Background colour</translation>
+    </message>
+    <message>
+        <source>透明（PNG、SVG、PDF）</source>
+        <translation>Transparent (PNG, SVG, PDF)</translation>
+    </message>
+    <message>
+        <source>背景颜色：</source>
+        <translation>Background colour:</translation>
+    </message>
+    <message>
+        <source>像素</source>
+        <translation>Pixels</translation>
+    </message>
+    <message>
+        <source> 像素</source>
+        <translation> px</translation>
+    </message>
+    <message>
+        <source>保存尺寸：</source>
+        <translation>Saved size:</translation>
+    </message>
+    <message>
+        <source>打印尺寸</source>
+        <translation>Print size</translation>
+    </message>
+    <message>
+        <source> 毫米</source>
+        <translation> mm</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>二维码内容</source>
+        <translation>The content</translation>
+    </message>
+    <message>
+        <source>自定义文字</source>
+        <translation>Text of its own</translation>
+    </message>
+    <message>
+        <source>下方标注：</source>
+        <translation>Caption:</translation>
+    </message>
+    <message>
+        <source>标注文字</source>
+        <translation>Caption text</translation>
+    </message>
+    <message>
+        <source>标注文字：</source>
+        <translation>Caption text:</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>标注字体：</source>
+        <translation>Caption font:</translation>
+    </message>
+    <message>
+        <source>与二维码同大</source>
+        <translation>The symbol&apos;s size</translation>
+    </message>
+    <message>
+        <source>A4，二维码居中</source>
+        <translation>A4, symbol centred</translation>
+    </message>
+    <message>
+        <source>Letter，二维码居中</source>
+        <translation>Letter, symbol centred</translation>
+    </message>
+    <message>
+        <source>PDF 页面：</source>
+        <translation>PDF page:</translation>
+    </message>
+    <message>
+        <source>这些选项用于生成引擎1 的“生成”和“保存”；保存时按扩展名写出 PNG、JPEG、BMP、SVG 或 PDF。</source>
+        <translation>These options apply to Generate and Save with engine 1; Save writes PNG, JPEG, BMP, SVG or PDF by the extension.</translation>
+    </message>
+    <message>
+        <source>对比度 %1:1</source>
+        <translation>Contrast %1:1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
     </message>
 </context>
 <context>

@@ -71,6 +71,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheControlTable) {
                                   "批量识别",
                                   "-",
                                   "生成二维码",
+                                  "更多生成选项…",
                                   "批量生成",
                                   "-",
                                   "复制二维码",

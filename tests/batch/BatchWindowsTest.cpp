@@ -173,6 +173,23 @@ TEST_F(BatchWindowsKeyboard, GenerateWindowWithoutTheMouse) {
     EXPECT_FALSE(window.isVisible());
 }
 
+TEST_F(BatchWindowsKeyboard, LabelSheetFromTheWindow) {
+    QTemporaryDir dir;
+    writeAll(dir.path() + "/rows.csv", "文件名,生成内容,标注\r\na,https://e.com/1,资产 1\r\nb,https://e.com/2,资产 2\r\n");
+    BatchGenerateWindow window(dialogs, main.renderChoice());
+    showActive(window);
+    dialogs.answer(dir.path() + "/rows.csv");
+    press(window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(window.rows().size(), 2u);
+    EXPECT_EQ(window.rows()[1].caption, QStringLiteral("资产 2"));
+    dialogs.clear();
+    dialogs.answer(dir.path() + "/labels");
+    press(window, Qt::Key_P, Qt::ControlModifier); // 生成标签页…
+    EXPECT_TRUE(QFile::exists(dir.path() + "/labels.pdf"));
+    EXPECT_EQ(window.statusText(), QStringLiteral("已保存标签页：%1（2 个标签）").arg(dir.path() + "/labels.pdf"));
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+}
+
 TEST_F(BatchWindowsKeyboard, ImportSaysWhatItCouldNotRead) {
     QTemporaryDir dir;
     struct Case {

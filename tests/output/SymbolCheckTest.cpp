@@ -107,7 +107,7 @@ Picture written(Output output, const std::string& gb, int engine, int s) {
     }
     // The canvas as drawResult leaves it, the logo drawn as it draws it.
     QImage canvas = makeCanvas();
-    drawResult(canvas, qr::createQrPicture(gb, "Q", 600, 600), engine, false, s);
+    drawResult(canvas, qr::createQrPicture(gb, "Q", 600, 600), engine, QImage(), s);
     if (s > 0) {
         QPainter p(&canvas);
         p.setRenderHint(QPainter::SmoothPixmapTransform);

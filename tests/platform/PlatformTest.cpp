@@ -158,6 +158,27 @@ TEST_P(FileWrites, UnpublishedFilesLeaveNothingBehind) {
     EXPECT_EQ(entries(), QStringList{"moved.jpg"});
 }
 
+TEST_P(FileWrites, AFileWrittenInPartsIsSeenOnlyWhole) {
+    const std::string path = file("sheet.pdf");
+    ASSERT_TRUE(files::writeFileAtomic(path, "old sheet"));
+    {
+        files::PendingFile parts(path);
+        ASSERT_TRUE(parts.status());
+        for (const char* part : {"%PDF-1.4\n", "page 1\n", "page 2\n"}) {
+            ASSERT_TRUE(parts.append(part));
+            EXPECT_EQ(files::readFile(path, 100).value(), "old sheet") << "the old file until the new one is whole";
+        }
+        // Dropped before it is published: the old file stays, nothing else.
+    }
+    EXPECT_EQ(entries(), QStringList{"sheet.pdf"});
+    files::PendingFile parts(path);
+    ASSERT_TRUE(parts.append("%PDF-1.4\n") && parts.append("%%EOF\n"));
+    ASSERT_TRUE(parts.publish(true));
+    EXPECT_EQ(files::readFile(path, 100).value(), "%PDF-1.4\n%%EOF\n");
+    EXPECT_FALSE(parts.append("late")) << "published: no more parts";
+    EXPECT_EQ(entries(), QStringList{"sheet.pdf"});
+}
+
 TEST_P(FileWrites, ASymbolicLinkIsReplacedNotFollowed) {
     const std::string outside = file("outside.txt");
     ASSERT_TRUE(files::writeFileAtomic(outside, "keep me"));
