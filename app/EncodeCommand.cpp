@@ -246,46 +246,42 @@ std::optional<SymbolColour> colourOfText(const QString& text, bool background) {
     return SymbolColour{value, 255};
 }
 
-int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictures* program) {
+namespace {
+
+// What the options ask for, checked.
+struct EncodeRequest {
+    QString level;                   // L, M, Q or H
+    int size = 600;                  // --size
+    int engine = 1;
+    bool matrix = false;             // --matrix
+    bool verify = true;
+    QString output;                  // -o, "" when not given
+    std::optional<OutputType> type;  // by --type or the output's name
+    StyledRequest styled;            // the options of a picture for print
+    bool isStyled = false;           // any of them differs from a plain picture's
+    bool fromMatrix = false;         // drawn from the matrix alone (no pixels to make)
+    bool ownPdf = false;             // a PDF without a caption: drawn by ours
+    bool styledPicture = false;      // a picture for print that the program module draws
+};
+
+// The print options of the request (--margin, --fg, --bg, --dpi, --mm,
+// --caption, --page); the status of a usage error, or nothing.
+std::optional<int> readPrintOptions(const QCommandLineParser& parser, const cli::Io& io, EncodeRequest& r) {
     const cli::CommandSpec& spec = kEncodeSpec;
-    QCommandLineParser parser;
-    if (const auto status = cli::parse(spec, args, io, parser)) return *status;
-    const QString level = parser.isSet("level") ? parser.value("level").toUpper() : QStringLiteral("Q");
-    if (!QStringList{"L", "M", "Q", "H"}.contains(level))
-        return cli::usageError(io, spec, CommandText::tr("--level 只能是 L、M、Q 或 H"));
-    const auto size = cli::numberOption(parser, "size", 600, 1, kMaxSize);
-    if (!size)
-        return cli::usageError(io, spec, CommandText::tr("--size 只能是 1 到 %1 的整数").arg(kMaxSize));
-    const auto engine = cli::numberOption(parser, "engine", 1, 1, 2);
-    if (!engine) return cli::usageError(io, spec, CommandText::tr("--engine 只能是 1 或 2"));
-    const bool matrix = parser.isSet("matrix");
-    const bool verify = !parser.isSet("no-verify");
-    const QString output = parser.value("output");
-    std::optional<OutputType> type;
-    if (parser.isSet("type")) {
-        type = typeByName(parser.value("type"));
-        if (!type)
-            return cli::usageError(io, spec, CommandText::tr("未知的类型 “%1”").arg(parser.value("type")));
-    } else if (!output.isEmpty()) {
-        type = typeByOutputName(output);
-    }
-    // The options of a picture for print: any of them takes the styled road.
-    StyledRequest styled;
-    styled.level = level.at(0).toLatin1();
-    styled.verify = verify;
-    styled.pixels = *size;
+    StyledRequest& styled = r.styled;
     const auto margin = cli::numberOption(parser, "margin", kQuietZone, 0, 40);
     if (!margin)
         return cli::usageError(io, spec, CommandText::tr("--margin 只能是 0 到 40 的整数"));
     styled.margin = *margin;
     for (const char* name : {"fg", "bg"}) {
         if (!parser.isSet(name)) continue;
-        const auto colour = colourOfText(parser.value(name), name == std::string_view("bg"));
+        const bool background = name == std::string_view("bg");
+        const auto colour = colourOfText(parser.value(name), background);
         if (!colour)
             return cli::usageError(io, spec,
-                                   name == std::string_view("bg") ? CommandText::tr("--bg 的颜色写作 #rrggbb，或 transparent")
-                                                                  : CommandText::tr("--fg 的颜色写作 #rrggbb"));
-        (name == std::string_view("bg") ? styled.light : styled.dark) = *colour;
+                                   background ? CommandText::tr("--bg 的颜色写作 #rrggbb，或 transparent")
+                                              : CommandText::tr("--fg 的颜色写作 #rrggbb"));
+        (background ? styled.light : styled.dark) = *colour;
     }
     const auto dpi = cli::numberOption(parser, "dpi", 300, 1, 2400);
     if (!dpi) return cli::usageError(io, spec, CommandText::tr("--dpi 只能是 1 到 2400 的整数"));
@@ -310,176 +306,233 @@ int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictu
         else if (page != "symbol")
             return cli::usageError(io, spec, CommandText::tr("--page 只能是 symbol、a4 或 letter"));
     }
-    const bool isStyled = *margin != kQuietZone || parser.isSet("fg") || parser.isSet("bg") || parser.isSet("mm") ||
-                          !styled.caption.isEmpty() || type == OutputType::Pdf;
-    if (type == OutputType::Pdf && output.isEmpty())
+    r.isStyled = *margin != kQuietZone || parser.isSet("fg") || parser.isSet("bg") || parser.isSet("mm") ||
+                 !styled.caption.isEmpty() || r.type == OutputType::Pdf;
+    return std::nullopt;
+}
+
+// The whole request from the parsed options; the status of a usage error, or
+// nothing.
+std::optional<int> readRequest(const QCommandLineParser& parser, const cli::Io& io, EncodeRequest& r) {
+    const cli::CommandSpec& spec = kEncodeSpec;
+    r.level = parser.isSet("level") ? parser.value("level").toUpper() : QStringLiteral("Q");
+    if (!QStringList{"L", "M", "Q", "H"}.contains(r.level))
+        return cli::usageError(io, spec, CommandText::tr("--level 只能是 L、M、Q 或 H"));
+    const auto size = cli::numberOption(parser, "size", 600, 1, kMaxSize);
+    if (!size)
+        return cli::usageError(io, spec, CommandText::tr("--size 只能是 1 到 %1 的整数").arg(kMaxSize));
+    r.size = *size;
+    const auto engine = cli::numberOption(parser, "engine", 1, 1, 2);
+    if (!engine) return cli::usageError(io, spec, CommandText::tr("--engine 只能是 1 或 2"));
+    r.engine = *engine;
+    r.matrix = parser.isSet("matrix");
+    r.verify = !parser.isSet("no-verify");
+    r.output = parser.value("output");
+    if (parser.isSet("type")) {
+        r.type = typeByName(parser.value("type"));
+        if (!r.type)
+            return cli::usageError(io, spec, CommandText::tr("未知的类型 “%1”").arg(parser.value("type")));
+    } else if (!r.output.isEmpty()) {
+        r.type = typeByOutputName(r.output);
+    }
+    r.styled.level = r.level.at(0).toLatin1();
+    r.styled.verify = r.verify;
+    r.styled.pixels = r.size;
+    if (const auto status = readPrintOptions(parser, io, r)) return status;
+
+    if (r.type == OutputType::Pdf && r.output.isEmpty())
         return cli::usageError(io, spec, CommandText::tr("pdf 需要 -o FILE"));
-    const bool fromMatrix =
-        matrix || type == OutputType::Svg || type == OutputType::Utf8 || type == OutputType::Utf8Inverted;
-    if (!fromMatrix && output.isEmpty())
+    r.fromMatrix =
+        r.matrix || r.type == OutputType::Svg || r.type == OutputType::Utf8 || r.type == OutputType::Utf8Inverted;
+    if (!r.fromMatrix && r.output.isEmpty())
         return cli::usageError(io, spec,
                                CommandText::tr("需要 -o FILE（\"-\" 为标准输出）、--type utf8 或 --matrix"));
-    if (*engine == 2 && fromMatrix)
-        return cli::usageError(
-            io, spec,
-            CommandText::tr("引擎2 只生成 bmp、png 和 jpg 图片"));
-    if (*engine == 2 && isStyled)
+    if (r.engine == 2 && r.fromMatrix)
+        return cli::usageError(io, spec, CommandText::tr("引擎2 只生成 bmp、png 和 jpg 图片"));
+    if (r.engine == 2 && r.isStyled)
         return cli::usageError(io, spec,
                                CommandText::tr("引擎2 不用 --margin、--fg、--bg、--mm、--caption，也不生成 pdf"));
     // A PDF without a caption is ours to write; with one, the fonts are Qt's.
-    const bool ownPdf = type == OutputType::Pdf && styled.caption.isEmpty();
-    const bool styledPicture = isStyled && !matrix && type != OutputType::Svg && !ownPdf && type != OutputType::Utf8 &&
-                               type != OutputType::Utf8Inverted;
-    if (!program && (*engine == 2 || type == OutputType::Jpg || styledPicture)) return kNeedsProgram;
+    r.ownPdf = r.type == OutputType::Pdf && r.styled.caption.isEmpty();
+    r.styledPicture = r.isStyled && !r.matrix && r.type != OutputType::Svg && !r.ownPdf &&
+                      r.type != OutputType::Utf8 && r.type != OutputType::Utf8Inverted;
+    return std::nullopt;
+}
 
-    QString text;
-    const QStringList words = parser.positionalArguments();
-    if (words.isEmpty() || words.first() == "-") {
-        std::string bytes;
-        switch (cli::readStream(io.in, kMaxTextBytes, bytes)) {
-        case cli::ReadOutcome::TooLarge:
-            tell(io, CommandText::tr("标准输入超过 1 MiB，不予编码：一个二维码最多容纳 2953 字节"));
-            return kExitUsage;
-        case cli::ReadOutcome::Failed:
-            tell(io,
-                 CommandText::tr("无法读取标准输入：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-            return kExitFailure;
-        case cli::ReadOutcome::Read:
-            break;
-        }
-        if (!text::isValidUtf8(bytes)) {
-            tell(io, CommandText::tr("标准输入不是 UTF-8 文本"));
-            return kExitUsage;
-        }
-        text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    } else {
+// The text to encode: the argument, or standard input for none or "-"; the
+// status when it cannot be had, or nothing.
+std::optional<int> readText(const QStringList& words, const cli::Io& io, QString& text) {
+    if (!words.isEmpty() && words.first() != "-") {
         text = words.first();
         // A text given as an argument is UTF-8 too (its bytes are kept, Text.h).
         if (!text::isValidUtf8(text::argumentBytes(text))) {
             tell(io, CommandText::tr("文本参数不是 UTF-8 文本"));
             return kExitUsage;
         }
+        return std::nullopt;
     }
+    std::string bytes;
+    switch (cli::readStream(io.in, kMaxTextBytes, bytes)) {
+    case cli::ReadOutcome::TooLarge:
+        tell(io, CommandText::tr("标准输入超过 1 MiB，不予编码：一个二维码最多容纳 2953 字节"));
+        return kExitUsage;
+    case cli::ReadOutcome::Failed:
+        tell(io, CommandText::tr("无法读取标准输入：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return kExitFailure;
+    case cli::ReadOutcome::Read:
+        break;
+    }
+    if (!text::isValidUtf8(bytes)) {
+        tell(io, CommandText::tr("标准输入不是 UTF-8 文本"));
+        return kExitUsage;
+    }
+    text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return std::nullopt;
+}
+
+// Engine 2's picture of the text's first bytes, written and checked.
+int writeEngineTwo(const EncodeRequest& r, const std::string& gb, const QString& target, const cli::Io& io,
+                   const ProgramPictures& program) {
+    if (gb.size() > kEngine2Bytes)
+        tell(io, CommandText::tr("警告：引擎2 只编码前 %1 字节，文本有 %2 字节（GB18030）")
+                     .arg(kEngine2Bytes)
+                     .arg(gb.size()));
+    const std::vector<uint8_t> picture = program.engine2(gb);
+    if (picture.empty()) {
+        tell(io, CommandText::tr("引擎2 没有生成图片"));
+        return kExitFailure;
+    }
+    const std::string file = r.type == OutputType::Bmp ? std::string(view(picture))
+                                                       : program.reencode(picture, r.type == OutputType::Jpg);
+    if (!cli::writeResult(io, target, file)) return kExitFailure;
+    return r.verify ? verdict(io, program.check(file, std::string_view(gb).substr(0, kEngine2Bytes))) : kExitSuccess;
+}
+
+// A picture for print that the program module draws (fonts, JPEG, Qt's PDF),
+// written and checked.
+int writeStyledPicture(EncodeRequest& r, const qr::QrCode& code, const std::string& gb, const QString& target,
+                       const cli::Io& io, const ProgramPictures& program) {
+    switch (*r.type) {
+    case OutputType::Png: r.styled.format = StyledRequest::Format::Png; break;
+    case OutputType::Jpg: r.styled.format = StyledRequest::Format::Jpeg; break;
+    case OutputType::Pdf: r.styled.format = StyledRequest::Format::Pdf; break;
+    default: r.styled.format = StyledRequest::Format::Bmp; break;
+    }
+    const StyledFile file = program.styled(code.matrix, r.styled, gb);
+    if (file.bytes.empty()) {
+        tell(io, CommandText::tr("无法生成图片"));
+        return kExitFailure;
+    }
+    if (!cli::writeResult(io, target, file.bytes)) return kExitFailure;
+    return r.verify ? verdict(io, file.check) : kExitSuccess;
+}
+
+// The bytes of engine 1's symbol in the requested type (jpg through the
+// program module).
+std::string drawnBytes(const EncodeRequest& r, const qr::QrCode& code, const ProgramPictures* program) {
+    const StyledRequest& styled = r.styled;
+    switch (*r.type) {
+    case OutputType::Svg: {
+        SvgStyle look;
+        if (r.isStyled) {
+            look.dark = svgColour(styled.dark);
+            look.light = styled.light.alpha == 0 ? std::string() : svgColour(styled.light);
+            look.caption = styled.caption.toStdString();
+            look.millimetres = styled.millimetres;
+        }
+        return svgOfMatrix(code.matrix, styled.margin, r.size, look);
+    }
+    case OutputType::Pdf: { // without a caption: drawn by ours
+        PdfStyle look;
+        look.dark = styled.dark.rgb;
+        look.light = styled.light.rgb;
+        look.transparent = styled.light.alpha == 0;
+        look.sidePoints = (styled.millimetres > 0 ? styled.millimetres : styled.pixels * 25.4 / styled.dpi) * 72 / 25.4;
+        if (styled.page == StyledRequest::Page::A4) look.pageWidth = 595, look.pageHeight = 842;
+        if (styled.page == StyledRequest::Page::Letter) look.pageWidth = 612, look.pageHeight = 792;
+        return pdfOfMatrix(code.matrix, styled.margin, look);
+    }
+    case OutputType::Utf8:
+    case OutputType::Utf8Inverted:
+        return halfBlockDrawing(code.matrix, kQuietZone, r.type == OutputType::Utf8Inverted);
+    case OutputType::Png:
+        return pngOfCells(qr::scaleMatrix(code, r.size, r.size));
+    case OutputType::Bmp:
+    case OutputType::Jpg: {
+        const std::vector<uint8_t> bmp = qr::drawPicture(qr::scaleMatrix(code, r.size, r.size), r.size, r.size, 255, 255, 255, 0);
+        return r.type == OutputType::Bmp ? std::string(view(bmp)) : program->reencode(bmp, true);
+    }
+    }
+    return {};
+}
+
+// The check of what was written: the bytes of a bmp, png or jpg file, and an
+// svg or pdf as it is drawn at its size. Drawings in the terminal are no
+// pictures.
+int checkWritten(const EncodeRequest& r, const qr::QrCode& code, const std::string& bytes, const std::string& gb,
+                 const cli::Io& io, const ProgramPictures* program) {
+    const int modules = code.matrix.width();
+    const int scale = std::max(1, r.size / (modules + 4)); // scaleMatrix's pixels a module
+    switch (*r.type) {
+    case OutputType::Bmp:
+        return verdict(io, checkGrey(greyOfBmp(bytes), gb, modules, scale));
+    case OutputType::Png:
+        return verdict(io, checkGrey(greyOfPng(bytes), gb, modules, scale));
+    case OutputType::Jpg:
+        return verdict(io, program->check(bytes, gb));
+    case OutputType::Svg:
+    case OutputType::Pdf: {
+        // Both as drawn at their pixel size: a PDF at the print size's DPI.
+        const StyledRequest& styled = r.styled;
+        const int shown = r.type == OutputType::Pdf ? styled.pixels : r.size;
+        Grey grey = rasterOfSvg(code.matrix, styled.margin, shown);
+        if (r.isStyled) showInColours(grey, styled.dark, styled.light);
+        SymbolCheck check = checkGrey(grey, gb, modules, static_cast<double>(shown) / (modules + 2 * styled.margin));
+        if (r.isStyled) colourCheck(check, styled.dark, styled.light);
+        return verdict(io, check);
+    }
+    case OutputType::Utf8:
+    case OutputType::Utf8Inverted:
+        break;
+    }
+    return kExitSuccess;
+}
+
+} // namespace
+
+int encodeCommand(const QStringList& args, const cli::Io& io, const ProgramPictures* program) {
+    QCommandLineParser parser;
+    if (const auto status = cli::parse(kEncodeSpec, args, io, parser)) return *status;
+    EncodeRequest r;
+    if (const auto status = readRequest(parser, io, r)) return *status;
+    if (!program && (r.engine == 2 || r.type == OutputType::Jpg || r.styledPicture)) return kNeedsProgram;
+
+    QString text;
+    if (const auto status = readText(parser.positionalArguments(), io, text)) return *status;
     const std::string gb = text::toGb(text);
-    const QString target = output.isEmpty() ? QStringLiteral("-") : output;
+    const QString target = r.output.isEmpty() ? QStringLiteral("-") : r.output;
 
     const qr::DeferredReports deferred; // the report goes to our standard error, whole
     try {
-        if (*engine == 2) {
-            if (gb.size() > kEngine2Bytes)
-                tell(io, CommandText::tr("警告：引擎2 只编码前 %1 字节，文本有 %2 字节（GB18030）")
-                             .arg(kEngine2Bytes)
-                             .arg(gb.size()));
-            const std::vector<uint8_t> picture = program->engine2(gb);
-            if (picture.empty()) {
-                tell(io, CommandText::tr("引擎2 没有生成图片"));
-                return kExitFailure;
-            }
-            const std::string file = type == OutputType::Bmp ? std::string(view(picture))
-                                                             : program->reencode(picture, type == OutputType::Jpg);
-            if (!cli::writeResult(io, target, file)) return kExitFailure;
-            return verify ? verdict(io, program->check(file, std::string_view(gb).substr(0, kEngine2Bytes)))
-                          : kExitSuccess;
-        }
-        const qr::QrCode code = qr::encodeSymbol(gb, level.toStdString());
-        std::string bytes;
-        if (matrix) {
+        if (r.engine == 2) return writeEngineTwo(r, gb, target, io, *program);
+        const qr::QrCode code = qr::encodeSymbol(gb, r.level.toStdString());
+        if (r.matrix) {
             const std::string rows = qr::matrixText(code.matrix) + "version " + std::to_string(code.version) +
                                      " level " + code.level->name() + " mask " + std::to_string(code.mask) +
                                      "\n";
             return cli::writeOut(io, rows) ? kExitSuccess : kExitFailure;
         }
-        if (styledPicture) {
-            switch (*type) {
-            case OutputType::Png: styled.format = StyledRequest::Format::Png; break;
-            case OutputType::Jpg: styled.format = StyledRequest::Format::Jpeg; break;
-            case OutputType::Pdf: styled.format = StyledRequest::Format::Pdf; break;
-            default: styled.format = StyledRequest::Format::Bmp; break;
-            }
-            const StyledFile file = program->styled(code.matrix, styled, gb);
-            if (file.bytes.empty()) {
-                tell(io, CommandText::tr("无法生成图片"));
-                return kExitFailure;
-            }
-            if (!cli::writeResult(io, target, file.bytes)) return kExitFailure;
-            return verify ? verdict(io, file.check) : kExitSuccess;
-        }
-        const bool svgStyled = isStyled && type == OutputType::Svg;
-        switch (*type) {
-        case OutputType::Svg: {
-            SvgStyle look;
-            if (svgStyled) {
-                look.dark = svgColour(styled.dark);
-                look.light = styled.light.alpha == 0 ? std::string() : svgColour(styled.light);
-                look.caption = styled.caption.toStdString();
-                look.millimetres = styled.millimetres;
-            }
-            bytes = svgOfMatrix(code.matrix, styled.margin, *size, look);
-            break;
-        }
-        case OutputType::Pdf: { // without a caption: drawn by ours
-            PdfStyle look;
-            look.dark = styled.dark.rgb;
-            look.light = styled.light.rgb;
-            look.transparent = styled.light.alpha == 0;
-            look.sidePoints = (styled.millimetres > 0 ? styled.millimetres : styled.pixels * 25.4 / styled.dpi) * 72 / 25.4;
-            if (styled.page == StyledRequest::Page::A4) look.pageWidth = 595, look.pageHeight = 842;
-            if (styled.page == StyledRequest::Page::Letter) look.pageWidth = 612, look.pageHeight = 792;
-            bytes = pdfOfMatrix(code.matrix, styled.margin, look);
-            break;
-        }
-        case OutputType::Utf8:
-        case OutputType::Utf8Inverted:
-            bytes = halfBlockDrawing(code.matrix, kQuietZone, type == OutputType::Utf8Inverted);
-            break;
-        case OutputType::Png:
-            bytes = pngOfCells(qr::scaleMatrix(code, *size, *size));
-            break;
-        case OutputType::Bmp:
-        case OutputType::Jpg: {
-            const std::vector<uint8_t> bmp =
-                qr::drawPicture(qr::scaleMatrix(code, *size, *size), *size, *size, 255, 255, 255, 0);
-            bytes = type == OutputType::Bmp ? std::string(view(bmp)) : program->reencode(bmp, true);
-            break;
-        }
-        }
+        if (r.styledPicture) return writeStyledPicture(r, code, gb, target, io, *program);
+        const std::string bytes = drawnBytes(r, code, program);
         if (!cli::writeResult(io, target, bytes)) return kExitFailure;
-        if (!verify) return kExitSuccess;
-        // The check reads what was written: the bytes of a bmp, png or jpg
-        // file, and an svg as it is drawn at its size. Drawings in the
-        // terminal are no pictures.
-        const int modules = code.matrix.width();
-        const int scale = std::max(1, *size / (modules + 4)); // scaleMatrix's pixels a module
-        switch (*type) {
-        case OutputType::Bmp:
-            return verdict(io, checkGrey(greyOfBmp(bytes), gb, modules, scale));
-        case OutputType::Png:
-            return verdict(io, checkGrey(greyOfPng(bytes), gb, modules, scale));
-        case OutputType::Jpg:
-            return verdict(io, program->check(bytes, gb));
-        case OutputType::Svg:
-        case OutputType::Pdf: {
-            // Both as drawn at their pixel size: a PDF at the print size's DPI.
-            const int shown = type == OutputType::Pdf ? styled.pixels : *size;
-            Grey grey = rasterOfSvg(code.matrix, styled.margin, shown);
-            if (isStyled) showInColours(grey, styled.dark, styled.light);
-            SymbolCheck check =
-                checkGrey(grey, gb, modules, static_cast<double>(shown) / (modules + 2 * styled.margin));
-            if (isStyled) colourCheck(check, styled.dark, styled.light);
-            return verdict(io, check);
-        }
-        case OutputType::Utf8:
-        case OutputType::Utf8Inverted:
-            break;
-        }
-        return kExitSuccess;
+        return r.verify ? checkWritten(r, code, bytes, gb, io, program) : kExitSuccess;
     } catch (const qr::EncoderAbort& e) {
         cli::printReport(io, e.report());
-        const auto [count, capacity] = qr::textSize(gb, level.toStdString());
+        const auto [count, capacity] = qr::textSize(gb, r.level.toStdString());
         if (count > capacity)
             tell(io, CommandText::tr("文本有 %1 字节；纠错等级 %2 最多容纳 %3 字节")
                          .arg(count)
-                         .arg(level)
+                         .arg(r.level)
                          .arg(capacity));
         return kExitUsage;
     } catch (const LibraryUnavailable& e) {
