@@ -272,6 +272,32 @@ QImage boxBlurred(const QImage& gray, int r) {
     return out;
 }
 
+// A Gaussian low-pass of sigma 1 (the binomial kernel 1 4 6 4 1 across and
+// down, edges repeated): where a box's square corners leave a photographed
+// screen's sub-pixel beat standing, its smooth fall-off removes it.
+QImage gaussianBlurred(const QImage& gray) {
+    const int w = gray.width(), h = gray.height();
+    QImage across(w, h, QImage::Format_Grayscale8), out(w, h, QImage::Format_Grayscale8);
+    auto at = [](int i, int n) { return std::clamp(i, 0, n - 1); };
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = gray.constScanLine(y);
+        uchar* o = across.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int sum = row[at(x - 2, w)] + 4 * row[at(x - 1, w)] + 6 * row[x] + 4 * row[at(x + 1, w)] +
+                            row[at(x + 2, w)];
+            o[x] = static_cast<uchar>((sum + 8) / 16);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        const uchar* r[5];
+        for (int i = 0; i < 5; ++i) r[i] = across.constScanLine(at(y + i - 2, h));
+        uchar* o = out.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            o[x] = static_cast<uchar>((r[0][x] + 4 * r[1][x] + 6 * r[2][x] + 4 * r[3][x] + r[4][x] + 8) / 16);
+    }
+    return out;
+}
+
 // Local contrast normalisation: each pixel against the mean and deviation of a
 // window around it, so glare and washed-out corners keep their modules apart.
 QImage contrastNormalised(const QImage& gray, int radius) {
@@ -404,7 +430,8 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // photographs and the synthetic hard set (bench/hard_set.py, with
     // PSYQRDCD_TRACE=all): a low-passed copy, a box blur (screens, moire),
     // inverted, mirrored, a global histogram, zbar, local contrast (glare,
-    // washed-out light), enlarged small pictures, and last QR Model 1, which
+    // washed-out light), enlarged small pictures, a Gaussian low-pass (photos
+    // of screens whose moire a box blur leaves), and last QR Model 1, which
     // the libraries do not read (on a picture without a symbol it costs four
     // pure-picture passes of ZXing, 10 ms in all at 1600 px), then symbols on
     // cloth and curved surfaces, located by our own finder search and sampled
@@ -428,6 +455,8 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
         {"zbar", [&] { return readWithZbar(cappedCopy()); }},
         {"zxing-lcn", [&] { return readWithZXing(contrastNormalisedCopy()); }},
         {"zxing-up-2", [&] { return shortSide() < 600 ? upscaled(2.0) : std::vector<Found>{}; }},
+        {"zxing-gauss-1",
+         [&] { return readWithZXing(View{gaussianBlurred(cappedCopy().image), cappedCopy().scale, false}); }},
         {"model-1", [&] {
              // Modules of a small picture enlarged to several pixels, so that
              // the grid can be sampled.

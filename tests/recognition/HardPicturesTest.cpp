@@ -84,6 +84,50 @@ INSTANTIATE_TEST_SUITE_P(
                       HardCase{"uneven_light", "UNEVEN LIGHT 12345", 401, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A symbol on a screen photographed by a phone: every pixel of the screen as
+// 3 x 3 sub-pixels with dark gaps, the photo a little turned and taken at a
+// scale that beats with that grid (moire), with sensor noise, as a JPEG.
+QByteArray photographedScreen(const char* text, double module, double degrees, double scale, quint32 seed) {
+    const QImage drawn = qrencodeSymbol(text, 10);
+    const int side = static_cast<int>(drawn.width() * module / 10);
+    const QImage symbol = drawn.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage page = onPage(symbol, symbol.width() + 60);
+    QImage screen(page.width() * 3, page.height() * 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < screen.height(); ++y) {
+        const uchar* from = page.constScanLine(y / 3);
+        uchar* to = screen.scanLine(y);
+        for (int x = 0; x < screen.width(); ++x)
+            to[x] = static_cast<uchar>(from[x / 3] * (x % 3 == 2 || y % 3 == 2 ? 0.35 : 1.0));
+    }
+    QImage turned(screen.size(), QImage::Format_Grayscale8);
+    turned.fill(40);
+    {
+        QPainter p(&turned);
+        p.translate(turned.width() / 2.0, turned.height() / 2.0);
+        p.rotate(degrees);
+        p.translate(-turned.width() / 2.0, -turned.height() / 2.0);
+        p.drawImage(0, 0, screen);
+    }
+    QImage photo = turned.scaled(static_cast<int>(turned.width() * scale), static_cast<int>(turned.height() * scale),
+                                 Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < photo.height(); ++y) {
+        uchar* row = photo.scanLine(y);
+        for (int x = 0; x < photo.width(); ++x)
+            row[x] = static_cast<uchar>(std::clamp(row[x] + static_cast<int>(rng.bounded(11)) - 5, 0, 255));
+    }
+    return pictureBytes(photo, "jpg", 85);
+}
+
+// Read through a Gaussian low-pass only: the box blurs and the averaged-down
+// copies leave this beat standing.
+TEST(HardPicturesOfScreens, APhotographedScreenWithMoire) {
+    writeAll(scratch("moire.jpg"), photographedScreen("MOIRE 2026 屏幕", 3.7, -3.0, 0.41, 11));
+    const Recognition r = recognizeFile(scratch("moire.jpg"));
+    ASSERT_EQ(r.code, 1);
+    EXPECT_EQ(r.text, QStringLiteral("MOIRE 2026 屏幕"));
+}
+
 TEST(HardPicturesWithout, NoiseHasNoSymbol) {
     QImage noise(1203, 901, QImage::Format_Grayscale8);
     QRandomGenerator rng(7);
