@@ -41,4 +41,19 @@ private:
     int height_ = 0;
 };
 
+// Calls run(x, y, length) for every row's runs of dark (1) cells, rows top
+// down, each row left to right: how the vector writers draw whole modules.
+template <class Run> void forEachDarkRun(const ByteMatrix& matrix, Run&& run) {
+    for (int y = 0; y < matrix.height(); ++y)
+        for (int x = 0; x < matrix.width();) {
+            if (matrix.get(x, y) != 1) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < matrix.width() && matrix.get(x, y) == 1) ++x;
+            run(start, y, x - start);
+        }
+}
+
 } // namespace qr

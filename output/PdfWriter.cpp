@@ -35,18 +35,10 @@ std::string pdfOfMatrix(const qr::ByteMatrix& matrix, int quietZone, const PdfSt
     // Module units from the symbol's top-left corner, y downwards.
     content += colour(style.dark) + number(module) + " 0 0 " + number(-module) + " " + number(left) + " " +
                number(height - top) + " cm\n";
-    for (int y = 0; y < matrix.height(); ++y) {
-        for (int x = 0; x < matrix.width();) {
-            if (matrix.get(x, y) != 1) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < matrix.width() && matrix.get(x, y) == 1) ++x;
-            content += std::to_string(start + quietZone) + " " + std::to_string(y + quietZone) + " " +
-                       std::to_string(x - start) + " 1 re\n";
-        }
-    }
+    qr::forEachDarkRun(matrix, [&](int x, int y, int length) {
+        content += std::to_string(x + quietZone) + " " + std::to_string(y + quietZone) + " " +
+                   std::to_string(length) + " 1 re\n";
+    });
     content += "f\nQ\n";
 
     std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";

@@ -65,23 +65,11 @@ std::string svgOfMatrix(const qr::ByteMatrix& matrix, int quietZone, int size, c
             .append(style.light)
             .append("\"/>\n");
     svg.append("<path fill=\"").append(style.dark).append("\" d=\"");
-    for (int y = 0; y < matrix.height(); ++y) {
-        for (int x = 0; x < matrix.width();) {
-            if (matrix.get(x, y) != 1) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < matrix.width() && matrix.get(x, y) == 1)
-                ++x;
-            const std::string run = std::to_string(x - start);
-            svg.append("M")
-                .append(std::to_string(start + quietZone))
-                .append(",")
-                .append(std::to_string(y + quietZone));
-            svg.append("h").append(run).append("v1h-").append(run).append("z");
-        }
-    }
+    qr::forEachDarkRun(matrix, [&](int x, int y, int length) {
+        const std::string run = std::to_string(length);
+        svg.append("M").append(std::to_string(x + quietZone)).append(",").append(std::to_string(y + quietZone));
+        svg.append("h").append(run).append("v1h-").append(run).append("z");
+    });
     svg.append("\"/>\n");
     if (!style.logoPng.empty() && style.logoShare > 0) {
         const double s = modules * style.logoShare, at = (modules - s) / 2;

@@ -159,17 +159,9 @@ void paintSymbol(QPainter& painter, const qr::ByteMatrix& matrix, const SymbolSt
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     const double m = layout.module;
-    for (int y = 0; y < matrix.height(); ++y) {
-        for (int x = 0; x < matrix.width();) {
-            if (matrix.get(x, y) != 1) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < matrix.width() && matrix.get(x, y) == 1) ++x;
-            path.addRect(QRectF(layout.first.x() + start * m, layout.first.y() + y * m, (x - start) * m, m));
-        }
-    }
+    qr::forEachDarkRun(matrix, [&](int x, int y, int length) {
+        path.addRect(QRectF(layout.first.x() + x * m, layout.first.y() + y * m, length * m, m));
+    });
     painter.fillPath(path, style.dark);
     if (!layout.logo.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
