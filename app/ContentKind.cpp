@@ -14,10 +14,6 @@ struct ContentKindText {
     Q_DECLARE_TR_FUNCTIONS(ContentKindText)
 };
 
-} // namespace
-
-namespace {
-
 bool startsWithNoCase(const QString& text, const char* prefix) {
     return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
 }

@@ -21,10 +21,6 @@ struct HistoryText {
     Q_DECLARE_TR_FUNCTIONS(HistoryText)
 };
 
-} // namespace
-
-namespace {
-
 // PRAGMA application_id of our files ("QRTH"), so another program's database
 // is never taken for ours.
 constexpr qint32 kApplicationId = 0x51525448;

@@ -24,10 +24,6 @@ struct MainWindowHistoryText {
     Q_DECLARE_TR_FUNCTIONS(MainWindowHistoryText)
 };
 
-} // namespace
-
-namespace {
-
 // The height of the content line; the window grows by it.
 constexpr int kContentBarHeight = 26;
 

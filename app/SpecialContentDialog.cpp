@@ -21,10 +21,6 @@ struct SpecialContentDialogText {
     Q_DECLARE_TR_FUNCTIONS(SpecialContentDialogText)
 };
 
-} // namespace
-
-namespace {
-
 QLineEdit* field(QFormLayout* form, const QString& label, const char* name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);

@@ -26,10 +26,6 @@ struct BatchGenerateWindowText {
     Q_DECLARE_TR_FUNCTIONS(BatchGenerateWindowText)
 };
 
-} // namespace
-
-namespace {
-
 // The window's size as first shown, and the least it can be made.
 constexpr QSize kSize(558, 379);
 

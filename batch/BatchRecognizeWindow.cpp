@@ -32,10 +32,6 @@ struct BatchRecognizeWindowText {
     Q_DECLARE_TR_FUNCTIONS(BatchRecognizeWindowText)
 };
 
-} // namespace
-
-namespace {
-
 // The window's size as first shown, and the least it can be made.
 constexpr QSize kSize(602, 403);
 

@@ -21,10 +21,6 @@ struct BatchPictureText {
     Q_DECLARE_TR_FUNCTIONS(BatchPictureText)
 };
 
-} // namespace
-
-namespace {
-
 constexpr int kSide = 500;     // the saved picture
 constexpr int kSymbolSide = 600; // engine 1's picture, as the batch tools ask for it
 

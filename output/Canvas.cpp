@@ -16,10 +16,6 @@ namespace {
 struct CanvasText {
     Q_DECLARE_TR_FUNCTIONS(CanvasText)
 };
-
-} // namespace
-
-namespace {
 constexpr std::size_t kMaxLogoBytes = 64u * 1024 * 1024;
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 } // namespace

@@ -19,10 +19,6 @@ struct ImageFilesText {
     Q_DECLARE_TR_FUNCTIONS(ImageFilesText)
 };
 
-} // namespace
-
-namespace {
-
 QByteArray encode(const QImage& picture, const char* format) {
     QByteArray bytes;
     if (picture.isNull()) return bytes;

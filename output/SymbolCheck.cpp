@@ -22,10 +22,6 @@ struct SymbolCheckText {
     Q_DECLARE_TR_FUNCTIONS(SymbolCheckText)
 };
 
-} // namespace
-
-namespace {
-
 constexpr int kDark = 128; // grey values below this are dark modules
 // Pure mode speaks for the plain readers only where modules are this wide: a
 // smoothly scaled symbol of 3.3 to 4.5 pixels a module read in pure mode

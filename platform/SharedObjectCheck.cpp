@@ -15,10 +15,6 @@ struct SharedObjectText {
     Q_DECLARE_TR_FUNCTIONS(SharedObjectText)
 };
 
-} // namespace
-
-namespace {
-
 #if defined(__x86_64__)
 constexpr unsigned kMachine = EM_X86_64;
 #elif defined(__aarch64__)

@@ -17,10 +17,6 @@ struct VendorLibraryText {
     Q_DECLARE_TR_FUNCTIONS(VendorLibraryText)
 };
 
-} // namespace
-
-namespace {
-
 std::string unavailable(const std::string& file, const std::string& reason) {
     return VendorLibraryText::tr("无法加载 %1：%2")
         .arg(QString::fromStdString(file), QString::fromStdString(reason))

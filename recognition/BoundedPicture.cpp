@@ -19,10 +19,6 @@ struct BoundedPictureText {
     Q_DECLARE_TR_FUNCTIONS(BoundedPictureText)
 };
 
-} // namespace
-
-namespace {
-
 // Opens path for reading when it is a regular file of at most kMaxPictureBytes;
 // otherwise says why. Opened without blocking and checked on the open file, so
 // a pipe put in its place is never waited on.

@@ -12,10 +12,6 @@ struct CameraFrameText {
     Q_DECLARE_TR_FUNCTIONS(CameraFrameText)
 };
 
-} // namespace
-
-namespace {
-
 // Every second byte of packed 4:2:2 rows, from offset (0 YUYV, 1 UYVY).
 void pickPacked(const uchar* src, int srcStride, int width, int height, int offset,
                 std::vector<std::uint8_t>& out) {

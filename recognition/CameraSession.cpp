@@ -18,10 +18,6 @@ struct CameraSessionText {
     Q_DECLARE_TR_FUNCTIONS(CameraSessionText)
 };
 
-} // namespace
-
-namespace {
-
 // A camera that gives no frame for this long after it started has failed.
 constexpr int kFirstFrameMs = 6000;
 // Frames left untouched after a camera starts (see onFrame).

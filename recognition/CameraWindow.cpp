@@ -22,10 +22,6 @@ namespace {
 struct CameraWindowText {
     Q_DECLARE_TR_FUNCTIONS(CameraWindowText)
 };
-
-} // namespace
-
-namespace {
 const QString kCameraKey = QStringLiteral("摄像头");
 } // namespace
 

@@ -25,10 +25,6 @@ namespace {
 struct CaptureWindowText {
     Q_DECLARE_TR_FUNCTIONS(CaptureWindowText)
 };
-
-} // namespace
-
-namespace {
 const QColor kOutline(255, 80, 128);
 }
 

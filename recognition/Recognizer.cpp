@@ -19,10 +19,6 @@ struct RecognizerText {
     Q_DECLARE_TR_FUNCTIONS(RecognizerText)
 };
 
-} // namespace
-
-namespace {
-
 using Decode = int(const char*);
 using GetText = const char*(int);
 using GetInfo = int(int, int*, int*, int*);

@@ -20,10 +20,6 @@ struct ScreenshotPortalText {
     Q_DECLARE_TR_FUNCTIONS(ScreenshotPortalText)
 };
 
-} // namespace
-
-namespace {
-
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
