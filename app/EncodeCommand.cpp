@@ -259,8 +259,6 @@ struct EncodeRequest {
     std::optional<OutputType> type;  // by --type or the output's name
     StyledRequest styled;            // the options of a picture for print
     bool isStyled = false;           // any of them differs from a plain picture's
-    bool fromMatrix = false;         // drawn from the matrix alone (no pixels to make)
-    bool ownPdf = false;             // a PDF without a caption: drawn by ours
     bool styledPicture = false;      // a picture for print that the program module draws
 };
 
@@ -342,19 +340,20 @@ std::optional<int> readRequest(const QCommandLineParser& parser, const cli::Io& 
 
     if (r.type == OutputType::Pdf && r.output.isEmpty())
         return cli::usageError(io, spec, CommandText::tr("pdf 需要 -o FILE"));
-    r.fromMatrix =
+    // Drawn from the matrix alone: no pixels to make.
+    const bool fromMatrix =
         r.matrix || r.type == OutputType::Svg || r.type == OutputType::Utf8 || r.type == OutputType::Utf8Inverted;
-    if (!r.fromMatrix && r.output.isEmpty())
+    if (!fromMatrix && r.output.isEmpty())
         return cli::usageError(io, spec,
                                CommandText::tr("需要 -o FILE（\"-\" 为标准输出）、--type utf8 或 --matrix"));
-    if (r.engine == 2 && r.fromMatrix)
+    if (r.engine == 2 && fromMatrix)
         return cli::usageError(io, spec, CommandText::tr("引擎2 只生成 bmp、png 和 jpg 图片"));
     if (r.engine == 2 && r.isStyled)
         return cli::usageError(io, spec,
                                CommandText::tr("引擎2 不用 --margin、--fg、--bg、--mm、--caption，也不生成 pdf"));
     // A PDF without a caption is ours to write; with one, the fonts are Qt's.
-    r.ownPdf = r.type == OutputType::Pdf && r.styled.caption.isEmpty();
-    r.styledPicture = r.isStyled && !r.matrix && r.type != OutputType::Svg && !r.ownPdf &&
+    const bool ownPdf = r.type == OutputType::Pdf && r.styled.caption.isEmpty();
+    r.styledPicture = r.isStyled && !r.matrix && r.type != OutputType::Svg && !ownPdf &&
                       r.type != OutputType::Utf8 && r.type != OutputType::Utf8Inverted;
     return std::nullopt;
 }

@@ -111,13 +111,13 @@ export -f zbar_scan
 export work
 
 zbar_summary() {
-    local lines delays
+    local lines delays n
     lines=$(cat)
     delays=$(grep '^frame_ns' <<<"$lines" | awk '{ print $2 / 1e6 }' | sort -n || true)
     [ -z "$delays" ] && { echo "  no frame reached zbar"; return; }
-    awk -v n="$(wc -l <<<"$delays")" -v symbols="$(grep -c '^symbol' <<<"$lines" || true)" \
-        -v median="$(sed -n "$(( ($(wc -l <<<"$delays") + 1) / 2 ))p" <<<"$delays")" \
-        -v p90="$(sed -n "$(( $(wc -l <<<"$delays") * 9 / 10 + 1 ))p" <<<"$delays")" \
+    n=$(wc -l <<<"$delays")
+    awk -v n="$n" -v symbols="$(grep -c '^symbol' <<<"$lines" || true)" \
+        -v median="$(sed -n "$(((n + 1) / 2))p" <<<"$delays")" -v p90="$(sed -n "$((n * 9 / 10 + 1))p" <<<"$delays")" \
         '/^time:/ { cpu = ($3 + $5); elapsed = $7 }
          END { printf "  frames a second %.1f, CPU %.0f %% of one core, symbols reported %d, median frame delay %.1f ms (90th percentile %.1f ms)\n",
                n / elapsed, 100 * cpu / elapsed, symbols, median, p90 }' <<<"$lines"
