@@ -185,9 +185,25 @@ bool CameraSession::start(const QCameraDevice& device) {
     }
     framesShown_ = 0;
     delivered_ = 0;
+    fromCamera_ = true;
     noFrames_.start(kFirstFrameMs);
     camera_->start();
     return camera_ != nullptr; // an error while starting has stopped it
+}
+
+void CameraSession::detachSink() {
+    fromCamera_ = false;
+    if (!sink_) return;
+    // Frames arrive on the sink's thread: cut there, between two frames, so
+    // that no frame is still being taken in once this returns. That thread
+    // never waits for this one.
+    QVideoSink* sink = sink_;
+    sink_ = nullptr;
+    auto cut = [this, sink] { sink->disconnect(this); };
+    if (sink->thread() == QThread::currentThread())
+        cut();
+    else
+        QMetaObject::invokeMethod(sink, cut, Qt::BlockingQueuedConnection);
 }
 
 void CameraSession::attachSink(QVideoSink* sink) {
@@ -197,8 +213,7 @@ void CameraSession::attachSink(QVideoSink* sink) {
 
 void CameraSession::stop() {
     noFrames_.stop();
-    if (sink_) sink_->disconnect(this);
-    sink_ = nullptr;
+    detachSink();
     if (camera_) {
         camera_->disconnect(this);
         camera_->stop();
@@ -226,8 +241,7 @@ void CameraSession::abandonCamera() {
     // 6.4 with GStreamer waits on it for ever): it is let go, not torn down,
     // so the window and the program stay usable.
     noFrames_.stop();
-    if (sink_) sink_->disconnect(this);
-    sink_ = nullptr;
+    detachSink();
     if (camera_) camera_->disconnect(this);
     (void)capture_.release();
     (void)camera_.release();
@@ -251,7 +265,7 @@ void CameraSession::onFrame(const QVideoFrame& delivered) {
     // of a camera's first frame may be taken back while the stream settles,
     // before the frame reaches us: touching it crashed one start in four here.
     // The first frames of a camera are dark or unsettled anyway.
-    if (camera_ && ++delivered_ <= kSettlingFrames) return;
+    if (fromCamera_ && ++delivered_ <= kSettlingFrames) return;
     // The backend's buffer is only sure while this call lasts.
     const QVideoFrame frame = ownedCopy(delivered);
     if (!frame.isValid()) return;
