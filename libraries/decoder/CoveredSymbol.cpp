@@ -224,13 +224,15 @@ std::vector<std::vector<uint8_t>> coverHypotheses(const std::vector<uint8_t>& gr
             for (int x = std::max(0, x0); x <= std::min(d - 1, x1); ++x) m[static_cast<size_t>(y * d + x)] = 1;
         return m;
     };
-    // Flat: the module and its eight neighbours within a third of the
+    // Flat: the module and its eight neighbours within a quarter of the
     // contrast of each other. Data modules are that alike one time in 256;
-    // a logo's plain areas always are.
-    const int spread = std::max(8, (light - dark) / 3);
+    // a logo's plain areas always are. Anywhere but at the finder patterns
+    // and their format information: a logo may reach the timing patterns.
+    const int spread = std::max(8, (light - dark) / 4);
     std::vector<uint8_t> flat(static_cast<size_t>(d * d), 0);
-    for (int y = 9; y < d - 9; ++y)
-        for (int x = 9; x < d - 9; ++x) {
+    for (int y = 1; y < d - 1; ++y)
+        for (int x = 1; x < d - 1; ++x) {
+            if ((x < 9 || x >= d - 9) && (y < 9 || (x < 9 && y >= d - 9))) continue;
             int lo = 255, hi = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
@@ -286,8 +288,10 @@ std::vector<std::vector<uint8_t>> coverHypotheses(const std::vector<uint8_t>& gr
                 grown = true;
             }
         }
-        // A flat module's neighbours are covered too: the box one module wider.
-        for (int grow = 1; grow <= 2; ++grow) out.push_back(box(b.x0 - grow, b.y0 - grow, b.x1 + grow, b.y1 + grow));
+        // A flat module's neighbours are covered too: the box one module
+        // wider; or the flat patches reach over modules of the logo's colour
+        // beside it, or its edge is ragged.
+        for (int grow : {1, 0, 2}) out.push_back(box(b.x0 - grow, b.y0 - grow, b.x1 + grow, b.y1 + grow));
     }
     // Squares over the centre, odd sides from 5 modules up to two thirds of
     // the symbol's.
