@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 
 
 namespace decoder {
@@ -167,21 +168,32 @@ public:
     // The clean modules when every block mends with the codewords touching
     // `covered` (d x d, 1 hidden) erased; empty otherwise.
     std::vector<uint8_t> mended(const std::vector<uint8_t>& covered) const {
-        std::vector<std::vector<int>> blocks(dataPerBlock_.size()), erased(dataPerBlock_.size());
+        // Each block's codewords, and its covered ones: (covered modules, index).
+        std::vector<std::vector<int>> blocks(dataPerBlock_.size());
+        std::vector<std::vector<std::pair<int, int>>> erased(dataPerBlock_.size());
         for (size_t b = 0; b < blocks.size(); ++b) blocks[b].resize(static_cast<size_t>(dataPerBlock_[b] + checks_));
         for (size_t k = 0; k < words_.size(); ++k) {
             const auto [b, i] = order_[k];
             blocks[b][static_cast<size_t>(i)] = words_[k];
-            for (int bit = 0; bit < 8; ++bit)
-                if (covered[static_cast<size_t>(places_[8 * k + static_cast<size_t>(bit)])]) {
-                    erased[b].push_back(i);
-                    break;
-                }
+            int hidden = 0;
+            for (int bit = 0; bit < 8; ++bit) hidden += covered[static_cast<size_t>(places_[8 * k + static_cast<size_t>(bit)])];
+            if (hidden > 0) erased[b].push_back({hidden, i});
         }
         for (size_t b = 0; b < blocks.size(); ++b) {
+            // A block the region's edge crosses so that it has more erasures
+            // than it can pay for keeps the codewords with one or two covered
+            // modules as read, fewest first: each is right as often as not.
+            std::sort(erased[b].begin(), erased[b].end(), std::greater<>());
             const int e = static_cast<int>(erased[b].size());
-            if (e > checks_ - kMargin) return {};
-            if (!qr::correctErrata(blocks[b], checks_, erased[b], (checks_ - kMargin - e) / 2)) return {};
+            int kept = std::min(e, checks_ - kMargin);
+            bool mended = false;
+            for (; !mended && kept >= 0 && (kept == e || erased[b][static_cast<size_t>(kept)].first <= 2); --kept) {
+                std::vector<int> places;
+                for (int j = 0; j < kept; ++j) places.push_back(erased[b][static_cast<size_t>(j)].second);
+                mended = qr::correctErrata(blocks[b], checks_, places, (checks_ - kMargin - kept) / 2);
+                if (kept < e - 6) break;
+            }
+            if (!mended) return {};
         }
         const int mask = format_ & 7;
         const std::vector<int8_t> fixed = fixedModules(version_, qr::formatCodeword(format_));
