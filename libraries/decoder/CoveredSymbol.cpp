@@ -11,7 +11,6 @@
 #include <cmath>
 #include <functional>
 
-
 namespace decoder {
 
 namespace {
@@ -180,9 +179,11 @@ public:
             if (hidden > 0) erased[b].push_back({hidden, i});
         }
         for (size_t b = 0; b < blocks.size(); ++b) {
-            // A block the region's edge crosses so that it has more erasures
-            // than it can pay for keeps the codewords with one or two covered
-            // modules as read, fewest first: each is right as often as not.
+            // A block that does not mend with all of them erased (most often
+            // one the region's edge crosses so that it has more erasures than
+            // it can pay for: the interleaving spreads a square unevenly)
+            // keeps the codewords with one or two covered modules as read,
+            // fewest first, up to seven: each is right as often as not.
             std::sort(erased[b].begin(), erased[b].end(), std::greater<>());
             const int e = static_cast<int>(erased[b].size());
             int kept = std::min(e, checks_ - kMargin);
