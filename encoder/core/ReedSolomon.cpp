@@ -129,29 +129,51 @@ struct FieldArithmetic {
 } // namespace
 
 bool correctErrors(std::vector<int>& block, int checks, int maxErrors) {
+    return correctErrata(block, checks, {}, maxErrors);
+}
+
+bool correctErrata(std::vector<int>& block, int checks, const std::vector<int>& erasures, int maxErrors) {
     const FieldArithmetic gf;
     const int n = static_cast<int>(block.size());
+    if (checks < 1 || checks >= n || maxErrors < 0) return false;
     // Syndromes S_i = r(a^i); r's coefficient of x^(n-1-k) is block[k].
-    auto syndromes = [&] {
+    auto syndromes = [&](const std::vector<int>& r) {
         std::vector<int> s(static_cast<size_t>(checks));
         bool zero = true;
         for (int i = 0; i < checks; ++i) {
             int v = 0;
-            for (int c : block) v = gf.mul(v, gf.pow(i)) ^ c;
+            for (int c : r) v = gf.mul(v, gf.pow(i)) ^ c;
             s[static_cast<size_t>(i)] = v;
             zero = zero && v == 0;
         }
         return std::make_pair(s, zero);
     };
-    const auto [s, clean] = syndromes();
+    const auto [s, clean] = syndromes(block);
     if (clean) return true;
 
-    // Locator Lambda(x), lowest degree first.
-    std::vector<int> lambda{1}, prev{1};
-    int length = 0, shift = 1, prevDiscrepancy = 1;
-    for (int k = 0; k < checks; ++k) {
-        int d = s[static_cast<size_t>(k)];
-        for (int i = 1; i <= length && i < static_cast<int>(lambda.size()); ++i)
+    // The erasure locator Gamma(x) = prod (1 - X_j x), X_j = a^(n-1-k) for
+    // the erased codeword k; lowest degree first.
+    std::vector<int> places = erasures;
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    if (!places.empty() && (places.front() < 0 || places.back() >= n)) return false;
+    const int erased = static_cast<int>(places.size());
+    if (erased > checks) return false;
+    std::vector<int> gamma{1};
+    for (int k : places) {
+        const int x = gf.pow(n - 1 - k);
+        gamma.push_back(0);
+        for (size_t i = gamma.size() - 1; i > 0; --i) gamma[i] ^= gf.mul(x, gamma[i - 1]);
+    }
+
+    // Berlekamp-Massey started from the erasure locator: Lambda(x) becomes
+    // the errata locator, Gamma times the locator of the errors at unknown
+    // places, of degree `length`.
+    std::vector<int> lambda = gamma, prev = gamma;
+    int length = erased, shift = 1, prevDiscrepancy = 1;
+    for (int k = erased; k < checks; ++k) {
+        int d = 0;
+        for (int i = 0; i <= length && i < static_cast<int>(lambda.size()) && i <= k; ++i)
             d ^= gf.mul(lambda[static_cast<size_t>(i)], s[static_cast<size_t>(k - i)]);
         if (d == 0) {
             ++shift;
@@ -161,9 +183,9 @@ bool correctErrors(std::vector<int>& block, int checks, int maxErrors) {
         const int factor = gf.div(d, prevDiscrepancy);
         if (next.size() < prev.size() + static_cast<size_t>(shift)) next.resize(prev.size() + static_cast<size_t>(shift), 0);
         for (size_t i = 0; i < prev.size(); ++i) next[i + static_cast<size_t>(shift)] ^= gf.mul(factor, prev[i]);
-        if (2 * length <= k) {
+        if (2 * length <= k + erased) {
             prev = lambda;
-            length = k + 1 - length;
+            length = k + 1 + erased - length;
             prevDiscrepancy = d;
             shift = 1;
         } else {
@@ -172,31 +194,37 @@ bool correctErrors(std::vector<int>& block, int checks, int maxErrors) {
         lambda = std::move(next);
     }
     while (lambda.size() > 1 && lambda.back() == 0) lambda.pop_back();
-    const int errors = static_cast<int>(lambda.size()) - 1;
-    if (errors != length || errors > maxErrors) return false;
+    const int errata = static_cast<int>(lambda.size()) - 1;
+    const int errors = errata - erased;
+    if (errata != length || errors < 0 || errors > maxErrors || 2 * errors + erased > checks) return false;
 
     // Omega(x) = S(x) Lambda(x) mod x^checks.
     std::vector<int> omega(static_cast<size_t>(checks), 0);
     for (int i = 0; i < checks; ++i)
-        for (int j = 0; j <= i && j <= errors; ++j)
+        for (int j = 0; j <= i && j <= errata; ++j)
             omega[static_cast<size_t>(i)] ^= gf.mul(lambda[static_cast<size_t>(j)], s[static_cast<size_t>(i - j)]);
 
+    // Chien search over the block's places, Forney for the values; mended on
+    // a copy, so that a refused block is left as it was read.
+    std::vector<int> mended = block;
     int found = 0;
-    for (int power = 0; power < n; ++power) { // error at x^power, X = a^power
+    for (int power = 0; power < n; ++power) { // erratum at x^power, X = a^power
         const int inverse = gf.pow(-power);
         int value = 0, derivative = 0, omegaValue = 0;
-        for (int i = errors; i >= 0; --i) value = gf.mul(value, inverse) ^ lambda[static_cast<size_t>(i)];
+        for (int i = errata; i >= 0; --i) value = gf.mul(value, inverse) ^ lambda[static_cast<size_t>(i)];
         if (value != 0) continue;
         // Lambda'(x): the odd terms, one power lower.
-        for (int i = errors; i >= 1; --i)
+        for (int i = errata; i >= 1; --i)
             derivative = gf.mul(derivative, inverse) ^ (i % 2 ? lambda[static_cast<size_t>(i)] : 0);
         for (int i = checks - 1; i >= 0; --i) omegaValue = gf.mul(omegaValue, inverse) ^ omega[static_cast<size_t>(i)];
         if (derivative == 0) return false;
         const int magnitude = gf.mul(gf.pow(power), gf.div(omegaValue, derivative));
-        block[static_cast<size_t>(n - 1 - power)] ^= magnitude;
+        mended[static_cast<size_t>(n - 1 - power)] ^= magnitude;
         ++found;
     }
-    return found == errors && syndromes().second;
+    if (found != errata || !syndromes(mended).second) return false;
+    block = std::move(mended);
+    return true;
 }
 
 } // namespace qr

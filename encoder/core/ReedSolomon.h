@@ -32,10 +32,19 @@ private:
 // The n error-correction bytes of one data block.
 std::vector<uint8_t> generateEcBytes(const std::vector<uint8_t>& data, int n);
 
-// Corrects `block` (data then `checks` check codewords, each 0..255) in place:
-// Berlekamp-Massey for the error locator, Chien search for the positions,
-// Forney for the values. False when there are more than maxErrors errors or
-// they cannot be located; the block is then left half mended.
+// Corrects `block` (data then `checks` check codewords, each 0..255; 1 <=
+// checks < its size) in place, where errors may be anywhere: correctErrata
+// without erasures. False, the block left as it was, when there are more than
+// maxErrors errors or they cannot be located.
 bool correctErrors(std::vector<int>& block, int checks, int maxErrors);
+
+// Corrects `block` in place, where the codewords at the indices `erasures`
+// (0 the first data codeword; each counted once) may be wrong and up to
+// maxErrors others are: Berlekamp-Massey started from the erasures' locator
+// for the errata locator, Chien search for the places, Forney for the values.
+// A code with c check codewords mends e erasures and t errors while 2t + e <= c.
+// False, the block left as it was, when that does not hold, when there are
+// more than maxErrors errors, or when they cannot be located.
+bool correctErrata(std::vector<int>& block, int checks, const std::vector<int>& erasures, int maxErrors);
 
 } // namespace qr

@@ -1,6 +1,7 @@
 #include "Decode.h"
 
 #include "BentGrid.h"
+#include "CoveredSymbol.h"
 #include "Model1.h"
 #include "PictureFile.h"
 #include "SymbolGrid.h"
@@ -91,8 +92,15 @@ std::vector<Found> readModel1Symbols(const QImage& gray) {
 }
 
 // The modules (d x d, 1 dark) drawn clean and read by ZXing as a pure
-// picture: a text only when ZXing's error correction accepts them.
-std::vector<Found> readDrawn(const std::vector<uint8_t>& modules, int d) {
+// picture: a text only when ZXing's error correction accepts them. The
+// finder patterns are drawn as every symbol has them: ZXing's pure-picture
+// reader takes them as given (and stops the process on an assertion when a
+// sampled one is not dark at its centre), and they hold no data.
+std::vector<Found> readDrawn(std::vector<uint8_t> modules, int d) {
+    for (const auto& [left, top] : {std::pair{0, 0}, std::pair{d - 7, 0}, std::pair{0, d - 7}})
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x)
+                modules[static_cast<size_t>((top + y) * d + left + x)] = std::max(std::abs(x - 3), std::abs(y - 3)) != 2;
     const int px = 4, quiet = 4, size = (d + 2 * quiet) * px;
     QImage clean(size, size, QImage::Format_Grayscale8);
     clean.fill(255);
@@ -108,11 +116,11 @@ std::vector<Found> readDrawn(const std::vector<uint8_t>& modules, int d) {
 // for a bent module grid (BentGrid.h), drawn clean and read by ZXing as a pure
 // picture. Kept only when ZXing's error correction accepts the modules; the
 // version the finders' distance suggests may be one off either way.
-std::vector<Found> readBentSymbols(const QImage& gray) {
+std::vector<Found> readBentSymbols(const QImage& gray, const std::vector<FinderTriple>& triples) {
     std::vector<Found> out;
     // The two likeliest sets of finder patterns, three versions each: a large
     // symbol costs up to about 150 ms a version, so this bounds the stage.
-    for (const FinderTriple& t : finderTriples(gray, 2)) {
+    for (const FinderTriple& t : triples) {
         const QPointF centre = (t.centres[1] + t.centres[2]) / 2;
         const bool seen = std::any_of(out.begin(), out.end(), [&](const Found& f) {
             const QPointF c = (f.corners[0] + f.corners[2]) / 2, a = f.corners[0] - f.corners[2];
@@ -413,6 +421,13 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
                               false};
         return *normalised;
     };
+    // The two likeliest sets of finder patterns in the capped copy, for the
+    // stages that place a symbol themselves.
+    std::optional<std::vector<FinderTriple>> triples;
+    auto cappedTriples = [&]() -> const std::vector<FinderTriple>& {
+        if (!triples) triples = finderTriples(cappedCopy().image, 2);
+        return *triples;
+    };
     auto readWithZXing = [](const View& v, Binarizer b = Binarizer::LocalAverage) {
         return mappedBack(readZXing(v.image, b), v);
     };
@@ -437,7 +452,10 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // cloth and curved surfaces, located by our own finder search and sampled
     // piecewise, and last symbols seen at a steep angle, sampled through one
     // perspective transform (on a picture without a symbol, about 2 % of what
-    // ZXing alone costs). Stages that added nothing
+    // ZXing alone costs), and after them symbols whose centre a logo covers,
+    // read with the covered codewords erased, from the finder patterns the
+    // bent-symbol stage found (nothing more on a picture without a symbol,
+    // where it finds none). Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
     auto blurred = [&](int r) {
@@ -478,8 +496,16 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
              }
              return std::vector<Found>{};
          }},
-        {"bent", [&] { return mappedBack(readBentSymbols(cappedCopy().image), cappedCopy()); }},
+        {"bent", [&] { return mappedBack(readBentSymbols(cappedCopy().image, cappedTriples()), cappedCopy()); }},
         {"perspective", [&] { return mappedBack(readSteepSymbols(cappedCopy().image), cappedCopy()); }},
+        // Symbols under a logo: the covered codewords erased (CoveredSymbol.h).
+        {"covered", [&] {
+             std::vector<Found> out;
+             for (const MendedSymbol& m : coveredSymbols(cappedCopy().image, cappedTriples()))
+                 for (Found& f : readDrawn(m.modules, 17 + 4 * m.version))
+                     out.push_back({std::move(f.text), m.corners, f.level, m.version});
+             return mappedBack(std::move(out), cappedCopy());
+         }},
     };
     const char* winner = "none";
     std::vector<Found> first;

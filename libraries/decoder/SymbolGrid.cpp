@@ -118,6 +118,19 @@ std::vector<uint8_t> modulesFromGrid(const QImage& gray, const Corners& corners,
     return modules;
 }
 
+std::vector<uint8_t> moduleGrays(const QImage& gray, const Corners& corners, int d) {
+    if (d < 21) return {};
+    const Grid grid(gray, corners, d);
+    std::vector<uint8_t> grays(static_cast<size_t>(d) * static_cast<size_t>(d));
+    for (int row = 0; row < d; ++row)
+        for (int col = 0; col < d; ++col) {
+            const int v = grid.at(col, row);
+            if (v < 0) return {};
+            grays[static_cast<size_t>(row * d + col)] = static_cast<uint8_t>(v);
+        }
+    return grays;
+}
+
 int levelFromGrid(const QImage& gray, const Corners& corners, int version) {
     if (version < 1) return -1;
     const int d = 17 + 4 * version;

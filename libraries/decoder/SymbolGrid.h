@@ -28,4 +28,8 @@ int levelFromGrid(const QImage& gray, const Corners& corners, int version);
 // patterns do not alternate as they should.
 std::vector<uint8_t> modulesFromGrid(const QImage& gray, const Corners& corners, int dimension);
 
+// The gray at the centre of each of the d x d modules inside the corners, row
+// by row; empty when a centre falls outside the picture.
+std::vector<uint8_t> moduleGrays(const QImage& gray, const Corners& corners, int dimension);
+
 } // namespace decoder

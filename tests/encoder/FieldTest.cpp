@@ -144,3 +144,81 @@ TEST(ReedSolomon, CorrectionMendsWhatItMayAndRefusesMore) {
         }
     }
 }
+
+// Erasures (codewords whose place is known, as under a logo) cost one check
+// codeword each, errors two: a block with c check codewords mends e erasures
+// and t errors while 2t + e <= c, wherever they lie, and is refused, left as it
+// was read, past that or past the errors allowed.
+TEST(ReedSolomon, ErasuresAndErrorsMendWhileTwiceTheErrorsAndTheErasuresFit) {
+    enum Where { Front, Back, BothEnds, Scattered };
+    struct Case {
+        int k, n;        // data and check codewords
+        int erased;      // codewords erased...
+        Where where;     // ...there
+        int changed;     // of them, the ones whose value is wrong
+        int errors;      // wrong codewords elsewhere
+        int allowed;     // errors the caller allows
+        bool mended;
+    } cases[] = {
+        {9, 17, 0, Front, 0, 8, 8, true},              // no erasures: the errors alone, as before
+        {9, 17, 0, Front, 0, 9, 9, false},             //   one past
+        {9, 17, 17, Scattered, 17, 0, 0, true},        // all check codewords spent on erasures
+        {9, 17, 18, Scattered, 18, 0, 0, false},       //   one past
+        {9, 17, 15, Scattered, 12, 1, 1, true},        // 2 + 15 = 17
+        {9, 17, 16, Scattered, 16, 1, 1, false},       //   2 + 16 = 18
+        {24, 30, 20, BothEnds, 20, 5, 5, true},        // first and last codewords: 10 + 20 = 30
+        {24, 30, 20, BothEnds, 20, 6, 6, false},       //   12 + 20 = 32
+        {24, 30, 10, Front, 10, 10, 10, true},         // the data's front: 20 + 10 = 30
+        {24, 30, 10, Back, 10, 10, 10, true},          // the check codewords' end
+        {24, 30, 10, Back, 10, 10, 9, false},          // fits, but more errors than allowed
+        {24, 30, 12, Scattered, 0, 9, 9, true},        // erased codewords that were read right
+        {118, 30, 27, Scattered, 27, 1, 1, true},      // a long block: 2 + 27 = 29
+        {15, 28, 28, Front, 28, 0, 0, true},           // every data codeword and some check codewords erased
+    };
+    std::mt19937 random(31);
+    for (const Case& c : cases) {
+        const int size = c.k + c.n;
+        std::vector<uint8_t> data(static_cast<size_t>(c.k));
+        for (auto& b : data) b = static_cast<uint8_t>(random());
+        const std::vector<uint8_t> ec = generateEcBytes(data, c.n);
+        std::vector<int> sent(data.begin(), data.end());
+        sent.insert(sent.end(), ec.begin(), ec.end());
+        std::vector<int> places(static_cast<size_t>(size));
+        for (int i = 0; i < size; ++i) places[static_cast<size_t>(i)] = i;
+        if (c.where == Back) std::reverse(places.begin(), places.end());
+        if (c.where == BothEnds)
+            for (int i = 0; i < size; ++i) places[static_cast<size_t>(i)] = i % 2 ? size - 1 - i / 2 : i / 2;
+        if (c.where == Scattered) std::shuffle(places.begin(), places.end(), random);
+        const std::vector<int> erasures(places.begin(), places.begin() + std::min(c.erased, size));
+        // The errors elsewhere, in random places.
+        std::vector<int> others(places.begin() + std::min(c.erased, size), places.end());
+        std::shuffle(others.begin(), others.end(), random);
+        std::vector<int> received = sent;
+        for (int i = 0; i < c.changed; ++i) received[static_cast<size_t>(erasures[static_cast<size_t>(i)])] ^= 1 + static_cast<int>(random() % 255);
+        for (int i = 0; i < c.errors; ++i) received[static_cast<size_t>(others[static_cast<size_t>(i)])] ^= 1 + static_cast<int>(random() % 255);
+        const std::vector<int> read = received;
+        const std::string name = std::to_string(c.k) + " + " + std::to_string(c.n) + ", " + std::to_string(c.erased) +
+                                 " erased, " + std::to_string(c.errors) + " errors";
+        EXPECT_EQ(correctErrata(received, c.n, erasures, c.allowed), c.mended) << name;
+        EXPECT_EQ(received, c.mended ? sent : read) << name;
+    }
+}
+
+// An erasure listed twice is one erasure; a place outside the block refuses it.
+TEST(ReedSolomon, ErasureListsAreTakenAsSets) {
+    const std::vector<uint8_t> data{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::vector<uint8_t> ec = generateEcBytes(data, 17);
+    std::vector<int> sent(data.begin(), data.end());
+    sent.insert(sent.end(), ec.begin(), ec.end());
+    std::vector<int> received = sent;
+    std::vector<int> erasures;
+    for (int i = 0; i < 17; ++i) {
+        received[static_cast<size_t>(i)] ^= 0x5A;
+        erasures.insert(erasures.end(), {i, i});
+    }
+    EXPECT_TRUE(correctErrata(received, 17, erasures, 0));
+    EXPECT_EQ(received, sent);
+    received[0] ^= 1;
+    EXPECT_FALSE(correctErrata(received, 17, {0, 26}, 8));
+    EXPECT_FALSE(correctErrata(received, 17, {-1}, 8));
+}
