@@ -352,6 +352,7 @@ struct GenerationJob {
     const QImage& logo;
     bool verify;
     const BatchLook& look; // the default: the window's 500 x 500 JPEG
+    files::FlushGroup& flushes;
 };
 
 // Encodes and draws one row into a JPEG (on a worker thread); a row that cannot
@@ -408,12 +409,13 @@ Rendered renderRow(const GenerationJob& job, const GenerationRow& row, int index
 bool needsWriting(const Rendered& r) { return r.failure.isEmpty() && !r.jpeg.isEmpty(); }
 
 // Writes the picture into an unnamed file of the folder and waits for the disk
-// (on one of many threads, so the journal commits them together).
-void writeUnnamed(Rendered& r) {
+// (on one of many threads: the files written meanwhile are flushed together).
+void writeUnnamed(Rendered& r, files::FlushGroup& flushes) {
     const QByteArray jpeg = std::move(r.jpeg);
     r.jpeg = QByteArray();
-    files::PendingFile file(r.target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())));
-    if (file.status()) {
+    files::PendingFile file(r.target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())),
+                            files::Flush::Later);
+    if (file.status() && flushes.flush(file)) {
         r.file.emplace(std::move(file));
     } else {
         r.error = file.status().error;
@@ -479,7 +481,8 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
                            bool verify, const BatchLook& look) {
     BatchOutcome outcome;
     const OutputFolder out(folder.toStdString(), inputs);
-    const GenerationJob job{out, folder, choice, logo, verify, look};
+    files::FlushGroup flushes(out.real());
+    const GenerationJob job{out, folder, choice, logo, verify, look, flushes};
     // Workers render rows in order; writer threads put each picture into an
     // unnamed file; this thread names the files in row order as they come
     // ready, so memory holds at most `window` pictures.
@@ -489,7 +492,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
     steps.next = [&] { return source(); }; // the rest stays in `source` for countUnwritten
     steps.make = [&](GenerationRow&& row, int index) { return renderRow(job, row, index); };
     steps.needsFinish = needsWriting;
-    steps.finish = writeUnnamed;
+    steps.finish = [&](Rendered& r) { writeUnnamed(r, flushes); };
     steps.keepGoing = [&](int i) {
         if (progress && i % 16 == 0 && !progress(i, total)) outcome.cancelled = true;
         return !outcome.cancelled;

@@ -1,4 +1,6 @@
-// Recognition, side by side with ZXing-C++ alone and zbar alone:
+// Recognition, side by side with ZXing-C++ alone and zbar alone (and WeChat's
+// CNN reader from OpenCV's wechat_qrcode module when the build found it; its
+// model files in the folder QRTOOL_WECHAT_MODELS names, see wechat_models.sh):
 //  - the photo set: pictures per second and how many come back with their exact
 //    text (and how many with a wrong one);
 //  - the synthetic hard set that hard_set.py writes, when QRTOOL_HARD_SET names
@@ -18,13 +20,21 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <thread>
 #include <set>
 #include <zbar.h>
 #include <ZXing/ReadBarcode.h>
 #include <qrencode.h>
+#ifdef QRTOOL_WECHAT
+#include <opencv2/core/utility.hpp>
+#include <opencv2/wechat_qrcode.hpp>
+#include <ZXing/Content.h>
+#include <iconv.h>
+#endif
 
 namespace {
 
@@ -117,6 +127,79 @@ std::vector<QByteArray> ours(const QString& path) {
     return out;
 }
 
+#ifdef QRTOOL_WECHAT
+// One detector for the whole run (it loads its two networks once), on one
+// thread like the other readers; none when the model folder is not named or
+// lacks a file, since without them it would measure OpenCV's plain detector.
+cv::wechat_qrcode::WeChatQRCode* wechatDetector() {
+    static const std::unique_ptr<cv::wechat_qrcode::WeChatQRCode> detector =
+        []() -> std::unique_ptr<cv::wechat_qrcode::WeChatQRCode> {
+        const QString dir = QString::fromLocal8Bit(qgetenv("QRTOOL_WECHAT_MODELS"));
+        if (dir.isEmpty()) return nullptr;
+        std::vector<std::string> files;
+        for (const char* name : {"detect.prototxt", "detect.caffemodel", "sr.prototxt", "sr.caffemodel"}) {
+            const QString path = dir + '/' + name;
+            if (!QFileInfo(path).isFile()) return nullptr;
+            files.push_back(QFile::encodeName(path).toStdString());
+        }
+        cv::setNumThreads(1);
+        return std::make_unique<cv::wechat_qrcode::WeChatQRCode>(files[0], files[1], files[2], files[3]);
+    }();
+    return detector.get();
+}
+
+// What the reader hands back is the symbol's bytes as they are: it leaves the
+// character set to its caller. Kept per picture, so the two columns below
+// cost one run of the reader.
+const std::vector<std::string>& wechatBytes(const QString& path) {
+    static std::map<QString, std::vector<std::string>> seen;
+    const auto known = seen.find(path);
+    if (known != seen.end()) return known->second;
+    const QImage gray = grayPicture(path);
+    const cv::Mat image(gray.height(), gray.width(), CV_8UC1, const_cast<uchar*>(gray.constBits()),
+                        static_cast<size_t>(gray.bytesPerLine()));
+    std::vector<std::string> texts;
+    try {
+        texts = wechatDetector()->detectAndDecode(image);
+    } catch (const cv::Exception&) {
+    }
+    return seen.emplace(path, std::move(texts)).first->second;
+}
+
+bool isUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
+
+// Its bytes read as the ZXing column reads a byte segment without ECI: as they
+// are when they are UTF-8, else in the character set ZXing-C++ guesses.
+std::vector<QByteArray> wechatAlone(const QString& path) {
+    std::vector<QByteArray> out;
+    for (const std::string& bytes : wechatBytes(path)) {
+        const QByteArray raw = QByteArray::fromStdString(bytes);
+        out.push_back(isUtf8(raw) ? raw : QByteArray::fromStdString(ZXing::Content(ZXing::ByteArray(bytes), {}).utf8()));
+    }
+    return out;
+}
+
+// Its bytes in every character set the pictures' makers used that takes them:
+// a picture counts as read when its text is among them, so this column says
+// whether the reader found the right bytes, whatever their character set.
+std::vector<QByteArray> wechatAnyCharset(const QString& path) {
+    std::vector<QByteArray> out;
+    for (const std::string& bytes : wechatBytes(path))
+        for (const char* charset : {"UTF-8", "GB18030", "CP932", "ISO-8859-1"}) {
+            iconv_t cd = iconv_open("UTF-8", charset);
+            if (cd == reinterpret_cast<iconv_t>(-1)) continue;
+            std::string in = bytes, converted(4 * bytes.size() + 4, '\0');
+            char* from = in.data();
+            char* to = converted.data();
+            size_t fromLeft = in.size(), toLeft = converted.size();
+            const bool whole = iconv(cd, &from, &fromLeft, &to, &toLeft) != static_cast<size_t>(-1) && fromLeft == 0;
+            iconv_close(cd);
+            if (whole) out.emplace_back(converted.data(), static_cast<qsizetype>(converted.size() - toLeft));
+        }
+    return out;
+}
+#endif
+
 using Reader = std::vector<QByteArray> (*)(const QString&);
 
 // A picture counts as read when every text it holds came back (a photograph may
@@ -173,6 +256,16 @@ void runSet(benchmark::State& state, const std::vector<Sample>& set, Reader read
 
 void PhotoSet(benchmark::State& state, Reader reader, const char* name) { runSet(state, photos(), reader, name, false); }
 void HardSet(benchmark::State& state, Reader reader, const char* name) { runSet(state, hardSet(), reader, name, true); }
+
+#ifdef QRTOOL_WECHAT
+void WechatSet(benchmark::State& state, bool hard, Reader reader, const char* name) {
+    if (!wechatDetector()) {
+        state.SkipWithError("no model files (QRTOOL_WECHAT_MODELS names the folder bench/wechat_models.sh fills)");
+        return;
+    }
+    runSet(state, hard ? hardSet() : photos(), reader, name, hard);
+}
+#endif
 
 // The photo set split over two threads, as a batch on both cores would run it:
 // pictures per second in real time.
@@ -233,10 +326,20 @@ void Speed(benchmark::State& state, Reader reader) {
     if ((found > 0) != withSymbol) state.SkipWithError(withSymbol ? "symbol not read" : "a symbol where there is none");
 }
 
+// The readers that ran, in the tables' order, with their columns' headings.
+const std::vector<std::pair<std::string, const char*>> readerColumns{
+    {"ours", "ours"}, {"zxing", "zxing alone"}, {"zbar", "zbar alone"}, {"wechat", "wechat alone"}, {"wechat-bytes", "wechat bytes"}};
+
 void printHardTable() {
     if (hardTable.empty()) return;
-    const std::vector<std::string> readers{"ours", "zxing", "zbar"};
-    std::printf("\n%-20s %6s %12s %12s %12s\n", "kind", "total", "ours", "zxing alone", "zbar alone");
+    std::vector<std::string> readers;
+    std::printf("\n%-20s %6s", "kind", "total");
+    for (const auto& [reader, heading] : readerColumns)
+        if (std::any_of(hardTable.begin(), hardTable.end(), [&](const auto& row) { return row.second.count(reader) > 0; })) {
+            readers.push_back(reader);
+            std::printf(" %12s", heading);
+        }
+    std::printf("\n");
     std::map<std::string, Tally> sum;
     for (const auto& [kind, byReader] : hardTable) {
         std::printf("%-20s %6d", qPrintable(kind), byReader.begin()->second.total);
@@ -250,7 +353,7 @@ void printHardTable() {
         }
         std::printf("\n");
     }
-    std::printf("%-20s %6d", "all", sum["ours"].total);
+    std::printf("%-20s %6d", "all", sum[readers.front()].total);
     for (const std::string& r : readers) std::printf(" %7d w%-3d", sum[r].read, sum[r].wrong);
     std::printf("\n(w: pictures with a wrong text)\n");
 }
@@ -259,8 +362,15 @@ void printPhotoUnion() {
     if (photoReads.empty()) return;
     std::set<QString> both = photoReads["zxing"];
     both.insert(photoReads["zbar"].begin(), photoReads["zbar"].end());
-    std::printf("\nphoto set: ours %zu, zxing alone %zu, zbar alone %zu, zxing or zbar %zu of %zu\n",
-                photoReads["ours"].size(), photoReads["zxing"].size(), photoReads["zbar"].size(), both.size(), photos().size());
+    std::printf("\nphoto set: ours %zu, zxing alone %zu, zbar alone %zu, zxing or zbar %zu",
+                photoReads["ours"].size(), photoReads["zxing"].size(), photoReads["zbar"].size(), both.size());
+    if (photoReads.count("wechat")) {
+        std::set<QString> any = both;
+        any.insert(photoReads["wechat"].begin(), photoReads["wechat"].end());
+        std::printf(", wechat alone %zu (right bytes %zu), any of the three %zu", photoReads["wechat"].size(),
+                    photoReads["wechat-bytes"].size(), any.size());
+    }
+    std::printf(" of %zu\n", photos().size());
 }
 
 } // namespace
@@ -268,10 +378,19 @@ void printPhotoUnion() {
 BENCHMARK_CAPTURE(PhotoSet, ours, ours, "ours")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(PhotoSet, zxing_alone, zxingAlone, "zxing")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(PhotoSet, zbar_alone, zbarAlone, "zbar")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+#ifdef QRTOOL_WECHAT
+// The second of each pair reuses the first's reads: its time means nothing.
+BENCHMARK_CAPTURE(WechatSet, photos, false, wechatAlone, "wechat")->Name("PhotoSet/wechat_alone")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(WechatSet, photos_bytes, false, wechatAnyCharset, "wechat-bytes")->Name("PhotoSet/wechat_bytes")->Iterations(1);
+#endif
 BENCHMARK(PhotoSetTwoThreads)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(HardSet, ours, ours, "ours")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(HardSet, zxing_alone, zxingAlone, "zxing")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(HardSet, zbar_alone, zbarAlone, "zbar")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+#ifdef QRTOOL_WECHAT
+BENCHMARK_CAPTURE(WechatSet, hard, true, wechatAlone, "wechat")->Name("HardSet/wechat_alone")->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(WechatSet, hard_bytes, true, wechatAnyCharset, "wechat-bytes")->Name("HardSet/wechat_bytes")->Iterations(1);
+#endif
 // {long side, symbol present}
 #define SPEED_ARGS ->Args({500, 1})->Args({2000, 1})->Args({6000, 1})->Args({4000, 0})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
 BENCHMARK_CAPTURE(Speed, ours, ours) SPEED_ARGS;

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <signal.h>
@@ -109,6 +111,7 @@ std::optional<std::string> readFile(const std::string& path, std::size_t maxByte
 namespace {
 
 std::atomic<bool> haveUnnamedFiles{true}, haveRenameNoReplace{true};
+std::atomic<int> wholeFlushError{0};
 
 constexpr std::string_view kTemporaryPrefix = ".qrtool-";
 
@@ -159,19 +162,36 @@ bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR |
 
 } // namespace
 
-PendingFile::PendingFile(const std::string& path, std::string_view bytes) : PendingFile(path) {
+PendingFile::PendingFile(const std::string& path, std::string_view bytes, Flush flush) : PendingFile(path) {
     if (status_.result != WriteResult::Written) return;
     int error = 0;
-    // Flushed before it gets a name: after a crash the name holds the whole file.
-    if (!writeAll(fd_, bytes, error) || (::fdatasync(fd_) != 0 && (error = errno) != 0)) {
+    if (!writeAll(fd_, bytes, error)) {
         status_ = {WriteResult::Failed, error};
         discard();
         return;
     }
+    unflushed_ = true;
+    // Flushed before it gets a name: after a crash the name holds the whole file.
+    if (flush == Flush::Now && flushAlone()) dropCachedPages();
+}
+
+bool PendingFile::flushAlone() {
+    if (!unflushed_) return status_.result == WriteResult::Written;
+    if (::fdatasync(fd_) != 0) {
+        status_ = {WriteResult::Failed, errno};
+        discard();
+        return false;
+    }
+    unflushed_ = false;
+    return true;
+}
+
+void PendingFile::dropCachedPages() {
     // The bytes are on the disk; nothing here reads them again, so their
     // cached copy goes now rather than pushing out what the desktop uses
-    // (a batch writes hundreds of megabytes).
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    // (a batch writes hundreds of megabytes). Only once they are clean: for
+    // dirty pages this would start their writeback on this thread.
+    if (fd_ >= 0 && !unflushed_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 bool PendingFile::append(std::string_view bytes) {
@@ -306,15 +326,8 @@ WriteStatus replaceable(const std::string& path, struct stat& old, bool& hadOld)
 WriteStatus PendingFile::publish(bool replace) {
     if (status_.result != WriteResult::Written) return status_;
     if (fd_ < 0) return {WriteResult::Failed, EBADF}; // published before
-    if (unflushed_) {
-        // Flushed before it gets a name, as a file written whole is.
-        if (::fdatasync(fd_) != 0) {
-            status_ = {WriteResult::Failed, errno};
-            discard();
-            return status_;
-        }
-        unflushed_ = false;
-    }
+    // Flushed before it gets a name, as a file written whole is.
+    if (unflushed_ && !flushAlone()) return status_;
     WriteStatus result;
     struct stat old;
     bool hadOld = false;
@@ -346,6 +359,79 @@ WriteStatus writeFileNew(const std::string& path, std::string_view bytes) {
     if (exists(path)) return {WriteResult::Exists, 0};
     PendingFile file(path, bytes);
     return file.publish(false);
+}
+
+// One syncfs and the files that wait for it. Files join the round that has not
+// started yet; it starts when the one before it has ended, so a round covers
+// every file written before its start.
+struct FlushRound {
+    bool done = false;
+    int error = 0;
+};
+
+struct FlushGroup::State {
+    int folder = -1; // an open descriptor on the group's file system
+    dev_t device = 0;
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::shared_ptr<FlushRound> gathering = std::make_shared<FlushRound>(); // guarded by mutex
+    bool flushing = false;                                                 // guarded by mutex
+};
+
+FlushGroup::FlushGroup(const std::string& folder) : state_(std::make_unique<State>()) {
+    // Opened before any file of the group: syncfs on it reports every
+    // writeback error of the file system since then.
+    state_->folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (state_->folder >= 0 && ::fstat(state_->folder, &st) == 0) {
+        state_->device = st.st_dev;
+    } else if (state_->folder >= 0) {
+        ::close(state_->folder);
+        state_->folder = -1;
+    }
+}
+
+FlushGroup::~FlushGroup() {
+    if (state_->folder >= 0) ::close(state_->folder);
+}
+
+bool FlushGroup::flush(PendingFile& file) {
+    if (file.status_.result != WriteResult::Written || file.fd_ < 0) return false;
+    if (!file.unflushed_) return true;
+    struct stat st;
+    if (state_->folder < 0 || ::fstat(file.fd_, &st) != 0 || st.st_dev != state_->device) {
+        const bool flushed = file.flushAlone();
+        file.dropCachedPages();
+        return flushed;
+    }
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    const std::shared_ptr<FlushRound> mine = s.gathering;
+    while (!mine->done) {
+        if (s.flushing) {
+            s.ended.wait(lock);
+            continue;
+        }
+        // The round this file joined starts now; later files gather for the next.
+        s.flushing = true;
+        s.gathering = std::make_shared<FlushRound>();
+        lock.unlock();
+        int error = ::syncfs(s.folder) == 0 ? 0 : errno;
+        if (error == 0) error = wholeFlushError;
+        lock.lock();
+        mine->error = error;
+        mine->done = true;
+        s.flushing = false;
+        s.ended.notify_all();
+    }
+    const int roundError = mine->error;
+    lock.unlock();
+    // A failed round does not say whose bytes were lost: each file finds out
+    // for itself, and gets its own error.
+    if (roundError != 0 && !file.flushAlone()) return false;
+    file.unflushed_ = false;
+    file.dropCachedPages();
+    return true;
 }
 
 bool isTemporaryName(std::string_view name) { return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix; }
@@ -397,6 +483,7 @@ namespace detail {
 void setFileSystemLimitsForTests(FileSystemLimits limits) {
     haveUnnamedFiles = limits.unnamedFiles;
     haveRenameNoReplace = limits.renameNoReplace;
+    wholeFlushError = limits.wholeFlushError;
 }
 } // namespace detail
 

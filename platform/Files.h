@@ -10,6 +10,7 @@
 // new one, never a part.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,14 +60,21 @@ WriteStatus writeFileAtomic(const std::string& path, std::string_view bytes);
 // taken, also when it is taken while the bytes are being written.
 WriteStatus writeFileNew(const std::string& path, std::string_view bytes);
 
+// When a pending file's bytes go to the disk: at once, or later through a
+// FlushGroup (publish() flushes a file that is still unflushed).
+enum class Flush { Now, Later };
+
+class FlushGroup;
+
 // A file's whole content on the disk in its target folder, flushed, but not yet
 // visible under any name; publish() gives it its name. Dropped unpublished, it
 // leaves nothing behind. Lets a batch flush many files at once (on several
 // threads) and name them in its own order.
 class PendingFile {
 public:
-    // Writes and flushes bytes for path; on failure the status says why.
-    PendingFile(const std::string& path, std::string_view bytes);
+    // Writes bytes for path and, unless told Later, flushes them; on failure
+    // the status says why.
+    PendingFile(const std::string& path, std::string_view bytes, Flush flush = Flush::Now);
     // An empty file for path whose bytes come in parts (append), so a large
     // file is never held whole; publish() flushes it first.
     explicit PendingFile(const std::string& path);
@@ -85,6 +93,11 @@ public:
     WriteStatus publish(bool replace);
 
 private:
+    friend class FlushGroup;
+    // fdatasync; false (and the status says why) when it failed.
+    bool flushAlone();
+    // After the flush: nothing here reads the bytes again.
+    void dropCachedPages();
     void discard();
 
     std::string path_;
@@ -92,6 +105,30 @@ private:
     int fd_ = -1;           // the unnamed file
     bool unflushed_ = false; // appended to since it was flushed
     WriteStatus status_;
+};
+
+// Flushes pending files written on many threads together: one flush of their
+// file system (syncfs) serves every file written before it started, where each
+// file's own fdatasync would wait for the disk once per file and do its
+// writeback on the calling thread. A file on another file system than the
+// group's folder, and every file of a round whose flush reports an error, is
+// flushed alone, so each failure is the file's own.
+class FlushGroup {
+public:
+    // The folder whose file system the group flushes; a folder that cannot be
+    // opened makes every file flush alone.
+    explicit FlushGroup(const std::string& folder);
+    ~FlushGroup();
+    FlushGroup(const FlushGroup&) = delete;
+    FlushGroup& operator=(const FlushGroup&) = delete;
+
+    // Returns once the file's bytes are on the disk; false (and the file's
+    // status says why) when they could not be flushed. Thread-safe.
+    bool flush(PendingFile& file);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Removes the hidden temporaries that runs of this program, since ended

@@ -1,4 +1,5 @@
 #include "CameraSession.h"
+#include "PipeWireFrames.h"
 
 #include <QCamera>
 #include <QCameraFormat>
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QThread>
 #include <QVideoSink>
 #include <grp.h>
 #include <sys/stat.h>
@@ -41,6 +43,34 @@ QCameraFormat chooseFormat(const QList<QCameraFormat>& formats) {
     for (const QCameraFormat& f : formats)
         if (best.isNull() || score(f) > score(best)) best = f;
     return best;
+}
+
+// The thread a camera's frames arrive on, apart from the window's. Qt 6.4's
+// GStreamer sink starts its renderer on the thread its QVideoSink lives on and
+// gives up when that thread does not answer within a second; on the window's
+// thread the answer could wait for the camera's own start (the pipeline
+// negotiates its format while the main thread sets it playing), and the camera
+// then stayed silent ("Failed to start video surface due to main thread
+// blocked"): one start in seven, and most starts on a busy machine. This
+// thread does nothing else. It lives as long as the program.
+QObject* frameThreadAnchor() {
+    static QObject* anchor = [] {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("camera frames"));
+        thread->start();
+        auto* a = new QObject;
+        a->moveToThread(thread);
+        return a;
+    }();
+    return anchor;
+}
+
+// A video sink made on the frame thread, so that its backend lives there too.
+std::unique_ptr<QVideoSink> sinkOnFrameThread() {
+    QVideoSink* sink = nullptr;
+    QMetaObject::invokeMethod(frameThreadAnchor(), [&sink] { sink = new QVideoSink; },
+                              Qt::BlockingQueuedConnection);
+    return std::unique_ptr<QVideoSink>(sink);
 }
 
 } // namespace
@@ -135,13 +165,14 @@ bool CameraSession::start(const QCameraDevice& device) {
         return false;
     }
     device_ = device;
+    copyPipeWireFrames();
     camera_ = std::make_unique<QCamera>(device);
     const QCameraFormat format = chooseFormat(device.videoFormats());
     if (!format.isNull()) camera_->setCameraFormat(format);
     capture_ = std::make_unique<QMediaCaptureSession>();
-    ownSink_ = std::make_unique<QVideoSink>();
-    capture_->setCamera(camera_.get());
+    ownSink_ = sinkOnFrameThread();
     capture_->setVideoSink(ownSink_.get());
+    capture_->setCamera(camera_.get());
     connect(camera_.get(), &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString& text) {
         if (error != QCamera::NoError) fail(describeCameraError(text, device_.description()));
     });
@@ -154,9 +185,25 @@ bool CameraSession::start(const QCameraDevice& device) {
     }
     framesShown_ = 0;
     delivered_ = 0;
+    fromCamera_ = true;
     noFrames_.start(kFirstFrameMs);
     camera_->start();
     return camera_ != nullptr; // an error while starting has stopped it
+}
+
+void CameraSession::detachSink() {
+    fromCamera_ = false;
+    if (!sink_) return;
+    // Frames arrive on the sink's thread: cut there, between two frames, so
+    // that no frame is still being taken in once this returns. That thread
+    // never waits for this one.
+    QVideoSink* sink = sink_;
+    sink_ = nullptr;
+    auto cut = [this, sink] { sink->disconnect(this); };
+    if (sink->thread() == QThread::currentThread())
+        cut();
+    else
+        QMetaObject::invokeMethod(sink, cut, Qt::BlockingQueuedConnection);
 }
 
 void CameraSession::attachSink(QVideoSink* sink) {
@@ -166,8 +213,7 @@ void CameraSession::attachSink(QVideoSink* sink) {
 
 void CameraSession::stop() {
     noFrames_.stop();
-    if (sink_) sink_->disconnect(this);
-    sink_ = nullptr;
+    detachSink();
     if (camera_) {
         camera_->disconnect(this);
         camera_->stop();
@@ -195,8 +241,7 @@ void CameraSession::abandonCamera() {
     // 6.4 with GStreamer waits on it for ever): it is let go, not torn down,
     // so the window and the program stay usable.
     noFrames_.stop();
-    if (sink_) sink_->disconnect(this);
-    sink_ = nullptr;
+    detachSink();
     if (camera_) camera_->disconnect(this);
     (void)capture_.release();
     (void)camera_.release();
@@ -220,7 +265,7 @@ void CameraSession::onFrame(const QVideoFrame& delivered) {
     // of a camera's first frame may be taken back while the stream settles,
     // before the frame reaches us: touching it crashed one start in four here.
     // The first frames of a camera are dark or unsettled anyway.
-    if (camera_ && ++delivered_ <= kSettlingFrames) return;
+    if (fromCamera_ && ++delivered_ <= kSettlingFrames) return;
     // The backend's buffer is only sure while this call lasts.
     const QVideoFrame frame = ownedCopy(delivered);
     if (!frame.isValid()) return;

@@ -92,6 +92,8 @@ class CameraSession : public QObject {
     void onCamerasChanged();
     void fail(const QString& message);
     void abandonCamera();
+    // Disconnects the sink, on its own thread.
+    void detachSink();
 
     std::unique_ptr<CameraReader> reader_;
     std::unique_ptr<QMediaCaptureSession> capture_;
@@ -103,7 +105,8 @@ class CameraSession : public QObject {
     QTimer noFrames_;
     mutable QMutex frameLock_;
     QVideoFrame newest_;
-    qint64 delivered_ = 0;
+    std::atomic<qint64> delivered_{0}; // frames the sink gave since the camera started
+    std::atomic<bool> fromCamera_{false}; // the sink is the camera's (not a test's or a file's)
     bool frameQueued_ = false;
     std::atomic<quint64> framesShown_{0};
     QList<CameraSymbol> outlines_;

@@ -494,16 +494,11 @@ TEST_F(LiveCamera, IsListedAndScanPrintsItsSymbolOnce) {
     const Ran list = qrtool({"scan", "--list"}, env);
     EXPECT_EQ(list.status, 0) << list.err.toStdString();
     EXPECT_TRUE(list.out.contains("\tqrtool-test-camera\n")) << list.out.toStdString();
-    // Qt 6.4's GStreamer pipeline now and then sends no frame at all from a
-    // camera just left by another program: scan says so (status 1) and a
-    // second start reads.
-    Ran once = qrtool({"scan", "--once"}, env);
-    if (once.status == 1 && once.err.contains("没有送来画面")) once = qrtool({"scan", "--once"}, env);
+    // Right after another program left the camera, too.
+    const Ran once = qrtool({"scan", "--once"}, env);
     EXPECT_EQ(once.status, 0) << once.err.toStdString();
     EXPECT_EQ(once.out, text + "\n");
-    Ran json = qrtool({"scan", "--camera", "qrtool-test-camera", "--once", "--json"}, env);
-    if (json.status == 1 && json.err.contains("没有送来画面"))
-        json = qrtool({"scan", "--camera", "qrtool-test-camera", "--once", "--json"}, env);
+    const Ran json = qrtool({"scan", "--camera", "qrtool-test-camera", "--once", "--json"}, env);
     EXPECT_EQ(json.status, 0) << json.err.toStdString();
     EXPECT_TRUE(json.out.startsWith("{\"camera\":\"qrtool-test-camera\",\"text\":\"" + text + "\",\"time\":"))
         << json.out.toStdString();
@@ -525,13 +520,6 @@ TEST_F(LiveCamera, CtrlCEndsScanWith130AndTheHeldSymbolWasPrintedOnce) {
 TEST_F(LiveCamera, TheWindowShowsTheCameraAndListsItsSymbol) {
     CameraWindow window;
     window.show();
-    // The backend's stalled start (see above) is said; the window stays usable
-    // and a new start reads (a few tries: on a busy machine the first may all stall).
-    for (int start = 0; start < 4; ++start) {
-        waitFor([&] { return !window.listedTexts().isEmpty() || window.statusText().contains("没有送来画面"); });
-        if (!window.statusText().contains("没有送来画面")) break;
-        window.session().start(availableCameras().value(0));
-    }
     ASSERT_TRUE(waitFor([&] { return !window.listedTexts().isEmpty(); }))
         << window.statusText().toStdString();
     EXPECT_EQ(window.listedTexts(), QStringList{text});
@@ -547,18 +535,11 @@ TEST_F(LiveCamera, UnpluggedWhileOpenIsSaid) {
         GTEST_SKIP() << "needs its own fake camera";
     CameraWindow window;
     window.show();
-    // The backend's stalled start is said and a new start is tried, a few
-    // times: on a busy machine the fake camera's first starts may all stall.
-    for (int start = 0; start < 4; ++start) {
-        waitFor([&] { return window.session().framesShown() > 5 || window.statusText().contains("没有送来画面"); });
-        if (!window.statusText().contains("没有送来画面")) break;
-        window.session().start(availableCameras().value(0));
-    }
     ASSERT_TRUE(waitFor([&] { return window.session().framesShown() > 5; }))
         << window.statusText().toStdString();
     ::kill(static_cast<pid_t>(producer), SIGTERM);
     ASSERT_TRUE(waitFor([&] {
-        return window.statusText().contains("已断开") || window.statusText().contains("没有送来画面");
+        return window.statusText().contains("已断开") || window.statusText().contains("不再送来画面");
     })) << window.statusText().toStdString();
     EXPECT_TRUE(window.isVisible());
 }

@@ -5,8 +5,10 @@
 #include "TestSupport.h"
 #include "Text.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 const std::string kGbChinese = "\xD6\xD0\xCE\xC4"; // 中文
@@ -177,6 +179,56 @@ TEST_P(FileWrites, AFileWrittenInPartsIsSeenOnlyWhole) {
     EXPECT_EQ(files::readFile(path, 100).value(), "%PDF-1.4\n%%EOF\n");
     EXPECT_FALSE(parts.append("late")) << "published: no more parts";
     EXPECT_EQ(entries(), QStringList{"sheet.pdf"});
+}
+
+// Files written on many threads and flushed together are published whole,
+// also when the flush of the whole file system reports an error (each file is
+// then flushed alone), and when the group's folder is on another file system
+// or cannot be opened.
+TEST_P(FileWrites, FilesFlushedTogetherArePublishedWhole) {
+    const QTemporaryDir elsewhere(QStringLiteral("/dev/shm/qrtool-test-XXXXXX"));
+    struct GroupCase {
+        const char* name;
+        std::string folder;
+        int wholeFlushError;
+    };
+    const GroupCase cases[] = {
+        {"group", dir.path().toStdString(), 0},
+        {"whole flush fails", dir.path().toStdString(), EIO},
+        {"group on another file system", elsewhere.isValid() ? elsewhere.path().toStdString() : "/proc", 0},
+        {"group folder missing", file("missing"), 0},
+    };
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        files::detail::FileSystemLimits limits = GetParam().limits;
+        limits.wholeFlushError = c.wholeFlushError;
+        files::detail::setFileSystemLimitsForTests(limits);
+        files::FlushGroup group(c.folder);
+        constexpr int threads = 8, perThread = 12;
+        std::vector<std::string> failures(threads);
+        std::vector<std::thread> writers;
+        for (int t = 0; t < threads; ++t)
+            writers.emplace_back([&, t] {
+                for (int i = 0; i < perThread; ++i) {
+                    const std::string name = std::string(c.name) + std::to_string(t * perThread + i);
+                    files::PendingFile f(file(name.c_str()), name + " bytes", files::Flush::Later);
+                    if (!group.flush(f) || !f.publish(true)) failures[size_t(t)] += name + " ";
+                }
+            });
+        for (std::thread& w : writers) w.join();
+        for (const std::string& f : failures) EXPECT_EQ(f, "");
+        for (int n = 0; n < threads * perThread; ++n) {
+            const std::string name = std::string(c.name) + std::to_string(n);
+            EXPECT_EQ(files::readFile(file(name.c_str()), 100).value_or("missing"), name + " bytes");
+        }
+    }
+    EXPECT_EQ(entries().size(), qsizetype(std::size(cases)) * 8 * 12) << "no temporary left";
+
+    // A file that could not be written is never reported flushed.
+    files::FlushGroup group(dir.path().toStdString());
+    files::PendingFile lost(file("no/such/folder.jpg"), "bytes", files::Flush::Later);
+    EXPECT_FALSE(group.flush(lost));
+    EXPECT_FALSE(lost.publish(true));
 }
 
 TEST_P(FileWrites, ASymbolicLinkIsReplacedNotFollowed) {
