@@ -2,9 +2,9 @@
 # Start-up-to-exit of `qrtool encode` into the vector formats beside the peers
 # that write them: `qrencode -t SVG` and segno's command line, in one hyperfine
 # run. Run from the build folder: ../bench/print_formats.sh
-# The table ends with each command's mean and minimum over qrencode's for the
-# same text (the target: plain svg and pdf, self-check on, within 2 x); the
-# machine is often shared, so the minimum is printed as well. qrtool flushes
+# The table ends with each command's mean, minimum and CPU time (user and
+# system, less moved by other work on a shared machine) over qrencode's for the
+# same text (the target: plain svg and pdf, self-check on, within 2 x). qrtool flushes
 # each file to the disk before it names it (never a half file); qrencode does
 # not, so the folder's file system counts (WORK= picks the folder).
 set -euo pipefail
@@ -33,9 +33,11 @@ hyperfine --shell=none --warmup 5 --runs "${RUNS:-200}" --export-json "$work/vec
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
 peer = results[0]
-print("| Command | Mean [ms] | Min [ms] | Mean / qrencode | Min / qrencode |")
-print("|:---|---:|---:|---:|---:|")
+cpu = lambda r: r["user"] + r["system"]
+print("| Command | Mean [ms] | Min [ms] | CPU [ms] | Mean / qrencode | Min / qrencode | CPU / qrencode |")
+print("|:---|---:|---:|---:|---:|---:|---:|")
 for r in results:
     print(f"| `{r['command']}` | {r['mean'] * 1e3:.2f} ± {r['stddev'] * 1e3:.2f} | {r['min'] * 1e3:.2f} "
-          f"| {r['mean'] / peer['mean']:.2f} | {r['min'] / peer['min']:.2f} |")
+          f"| {cpu(r) * 1e3:.2f} | {r['mean'] / peer['mean']:.2f} | {r['min'] / peer['min']:.2f} "
+          f"| {cpu(r) / cpu(peer):.2f} |")
 PY
