@@ -2,11 +2,10 @@
 
 #include "Capacity.h"
 #include "CommandText.h"
+#include "EncodeVector.h"
 #include "EncoderError.h"
-#include "PdfWriter.h"
 #include "PngWriter.h"
 #include "QrEncoder.h"
-#include "SvgWriter.h"
 #include "TerminalDrawing.h"
 #include "Text.h"
 #include "VendorLibrary.h"
@@ -60,16 +59,9 @@ std::string_view view(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Grey pixels of a picture, rows packed.
-struct Grey {
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-    GreyPixels view() const { return {pixels.data(), width, height, width}; }
-};
-
 // The pixels of an uncompressed 24-bit BMP (as drawPicture writes it) as grey;
 // nothing for any other file.
-std::optional<Grey> greyOfBmp(std::string_view bmp) {
+std::optional<GreyPicture> greyOfBmp(std::string_view bmp) {
     auto read = [&](size_t at, size_t bytes) {
         uint32_t v = 0;
         for (size_t i = 0; i < bytes; ++i)
@@ -86,7 +78,7 @@ std::optional<Grey> greyOfBmp(std::string_view bmp) {
     const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
     if (offset > bmp.size() || (bmp.size() - offset) / stride < static_cast<size_t>(rows))
         return std::nullopt;
-    Grey grey{std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(rows)), width, rows};
+    GreyPicture grey{std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(rows)), width, rows};
     for (int y = 0; y < rows; ++y) {
         const int stored = height > 0 ? rows - 1 - y : y; // positive height: bottom-up
         const auto* bgr =
@@ -100,7 +92,7 @@ std::optional<Grey> greyOfBmp(std::string_view bmp) {
 
 // The pixels of a PNG file as grey, read back with libpng; nothing when it
 // does not read.
-std::optional<Grey> greyOfPng(std::string_view png) {
+std::optional<GreyPicture> greyOfPng(std::string_view png) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return std::nullopt;
@@ -109,7 +101,7 @@ std::optional<Grey> greyOfPng(std::string_view png) {
         png_image_free(&image);
         return std::nullopt;
     }
-    Grey grey{std::vector<uint8_t>(PNG_IMAGE_SIZE(image)), static_cast<int>(image.width),
+    GreyPicture grey{std::vector<uint8_t>(PNG_IMAGE_SIZE(image)), static_cast<int>(image.width),
               static_cast<int>(image.height)};
     if (!png_image_finish_read(&image, nullptr, grey.pixels.data(), 0, nullptr)) {
         png_image_free(&image);
@@ -118,34 +110,11 @@ std::optional<Grey> greyOfPng(std::string_view png) {
     return grey;
 }
 
-// The SVG of svgOfMatrix as a renderer draws it at its size: size x size
-// pixels, each dark when its centre lies in a dark module (the picture asks
-// for crisp edges, no anti-aliasing).
-Grey rasterOfSvg(const qr::ByteMatrix& matrix, int quietZone, int size) {
-    const int side = matrix.width() + 2 * quietZone;
-    std::vector<int> moduleAt(static_cast<size_t>(size));
-    for (int p = 0; p < size; ++p) {
-        const int m = static_cast<int>(std::floor((p + 0.5) * side / size)) - quietZone;
-        moduleAt[static_cast<size_t>(p)] = m >= 0 && m < matrix.width() ? m : -1;
-    }
-    Grey grey{std::vector<uint8_t>(static_cast<size_t>(size) * static_cast<size_t>(size), 255), size, size};
-    for (int y = 0; y < size; ++y) {
-        const int row = moduleAt[static_cast<size_t>(y)];
-        if (row < 0) continue;
-        uint8_t* out = grey.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(size);
-        for (int x = 0; x < size; ++x) {
-            const int column = moduleAt[static_cast<size_t>(x)];
-            if (column >= 0 && matrix.get(column, row) == 1) out[x] = 0;
-        }
-    }
-    return grey;
-}
-
 // The check of a picture read back, whose modules are modulePixels wide: one
 // that does not read back as a picture does not read. The module size is
 // known here even where the picture is too coarse for the check to find the
 // symbol, and then gives the reason.
-SymbolCheck checkGrey(const std::optional<Grey>& grey, std::string_view gb, int modules,
+SymbolCheck checkGrey(const std::optional<GreyPicture>& grey, std::string_view gb, int modules,
                       double modulePixels) {
     SymbolCheck check;
     if (grey)
@@ -155,28 +124,6 @@ SymbolCheck checkGrey(const std::optional<Grey>& grey, std::string_view gb, int 
     if (check.hints.isEmpty())
         check.hints = symbolHints({0, 0, modules * modulePixels, modules}, std::nullopt, 0.25);
     return check;
-}
-
-std::string svgColour(SymbolColour c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(c.rgb & 0xFFFFFF));
-    return text;
-}
-
-// A colour's grey as a reader sees it on white paper.
-uint8_t greyOf(SymbolColour c) {
-    const double a = c.alpha / 255.0;
-    auto channel = [&](int shift) { return ((c.rgb >> shift) & 0xFF) * a + 255 * (1 - a); };
-    return static_cast<uint8_t>(std::lround(0.299 * channel(16) + 0.587 * channel(8) + 0.114 * channel(0)));
-}
-
-// A picture drawn in black and white, shown in the colours: dark pixels get
-// the dark colour's grey, light ones the light's; a symbol lighter than its
-// background is turned back, as a reader that inverts sees it.
-void showInColours(Grey& grey, SymbolColour dark, SymbolColour light) {
-    uint8_t d = greyOf(dark), l = greyOf(light);
-    if (d > l) std::swap(d, l);
-    for (uint8_t& p : grey.pixels) p = p < 128 ? d : l;
 }
 
 // After a picture is written: the warning of a picture that does not read
@@ -426,31 +373,31 @@ int writeStyledPicture(EncodeRequest& r, const qr::QrCode& code, const std::stri
     return r.verify ? verdict(io, file.check) : kExitSuccess;
 }
 
+// The svg or pdf of the request.
+VectorRequest vectorRequest(const EncodeRequest& r) {
+    const StyledRequest& styled = r.styled;
+    VectorRequest v;
+    v.format = r.type == OutputType::Pdf ? VectorRequest::Format::Pdf : VectorRequest::Format::Svg;
+    v.page = styled.page == StyledRequest::Page::A4       ? VectorRequest::Page::A4
+             : styled.page == StyledRequest::Page::Letter ? VectorRequest::Page::Letter
+                                                          : VectorRequest::Page::Symbol;
+    v.margin = styled.margin;
+    v.dark = styled.dark;
+    v.light = styled.light;
+    v.pixels = r.type == OutputType::Pdf ? styled.pixels : r.size;
+    v.millimetres = styled.millimetres;
+    v.dpi = styled.dpi;
+    v.caption = styled.caption.toStdString();
+    return v;
+}
+
 // The bytes of engine 1's symbol in the requested type (jpg through the
 // program module).
 std::string drawnBytes(const EncodeRequest& r, const qr::QrCode& code, const ProgramPictures* program) {
-    const StyledRequest& styled = r.styled;
     switch (*r.type) {
-    case OutputType::Svg: {
-        SvgStyle look;
-        if (r.isStyled) {
-            look.dark = svgColour(styled.dark);
-            look.light = styled.light.alpha == 0 ? std::string() : svgColour(styled.light);
-            look.caption = styled.caption.toStdString();
-            look.millimetres = styled.millimetres;
-        }
-        return svgOfMatrix(code.matrix, styled.margin, r.size, look);
-    }
-    case OutputType::Pdf: { // without a caption: drawn by ours
-        PdfStyle look;
-        look.dark = styled.dark.rgb;
-        look.light = styled.light.rgb;
-        look.transparent = styled.light.alpha == 0;
-        look.sidePoints = (styled.millimetres > 0 ? styled.millimetres : styled.pixels * 25.4 / styled.dpi) * 72 / 25.4;
-        if (styled.page == StyledRequest::Page::A4) look.pageWidth = 595, look.pageHeight = 842;
-        if (styled.page == StyledRequest::Page::Letter) look.pageWidth = 612, look.pageHeight = 792;
-        return pdfOfMatrix(code.matrix, styled.margin, look);
-    }
+    case OutputType::Svg:
+    case OutputType::Pdf: // a PDF without a caption: drawn by ours
+        return vectorFile(code.matrix, vectorRequest(r));
     case OutputType::Utf8:
     case OutputType::Utf8Inverted:
         return halfBlockDrawing(code.matrix, kQuietZone, r.type == OutputType::Utf8Inverted);
@@ -482,12 +429,10 @@ int checkWritten(const EncodeRequest& r, const qr::QrCode& code, const std::stri
     case OutputType::Svg:
     case OutputType::Pdf: {
         // Both as drawn at their pixel size: a PDF at the print size's DPI.
-        const StyledRequest& styled = r.styled;
-        const int shown = r.type == OutputType::Pdf ? styled.pixels : r.size;
-        Grey grey = rasterOfSvg(code.matrix, styled.margin, shown);
-        if (r.isStyled) showInColours(grey, styled.dark, styled.light);
-        SymbolCheck check = checkGrey(grey, gb, modules, static_cast<double>(shown) / (modules + 2 * styled.margin));
-        if (r.isStyled) colourCheck(check, styled.dark, styled.light);
+        const VectorRequest request = vectorRequest(r);
+        SymbolCheck check = checkGrey(vectorShown(code.matrix, request), gb, modules,
+                                      vectorModulePixels(code.matrix, request));
+        if (r.isStyled) colourCheck(check, r.styled.dark, r.styled.light);
         return verdict(io, check);
     }
     case OutputType::Utf8:

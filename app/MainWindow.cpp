@@ -532,7 +532,7 @@ std::optional<QByteArray> MainWindow::styledFile(const QString& name) {
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             style.logo.save(&buffer, "PNG");
-            look.logoPng = png.toStdString();
+            look.logoPngBase64 = png.toBase64().toStdString();
             look.logoShare = style.logoShare;
         }
         bytes = QByteArray::fromStdString(svgOfMatrix(matrix, style.margin, size.sidePixels(), look));

@@ -1,6 +1,8 @@
 // The qrtool program file. It is small on purpose: `qrtool --version` answers
-// without loading anything; `qrtool encode` runs the encode module
-// (libqrtool_encode.so, no widget toolkit) when that can make the picture;
+// without loading anything; `qrtool encode` runs the encode fast path
+// (libqrtool_fastencode.so, no toolkit at all) for a plain svg or pdf, else
+// the encode module (libqrtool_encode.so, no widget toolkit) when that can make
+// the picture;
 // everything else runs the program module (libqrtool_program.so). Both are
 // found through this file's run path: the build's lib/ folder, or
 // lib/<arch>/qrtool when installed.
@@ -109,12 +111,10 @@ void showInBox(const std::string& chinese, const std::string& englishText) {
     runMessageProgram({"xmessage", "-center", "-title", "QR Tool", englishText.c_str(), nullptr});
 }
 
-// The entry of a module; says why and returns null when it does not load. With
-// box, the reason also shows in a box where a display exists.
-Entry* load(const char* file, const char* entry, bool box) {
+// The entry of a module, or null with the reason in error and the first
+// folder looked in, in looked.
+Entry* openModule(const char* file, const char* entry, std::string& error, std::string& looked) {
     void* module = nullptr;
-    std::string looked;
-    std::string error;
     for (const std::string& folder : searchFolders()) {
         if (looked.empty()) looked = folder; // the run path's folder; the system's follow
         const std::string path = folder + "/" + file;
@@ -126,7 +126,15 @@ Entry* load(const char* file, const char* entry, bool box) {
     if (!module && error.empty()) error = ::dlerror();
     auto* function = module ? reinterpret_cast<Entry*>(::dlsym(module, entry)) : nullptr;
     if (!function && error.empty()) error = ::dlerror();
-    if (function) return function;
+    return function;
+}
+
+// The entry of a module; says why and returns null when it does not load. With
+// box, the reason also shows in a box where a display exists.
+Entry* load(const char* file, const char* entry, bool box) {
+    std::string looked;
+    std::string error;
+    if (Entry* function = openModule(file, entry, error, looked)) return function;
     if (looked.empty()) looked = "-";
     const std::string chinese = std::string("qrtool: 无法加载 ") + file + "：" + error + "\n（查找的文件夹：" + looked +
                                 "。请把整个程序文件夹一起复制，lib 文件夹要在 qrtool 旁边。）";
@@ -143,8 +151,19 @@ Entry* load(const char* file, const char* entry, bool box) {
     return nullptr;
 }
 
-// What the encode module returns when the picture needs the program module.
-constexpr int kNeedsProgram = -1;
+// What a module returns when it leaves the run to the next: the encode fast
+// path to the encode module, the encode module to the program module.
+constexpr int kDeclined = -1;
+
+// The encode fast path's status, or kDeclined when it leaves the run to the
+// encode module (also when it is missing: the encode module does all it does).
+// Tests set QRTOOL_NO_FAST_ENCODE to compare the two.
+int fastEncode(int argc, char* argv[]) {
+    if (std::getenv("QRTOOL_NO_FAST_ENCODE")) return kDeclined;
+    std::string error, looked;
+    Entry* fast = openModule("libqrtool_fastencode.so", "qrtoolFastEncodeMain", error, looked);
+    return fast ? fast(argc, argv) : kDeclined;
+}
 
 } // namespace
 
@@ -153,10 +172,11 @@ int main(int argc, char* argv[]) {
     if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0))
         return printVersion();
     if (argc >= 2 && std::strcmp(argv[1], "encode") == 0) {
+        if (const int status = fastEncode(argc, argv); status != kDeclined) return status;
         Entry* encode = load("libqrtool_encode.so", "qrtoolEncodeMain", false);
         if (!encode) return 1;
         const int status = encode(argc, argv);
-        if (status != kNeedsProgram) return status;
+        if (status != kDeclined) return status;
     }
     Entry* program = load("libqrtool_program.so", "qrtoolMain", opensWindow(argc, argv));
     return program ? program(argc, argv) : 1;

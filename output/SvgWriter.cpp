@@ -1,6 +1,5 @@
 #include "SvgWriter.h"
 
-#include <QByteArray>
 #include <algorithm>
 #include <cstdio>
 
@@ -54,7 +53,7 @@ std::string svgOfMatrix(const qr::ByteMatrix& matrix, int quietZone, int size, c
         .append(side)
         .append(" ")
         .append(height);
-    if (!style.logoPng.empty()) svg.append("\" xmlns:xlink=\"http://www.w3.org/1999/xlink");
+    if (!style.logoPngBase64.empty()) svg.append("\" xmlns:xlink=\"http://www.w3.org/1999/xlink");
     svg.append("\" shape-rendering=\"crispEdges\">\n");
     if (!style.light.empty())
         svg.append("<rect width=\"")
@@ -71,14 +70,12 @@ std::string svgOfMatrix(const qr::ByteMatrix& matrix, int quietZone, int size, c
         svg.append("h").append(run).append("v1h-").append(run).append("z");
     });
     svg.append("\"/>\n");
-    if (!style.logoPng.empty() && style.logoShare > 0) {
+    if (!style.logoPngBase64.empty() && style.logoShare > 0) {
         const double s = modules * style.logoShare, at = (modules - s) / 2;
-        const QByteArray base64 =
-            QByteArray(style.logoPng.data(), static_cast<qsizetype>(style.logoPng.size())).toBase64();
         svg.append("<image x=\"").append(number(at)).append("\" y=\"").append(number(at));
         svg.append("\" width=\"").append(number(s)).append("\" height=\"").append(number(s));
         svg.append("\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64,")
-            .append(base64.constData(), static_cast<size_t>(base64.size()))
+            .append(style.logoPngBase64)
             .append("\"/>\n");
     }
     if (!style.caption.empty()) {

@@ -13,7 +13,7 @@ struct SvgStyle {
     std::string caption;           // a line under the symbol (UTF-8); "" for none
     std::string captionFamily;     // a font family; "" for the viewer's sans-serif
     double captionSize = 0;        // in pixels of the shown size; 0: a twelfth of the side
-    std::string logoPng;           // a PNG laid over the centre, embedded; "" for none
+    std::string logoPngBase64;     // a PNG laid over the centre, embedded (base64); "" for none
     double logoShare = 0;          // the logo's side over the symbol's side
     double millimetres = 0;        // > 0: the symbol's printed side, instead of pixels
 };

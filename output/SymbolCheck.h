@@ -1,9 +1,9 @@
 #pragma once
 // Whether a picture we write or show reads back as its content, checked as
 // plain readers read it (ZXing-C++'s ordinary read and zbar, QR only, none of
-// the recognition stages), and why it may not scan elsewhere: modules drawn
-// under 3 pixels, or a logo that covers more than the correction level can
-// repair.
+// the recognition stages; SymbolRead.h reads), and why it may not scan
+// elsewhere: modules drawn under 3 pixels, or a logo that covers more than the
+// correction level can repair.
 //
 // The check reads the exact pixels (the canvas), the exact file bytes (JPEG,
 // PNG, BMP), or the luma plane that decoding a JPEG gives (BatchPicture.h).
@@ -15,30 +15,14 @@
 // square found, a pure-mode failure) passes only when both ZXing-C++'s
 // ordinary read (its default binarizer) and zbar read its content.
 
+#include "SymbolRead.h"
+
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-
-// 8-bit grey pixels, rows of stride bytes.
-struct GreyPixels {
-    const uint8_t* data = nullptr;
-    int width = 0, height = 0, stride = 0;
-};
-
-// Where a symbol lies in a picture, in its pixels.
-struct SymbolPlace {
-    double left = 0, top = 0, side = 0; // the square of the modules, quiet zone excluded
-    int modules = 0;                    // modules per side (17 + 4 x version)
-    double modulePixels() const { return modules > 0 ? side / modules : 0; }
-};
-
-// The symbol's square found from its dark pixels: the bounding box of the dark
-// pixels and the top edge of the top-left finder pattern (7 modules wide).
-// Nothing when the picture does not look like one upright symbol.
-std::optional<SymbolPlace> findSymbol(const GreyPixels& picture);
 
 struct SymbolCheck {
     bool reads = true;  // the reader found the content
@@ -73,19 +57,6 @@ QStringList symbolHints(const SymbolPlace& place, const std::optional<QRect>& lo
 // picture files.)
 SymbolCheck checkPixels(const GreyPixels& picture, std::string_view gb, const std::optional<QRect>& logo = {},
                         double share = 0.25);
-
-// A colour, 0xRRGGBB, with its opacity (0 transparent .. 255 opaque).
-struct SymbolColour {
-    uint32_t rgb = 0;
-    int alpha = 255;
-};
-
-// The luminance contrast of two colours, (L1 + 0.05) / (L2 + 0.05) with the
-// relative luminance of sRGB (WCAG 2), the lighter over the darker: 1 to 21.
-// A background that is not opaque counts as laid over white paper.
-double contrastRatio(SymbolColour dark, SymbolColour light);
-// The minimum contrast phone readers need between modules and background.
-inline constexpr double kMinContrast = 3.0;
 
 // Adds to a check what the colours say: a contrast under kMinContrast is poor
 // ("颜色对比度只有 1.8:1，低于 3:1"), dark modules lighter than the background

@@ -46,7 +46,7 @@ bin=$root/usr/bin/qrtool
 [ -x "$bin" ] || fail "no installed program"
 ls "$root"/usr/lib/*/qrtool/QRCodeWin32.dll "$root"/usr/lib/*/qrtool/PsyQrDcd.dll >/dev/null ||
     fail "the engine libraries are not installed"
-ls "$root"/usr/lib/*/qrtool/libqrtool_{program,encode,camera}.so >/dev/null ||
+ls "$root"/usr/lib/*/qrtool/libqrtool_{program,encode,fastencode,camera}.so >/dev/null ||
     fail "the program's modules are not installed"
 # The program folder as a package leaves it: not writable by the user.
 chmod -R a-w "$root/usr"

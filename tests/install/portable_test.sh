@@ -14,15 +14,15 @@ fail() {
     exit 1
 }
 
-# The run path names no absolute folder, only one beside the program.
-# (CMake pads it with empty entries, room for the path the install writes.)
+# The run path names no absolute folder, only one beside the program (and no
+# empty entry, which would be the working folder).
 runpath=$(readelf -d "$built" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p' | sed 's/:*$//')
 [[ $runpath == '$ORIGIN/lib' ]] || fail "run path is '$runpath', not \$ORIGIN/lib"
 
 copy="$work/拷贝 的 程序"
 mkdir -p "$copy/lib"
 cp "$built" "$copy/"
-cp "$(dirname "$built")"/lib/libqrtool_{program,encode,camera}.so "$copy/lib/"
+cp "$(dirname "$built")"/lib/libqrtool_{program,encode,fastencode,camera}.so "$copy/lib/"
 cp -r "$(dirname "$built")"/translations "$copy/"
 # The build folder is out of reach by name: nothing may be loaded from it.
 export LD_LIBRARY_PATH=
@@ -31,6 +31,12 @@ export LC_ALL=C.UTF-8
 cd "$work"
 [[ $("$copy/qrtool" --version) == qrtool\ * ]] || fail "--version"
 "$copy/qrtool" encode -o "$work/a.png" "PORTABLE" || fail "encode"
+"$copy/qrtool" encode -o "$work/a.svg" "PORTABLE" || fail "encode svg"
+# Without its fast path, encode does the same through the encode module.
+mv "$copy/lib/libqrtool_fastencode.so" "$work/"
+"$copy/qrtool" encode -o "$work/b.svg" "PORTABLE" 2>"$work/err" || fail "encode svg without the fast path"
+[[ ! -s "$work/err" ]] && cmp -s "$work/a.svg" "$work/b.svg" || fail "encode svg without the fast path: $(cat "$work/err")"
+mv "$work/libqrtool_fastencode.so" "$copy/lib/"
 [[ $("$copy/qrtool" decode "$work/a.png") == PORTABLE ]] || fail "decode in the copy"
 # The camera module is found beside the program module: whatever cameras there
 # are, scan does not fail for want of it.
