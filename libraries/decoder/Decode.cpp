@@ -2,6 +2,7 @@
 
 #include "BentGrid.h"
 #include "Model1.h"
+#include "MotionBlur.h"
 #include "PictureFile.h"
 #include "SymbolGrid.h"
 #include "SymbolText.h"
@@ -171,6 +172,18 @@ std::vector<Found> readSteepSymbols(const QImage& gray) {
         out.push_back(std::move(f));
     }
     return out;
+}
+
+// Symbols smeared by the camera's motion (MotionBlur.h): the picture
+// sharpened along the motion, read by ZXing; nothing is tried when the picture
+// shows no motion blur.
+std::vector<Found> readDeblurred(const QImage& gray) {
+    std::vector<Found> found;
+    forEachDeblurred(gray, [&](const QImage& sharp) {
+        found = readZXing(sharp, ZXing::Binarizer::LocalAverage);
+        return !found.empty();
+    });
+    return found;
 }
 
 // zbar reads symbols zbar-side; `binary` asks for the symbols' raw bytes.
@@ -435,9 +448,11 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // the libraries do not read (on a picture without a symbol it costs four
     // pure-picture passes of ZXing, 10 ms in all at 1600 px), then symbols on
     // cloth and curved surfaces, located by our own finder search and sampled
-    // piecewise, and last symbols seen at a steep angle, sampled through one
+    // piecewise, then symbols seen at a steep angle, sampled through one
     // perspective transform (on a picture without a symbol, about 2 % of what
-    // ZXing alone costs). Stages that added nothing
+    // ZXing alone costs), and last symbols smeared by the camera's motion,
+    // sharpened along it (on a picture without one, its estimate of the
+    // motion finds none for under 1 % of ZXing's cost). Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
     auto blurred = [&](int r) {
@@ -480,6 +495,7 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
          }},
         {"bent", [&] { return mappedBack(readBentSymbols(cappedCopy().image), cappedCopy()); }},
         {"perspective", [&] { return mappedBack(readSteepSymbols(cappedCopy().image), cappedCopy()); }},
+        {"motion-blur", [&] { return mappedBack(readDeblurred(cappedCopy().image), cappedCopy()); }},
     };
     const char* winner = "none";
     std::vector<Found> first;
