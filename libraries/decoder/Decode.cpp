@@ -186,6 +186,22 @@ std::vector<Found> readDeblurred(const QImage& gray) {
     return found;
 }
 
+// Symbols one of whose finder patterns is lost (glare over it, a sticker):
+// placed from the two found in the copy with its contrast evened out
+// (BentGrid.h), read as a pure picture, kept only when ZXing's error
+// correction accepts the modules.
+std::vector<Found> readWithLostFinder(const QImage& normalised) {
+    for (const PerspectiveGrid& g : lostFinderGrids(normalised, 3)) {
+        std::vector<Found> read = readDrawn(g.modules, 17 + 4 * g.version);
+        if (read.empty()) continue;
+        read.front().corners = g.corners;
+        read.front().version = g.version;
+        read.resize(1);
+        return read;
+    }
+    return {};
+}
+
 // zbar reads symbols zbar-side; `binary` asks for the symbols' raw bytes.
 std::vector<Found> scanZbar(const std::vector<uint8_t>& packed, int width, int height, bool binary) {
     std::vector<Found> out;
@@ -495,6 +511,9 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
          }},
         {"bent", [&] { return mappedBack(readBentSymbols(cappedCopy().image), cappedCopy()); }},
         {"perspective", [&] { return mappedBack(readSteepSymbols(cappedCopy().image), cappedCopy()); }},
+        {"lost-finder", [&] {
+             return mappedBack(readWithLostFinder(contrastNormalisedCopy().image), contrastNormalisedCopy());
+         }},
         {"motion-blur", [&] { return mappedBack(readDeblurred(cappedCopy().image), cappedCopy()); }},
     };
     const char* winner = "none";
