@@ -179,8 +179,10 @@ std::vector<Found> readSteepSymbols(const QImage& gray) {
 // shows no motion blur.
 std::vector<Found> readDeblurred(const QImage& gray) {
     std::vector<Found> found;
-    forEachDeblurred(gray, [&](const QImage& sharp) {
+    forEachDeblurred(gray, [&](const QImage& sharp, double scale) {
         found = readZXing(sharp, ZXing::Binarizer::LocalAverage);
+        for (Found& f : found)
+            for (QPointF& c : f.corners) c *= scale;
         return !found.empty();
     });
     return found;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <complex>
 #include <cmath>
 #include <vector>
 
@@ -89,46 +88,51 @@ Dip deepestDip(const std::vector<double>& r, int least) {
     return dip;
 }
 
-// The box kernel of a fractional length applied along a row (edges repeated):
-// whole taps within (length - 1) / 2 of the centre, the rest shared by the two
-// taps beyond.
-void boxAlong(const std::vector<float>& in, std::vector<float>& out, double length, std::vector<double>& prefix) {
-    const int n = static_cast<int>(in.size());
-    const int half = std::max(0, static_cast<int>(std::floor((length - 1) / 2)));
-    const float edge = static_cast<float>(std::max(0.0, (length - (2 * half + 1)) / 2));
-    const int pad = half + 2;
-    prefix.assign(static_cast<size_t>(n + 2 * pad + 1), 0.0);
-    auto value = [&](int i) { return in[static_cast<size_t>(std::clamp(i, 0, n - 1))]; };
-    for (int i = -pad; i < n + pad; ++i) prefix[static_cast<size_t>(i + pad + 1)] = prefix[static_cast<size_t>(i + pad)] + value(i);
-    const float norm = static_cast<float>(1.0 / (2 * half + 1 + 2 * edge));
-    for (int i = 0; i < n; ++i) {
-        const double whole = prefix[static_cast<size_t>(i + half + pad + 1)] - prefix[static_cast<size_t>(i - half + pad)];
-        out[static_cast<size_t>(i)] = (static_cast<float>(whole) + edge * (value(i - half - 1) + value(i + half + 1))) * norm;
-    }
-}
-
-// An in-place radix-2 FFT (inverse: conjugate exponent, unscaled).
-void fft(std::vector<std::complex<float>>& a, bool inverse) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const double ang = 2 * kPi / double(len) * (inverse ? 1 : -1);
-        const std::complex<float> wl(static_cast<float>(std::cos(ang)), static_cast<float>(std::sin(ang)));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<float> w(1);
-            for (size_t j = 0; j < len / 2; ++j) {
-                const std::complex<float> u = a[i + j], v = a[i + j + len / 2] * w;
-                a[i + j] = u + v;
-                a[i + j + len / 2] = u - v;
-                w *= wl;
-            }
+// An in-place radix-2 FFT of n = 2^m points (real and imaginary parts apart),
+// with its twiddle factors; the inverse is unscaled.
+class Fft {
+public:
+    explicit Fft(size_t n) : n_(n), cos_(n / 2), sin_(n / 2) {
+        for (size_t k = 0; k < n / 2; ++k) {
+            cos_[k] = static_cast<float>(std::cos(2 * kPi * double(k) / double(n)));
+            sin_[k] = static_cast<float>(std::sin(2 * kPi * double(k) / double(n)));
         }
     }
+    void operator()(std::vector<float>& re, std::vector<float>& im, bool inverse) const {
+        for (size_t i = 1, j = 0; i < n_; ++i) {
+            size_t bit = n_ >> 1;
+            for (; j & bit; bit >>= 1) j ^= bit;
+            j ^= bit;
+            if (i < j) {
+                std::swap(re[i], re[j]);
+                std::swap(im[i], im[j]);
+            }
+        }
+        const float sign = inverse ? 1.0f : -1.0f;
+        for (size_t len = 2; len <= n_; len <<= 1) {
+            const size_t step = n_ / len;
+            for (size_t i = 0; i < n_; i += len)
+                for (size_t j = 0; j < len / 2; ++j) {
+                    const float wr = cos_[j * step], wi = sign * sin_[j * step];
+                    const size_t p = i + j, q = p + len / 2;
+                    const float vr = re[q] * wr - im[q] * wi, vi = re[q] * wi + im[q] * wr;
+                    re[q] = re[p] - vr;
+                    im[q] = im[p] - vi;
+                    re[p] += vr;
+                    im[p] += vi;
+                }
+        }
+    }
+
+private:
+    size_t n_;
+    std::vector<float> cos_, sin_;
+};
+
+// The motion is estimated, and the picture sharpened, on a copy of at most
+// 800 pixels along its long side, averaged down by this factor.
+int workingFactor(const QImage& picture) {
+    return std::max(1, (std::max(picture.width(), picture.height()) + 799) / 800);
 }
 
 } // namespace
@@ -138,7 +142,7 @@ QImage wienerRows(const QImage& turned, double length, double noise) {
     const int pad = static_cast<int>(std::ceil(2 * length)) + 2;
     size_t n = 1;
     while (n < static_cast<size_t>(w + 2 * pad)) n <<= 1;
-    // The box's frequency response (real: the box is symmetric).
+    // The box's frequency response (real and even: the box is symmetric).
     const int half = std::max(0, static_cast<int>(std::floor((length - 1) / 2)));
     const double edge = std::max(0.0, (length - (2 * half + 1)) / 2), total = 2 * half + 1 + 2 * edge;
     std::vector<float> gain(n);
@@ -148,34 +152,48 @@ QImage wienerRows(const QImage& turned, double length, double noise) {
         for (int j = 1; j <= half; ++j) r += 2 * std::cos(omega * j);
         r += 2 * edge * std::cos(omega * (half + 1));
         r /= total;
-        gain[f] = static_cast<float>(r / (r * r + noise));
+        gain[f] = static_cast<float>(r / (r * r + noise) / double(n));
     }
+    const Fft fft(n);
     QImage out(w, h, QImage::Format_Grayscale8);
-    std::vector<std::complex<float>> a(n);
-    for (int y = 0; y < h; ++y) {
+    std::vector<float> re(n), im(n);
+    // The row mirrored at both ends, so that its ends make no edges.
+    auto load = [&](std::vector<float>& to, int y) {
         const uchar* row = turned.constScanLine(y);
-        // The row mirrored at both ends, so that its ends make no edges.
+        const long period = 2L * w;
         for (size_t i = 0; i < n; ++i) {
-            long x = static_cast<long>(i) - pad;
-            const long period = 2L * w;
-            x = ((x % period) + period) % period;
+            long x = ((static_cast<long>(i) - pad) % period + period) % period;
             if (x >= w) x = period - 1 - x;
-            a[i] = static_cast<float>(row[x]);
+            to[i] = row[x];
         }
-        fft(a, false);
-        for (size_t f = 0; f < n; ++f) a[f] *= gain[f];
-        fft(a, true);
+    };
+    auto store = [&](const std::vector<float>& from, int y) {
         uchar* o = out.scanLine(y);
-        for (int x = 0; x < w; ++x)
-            o[x] = static_cast<uchar>(std::clamp(a[static_cast<size_t>(x + pad)].real() / float(n), 0.0f, 255.0f));
+        for (int x = 0; x < w; ++x) o[x] = static_cast<uchar>(std::clamp(from[static_cast<size_t>(x + pad)], 0.0f, 255.0f));
+    };
+    // Two rows at once, one as the real part and one as the imaginary: a real,
+    // even response filters each on its own.
+    for (int y = 0; y < h; y += 2) {
+        load(re, y);
+        if (y + 1 < h)
+            load(im, y + 1);
+        else
+            std::fill(im.begin(), im.end(), 0.0f);
+        fft(re, im, false);
+        for (size_t f = 0; f < n; ++f) {
+            re[f] *= gain[f];
+            im[f] *= gain[f];
+        }
+        fft(re, im, true);
+        store(re, y);
+        if (y + 1 < h) store(im, y + 1);
     }
     return out;
 }
 
 std::vector<MotionBlur> motionBlurGuesses(const QImage& picture) {
     if (picture.format() != QImage::Format_Grayscale8 || std::min(picture.width(), picture.height()) < 60) return {};
-    // Estimated on a copy of at most 800 pixels along its long side.
-    const int k = std::max(1, (std::max(picture.width(), picture.height()) + 799) / 800);
+    const int k = workingFactor(picture);
     const QImage small = k > 1 ? averagedDown(picture, k) : picture;
     const Gray gray(small);
     const int most = std::clamp(std::min(gray.w, gray.h) / 8, 8, 40);
@@ -241,28 +259,6 @@ TurnedPicture turnedAlong(const QImage& picture, double degrees) {
     return {out, toPicture};
 }
 
-QImage sharpenedRows(const QImage& turned, double length, int iterations) {
-    const int w = turned.width(), h = turned.height();
-    QImage out(w, h, QImage::Format_Grayscale8);
-    std::vector<float> observed(static_cast<size_t>(w)), estimate(observed.size()), blurred(observed.size()),
-        ratio(observed.size()), back(observed.size());
-    std::vector<double> prefix;
-    for (int y = 0; y < h; ++y) {
-        const uchar* row = turned.constScanLine(y);
-        for (int x = 0; x < w; ++x) observed[static_cast<size_t>(x)] = row[x] + 8.0f;
-        estimate = observed;
-        for (int i = 0; i < iterations; ++i) {
-            boxAlong(estimate, blurred, length, prefix);
-            for (size_t x = 0; x < ratio.size(); ++x) ratio[x] = observed[x] / std::max(1.0f, blurred[x]);
-            boxAlong(ratio, back, length, prefix);
-            for (size_t x = 0; x < estimate.size(); ++x) estimate[x] = std::min(4096.0f, estimate[x] * back[x]);
-        }
-        uchar* o = out.scanLine(y);
-        for (int x = 0; x < w; ++x) o[x] = static_cast<uchar>(std::clamp(estimate[static_cast<size_t>(x)] - 8.0f, 0.0f, 255.0f));
-    }
-    return out;
-}
-
 QImage turnedBack(const QImage& turned, const QTransform& toPicture, int width, int height) {
     const QTransform fromPicture = toPicture.inverted();
     const Gray gray(turned);
@@ -277,20 +273,24 @@ QImage turnedBack(const QImage& turned, const QTransform& toPicture, int width, 
     return out;
 }
 
-void forEachDeblurred(const QImage& gray, const std::function<bool(const QImage&)>& read) {
-    std::vector<MotionBlur> guesses = motionBlurGuesses(gray);
-    for (const MotionBlur& blur : guesses) {
-        const TurnedPicture turned = turnedAlong(gray, blur.degrees);
-        auto readBack = [&](const QImage& sharp) { return read(turnedBack(sharp, turned.toPicture, gray.width(), gray.height())); };
-        for (double f : {1.0, 1.12, 0.9}) {
-            const double length = blur.length * f;
-            if (length < 2) continue;
-            if (readBack(wienerRows(turned.image, length, 0.01))) return;
-            // Richardson-Lucy's steps ring less where the Wiener filter's
-            // ringing hides the modules; they cost several times more.
-            if (f == 1.0 && readBack(sharpenedRows(turned.image, length, 60))) return;
-        }
-    }
+void forEachDeblurred(const QImage& gray, const std::function<bool(const QImage&, double)>& read) {
+    if (gray.format() != QImage::Format_Grayscale8) return;
+    const int k = workingFactor(gray);
+    const QImage small = k > 1 ? averagedDown(gray, k) : gray;
+    const std::vector<MotionBlur> guesses = motionBlurGuesses(small);
+    auto sharpened = [](const QImage& picture, const MotionBlur& blur, double length) {
+        const TurnedPicture turned = turnedAlong(picture, blur.degrees);
+        return turnedBack(wienerRows(turned.image, length, 0.01), turned.toPicture, picture.width(), picture.height());
+    };
+    // Each guess at its length, then the likeliest a little shorter and longer.
+    for (const MotionBlur& blur : guesses)
+        if (read(sharpened(small, blur, blur.length), k)) return;
+    if (guesses.empty()) return;
+    for (double f : {1.15, 0.87})
+        if (read(sharpened(small, guesses[0], guesses[0].length * f), k)) return;
+    // Modules of a picture averaged down may be too small to read: the
+    // likeliest guess once more at full size.
+    if (k > 1) read(sharpened(gray, guesses[0], guesses[0].length * k), 1.0);
 }
 
 } // namespace decoder

@@ -5,8 +5,8 @@
 // and the slope one blur length further along the motion cancel
 // (b' = (f(x) - f(x - L)) / L), so their correlation along the motion dips at
 // the blur length. The picture, turned so that the motion runs along its rows,
-// is sharpened row by row against a box of that length: a Wiener filter, and
-// Richardson-Lucy's iteration where the filter's ringing hides the modules.
+// is sharpened row by row against a box of that length by a Wiener filter, and
+// turned back.
 
 #include <QImage>
 #include <QTransform>
@@ -36,19 +36,17 @@ struct TurnedPicture {
 };
 TurnedPicture turnedAlong(const QImage& gray, double degrees);
 
-// The rows of a turned picture sharpened against a box of `length` pixels: by
-// a Wiener filter whose noise-to-signal ratio is `noise`, or by `iterations`
-// steps of Richardson-Lucy's iteration.
+// The rows of a turned picture sharpened against a box of `length` pixels by
+// a Wiener filter whose noise-to-signal ratio is `noise`.
 QImage wienerRows(const QImage& turned, double length, double noise);
-QImage sharpenedRows(const QImage& turned, double length, int iterations);
 
 // A sharpened turned picture turned back into the picture's own frame
 // (width x height), where its symbols stand as they stood.
 QImage turnedBack(const QImage& turned, const QTransform& toPicture, int width, int height);
 
-// Hands the sharpened copies of a gray picture, in its own frame, to `read`,
-// the likeliest first, until it returns true; none when the picture shows no
-// motion blur.
-void forEachDeblurred(const QImage& gray, const std::function<bool(const QImage&)>& read);
+// Hands sharpened copies of a gray picture, in its own frame but averaged down
+// by `scale` (1 up to 800 pixels along the long side), to `read`, the likeliest
+// first, until it returns true; none when the picture shows no motion blur.
+void forEachDeblurred(const QImage& gray, const std::function<bool(const QImage& sharp, double scale)>& read);
 
 } // namespace decoder

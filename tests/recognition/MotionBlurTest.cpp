@@ -76,16 +76,17 @@ struct BlurCase {
     int module;       // pixels
     double modules;   // the blur's length in modules
     double degrees;   // its direction, 0 along the rows
+    int margin = 40;  // of the page around the symbol, pixels
 };
 
 class MotionBlurred : public ::testing::TestWithParam<BlurCase> {};
 
 TEST_P(MotionBlurred, ReadWithTheirTextOrNotAtAll) {
     const BlurCase& c = GetParam();
-    QImage page = flatSymbol(*c.text ? c.text : "X", c.module, 40);
+    QImage page = flatSymbol(*c.text ? c.text : "X", c.module, c.margin);
     if (!*c.text) { // the same page with the symbol covered by bars
         QPainter p(&page);
-        p.fillRect(40, 40, page.width() - 80, page.height() - 80, QColor(235, 235, 235));
+        p.fillRect(c.margin, c.margin, page.width() - 2 * c.margin, page.height() - 2 * c.margin, QColor(235, 235, 235));
         for (int i = 0; i < 12; ++i) p.fillRect(60 + i * 17, 60 + (i % 3) * 40, 3 + (i % 4) * c.module, 90, QColor(25, 25, 25));
     }
     const QImage picture = smeared(page, c.modules * c.module, c.degrees);
@@ -108,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MotionBlurred,
                                            BlurCase{"thirty_degrees", kUrl, 6, 2.4, 30},
                                            BlurCase{"diagonal", kUrl, 7, 2.5, 135},
                                            BlurCase{"nearly_down", kUrl, 6, 2.2, 100},
+                                           // modules too small to read in the copy averaged down
+                                           BlurCase{"small_in_a_large_picture", kUrl, 5, 2.2, 60, 600},
                                            BlurCase{"no_symbol", "", 6, 2.0, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
