@@ -3,7 +3,6 @@
 #include "PictureFile.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -17,7 +16,8 @@ constexpr double kPi = 3.14159265358979323846;
 // outside.
 struct Gray {
     explicit Gray(const QImage& image)
-        : bits(image.constBits()), stride(static_cast<size_t>(image.bytesPerLine())), w(image.width()), h(image.height()) {}
+        : bits(image.constBits()), stride(static_cast<size_t>(image.bytesPerLine())), w(image.width()),
+          h(image.height()) {}
     const uchar* bits;
     size_t stride;
     int w, h;
@@ -53,16 +53,19 @@ std::vector<double> slopeCorrelation(const Gray& gray, double degrees, int most,
         }
         if (samples.size() < static_cast<size_t>(2 * most)) continue;
         slopes.resize(samples.size() - 1);
-        for (size_t j = 0; j + 1 < samples.size(); ++j) slopes[j] = samples[j + 1] - samples[j];
+        for (size_t j = 0; j + 1 < samples.size(); ++j)
+            slopes[j] = samples[j + 1] - samples[j];
         for (int k = 0; k <= most; ++k) {
             double s = 0;
-            for (size_t j = 0; j + static_cast<size_t>(k) < slopes.size(); ++j) s += double(slopes[j]) * slopes[j + static_cast<size_t>(k)];
+            for (size_t j = 0; j + static_cast<size_t>(k) < slopes.size(); ++j)
+                s += double(slopes[j]) * slopes[j + static_cast<size_t>(k)];
             r[static_cast<size_t>(k)] += s;
         }
     }
     const double zero = r[0];
     if (zero <= 0) return {};
-    for (double& v : r) v /= zero;
+    for (double& v : r)
+        v /= zero;
     return r;
 }
 
@@ -91,7 +94,7 @@ Dip deepestDip(const std::vector<double>& r, int least) {
 // An in-place radix-2 FFT of n = 2^m points (real and imaginary parts apart),
 // with its twiddle factors; the inverse is unscaled.
 class Fft {
-public:
+  public:
     explicit Fft(size_t n) : n_(n), cos_(n / 2), sin_(n / 2) {
         for (size_t k = 0; k < n / 2; ++k) {
             cos_[k] = static_cast<float>(std::cos(2 * kPi * double(k) / double(n)));
@@ -101,7 +104,8 @@ public:
     void operator()(std::vector<float>& re, std::vector<float>& im, bool inverse) const {
         for (size_t i = 1, j = 0; i < n_; ++i) {
             size_t bit = n_ >> 1;
-            for (; j & bit; bit >>= 1) j ^= bit;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
             j ^= bit;
             if (i < j) {
                 std::swap(re[i], re[j]);
@@ -124,7 +128,7 @@ public:
         }
     }
 
-private:
+  private:
     size_t n_;
     std::vector<float> cos_, sin_;
 };
@@ -141,7 +145,8 @@ QImage wienerRows(const QImage& turned, double length, double noise) {
     const int w = turned.width(), h = turned.height();
     const int pad = static_cast<int>(std::ceil(2 * length)) + 2;
     size_t n = 1;
-    while (n < static_cast<size_t>(w + 2 * pad)) n <<= 1;
+    while (n < static_cast<size_t>(w + 2 * pad))
+        n <<= 1;
     // The box's frequency response (real and even: the box is symmetric).
     const int half = std::max(0, static_cast<int>(std::floor((length - 1) / 2)));
     const double edge = std::max(0.0, (length - (2 * half + 1)) / 2), total = 2 * half + 1 + 2 * edge;
@@ -149,7 +154,8 @@ QImage wienerRows(const QImage& turned, double length, double noise) {
     for (size_t f = 0; f < n; ++f) {
         const double omega = 2 * kPi * double(f) / double(n);
         double r = 1;
-        for (int j = 1; j <= half; ++j) r += 2 * std::cos(omega * j);
+        for (int j = 1; j <= half; ++j)
+            r += 2 * std::cos(omega * j);
         r += 2 * edge * std::cos(omega * (half + 1));
         r /= total;
         gain[f] = static_cast<float>(r / (r * r + noise) / double(n));
@@ -169,7 +175,8 @@ QImage wienerRows(const QImage& turned, double length, double noise) {
     };
     auto store = [&](const std::vector<float>& from, int y) {
         uchar* o = out.scanLine(y);
-        for (int x = 0; x < w; ++x) o[x] = static_cast<uchar>(std::clamp(from[static_cast<size_t>(x + pad)], 0.0f, 255.0f));
+        for (int x = 0; x < w; ++x)
+            o[x] = static_cast<uchar>(std::clamp(from[static_cast<size_t>(x + pad)], 0.0f, 255.0f));
     };
     // Two rows at once, one as the real part and one as the imaginary: a real,
     // even response filters each on its own.
@@ -192,7 +199,8 @@ QImage wienerRows(const QImage& turned, double length, double noise) {
 }
 
 std::vector<MotionBlur> motionBlurGuesses(const QImage& picture) {
-    if (picture.format() != QImage::Format_Grayscale8 || std::min(picture.width(), picture.height()) < 60) return {};
+    if (picture.format() != QImage::Format_Grayscale8 || std::min(picture.width(), picture.height()) < 60)
+        return {};
     const int k = workingFactor(picture);
     const QImage small = k > 1 ? averagedDown(picture, k) : picture;
     const Gray gray(small);
@@ -230,7 +238,9 @@ std::vector<MotionBlur> motionBlurGuesses(const QImage& picture) {
     // them and the deepest dip's toward its diagonals: halfway between first.
     std::vector<MotionBlur> out;
     for (double d : {(flattest + bestDegrees) / 2, flattest, bestDegrees}) {
-        if (std::any_of(out.begin(), out.end(), [&](const MotionBlur& m) { return std::abs(std::remainder(m.degrees - d, 180.0)) < 1; }))
+        if (std::any_of(out.begin(), out.end(), [&](const MotionBlur& m) {
+                return std::abs(std::remainder(m.degrees - d, 180.0)) < 1;
+            }))
             continue;
         const Dip dip = deepestDip(slopeCorrelation(gray, d, most, 2), 3);
         if (dip.depth > -0.15) continue;
@@ -246,7 +256,8 @@ TurnedPicture turnedAlong(const QImage& picture, double degrees) {
     const int tw = static_cast<int>(std::ceil(std::abs(w * c) + std::abs(h * s))) + 2;
     const int th = static_cast<int>(std::ceil(std::abs(w * s) + std::abs(h * c))) + 2;
     // A turned pixel (u, v) comes from centre + (u - tw/2) e + (v - th/2) n.
-    QTransform toPicture(c, s, -s, c, w / 2.0 - (tw / 2.0) * c + (th / 2.0) * s, h / 2.0 - (tw / 2.0) * s - (th / 2.0) * c);
+    QTransform toPicture(c, s, -s, c, w / 2.0 - (tw / 2.0) * c + (th / 2.0) * s,
+                         h / 2.0 - (tw / 2.0) * s - (th / 2.0) * c);
     const Gray gray(picture);
     QImage out(tw, th, QImage::Format_Grayscale8);
     for (int v = 0; v < th; ++v) {
@@ -280,7 +291,8 @@ void forEachDeblurred(const QImage& gray, const std::function<bool(const QImage&
     const std::vector<MotionBlur> guesses = motionBlurGuesses(small);
     auto sharpened = [](const QImage& picture, const MotionBlur& blur, double length) {
         const TurnedPicture turned = turnedAlong(picture, blur.degrees);
-        return turnedBack(wienerRows(turned.image, length, 0.01), turned.toPicture, picture.width(), picture.height());
+        return turnedBack(wienerRows(turned.image, length, 0.01), turned.toPicture, picture.width(),
+                          picture.height());
     };
     // Each guess at its length, then the likeliest a little shorter and longer.
     for (const MotionBlur& blur : guesses)

@@ -6,8 +6,8 @@
 
 #include "PlainReaders.h"
 #include "QrEncoder.h"
-#include "Recognizer.h"
 #include "RecognitionFixture.h"
+#include "Recognizer.h"
 
 #include <QImage>
 #include <QPainter>
@@ -50,7 +50,9 @@ QImage glaredSymbol(const GlareCase& c) {
             for (int x = 0; x < d; ++x) {
                 bool dark = code.matrix.get(x, y) == 1;
                 if (c.flipEvery > 0 && x > 8 && y > 8 && counted++ % c.flipEvery == 0) dark = !dark;
-                if (dark && *c.text) p.fillRect(margin + (x + 4) * module, margin + (y + 4) * module, module, module, QColor(20, 20, 20));
+                if (dark && *c.text)
+                    p.fillRect(margin + (x + 4) * module, margin + (y + 4) * module, module, module,
+                               QColor(20, 20, 20));
             }
     }
     const double cx = margin + (c.under == Finder::TopRight ? d + 0.5 : 7.5) * module;
@@ -61,8 +63,10 @@ QImage glaredSymbol(const GlareCase& c) {
         uchar* row = page.scanLine(y);
         for (int x = 0; x < page.width(); ++x) {
             const double r2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-            const double v = row[x] + (255 - row[x]) * std::min(1.0, 1.25 * std::exp(-r2 / (2 * sigma * sigma)));
-            row[x] = static_cast<uchar>(std::clamp(static_cast<int>(std::lround(v)) + static_cast<int>(noise.bounded(7)) - 3, 0, 255));
+            const double v =
+                row[x] + (255 - row[x]) * std::min(1.0, 1.25 * std::exp(-r2 / (2 * sigma * sigma)));
+            row[x] = static_cast<uchar>(std::clamp(
+                static_cast<int>(std::lround(v)) + static_cast<int>(noise.bounded(7)) - 3, 0, 255));
         }
     }
     return page;

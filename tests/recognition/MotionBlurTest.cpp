@@ -7,8 +7,8 @@
 #include "MotionBlur.h"
 #include "PlainReaders.h"
 #include "QrEncoder.h"
-#include "Recognizer.h"
 #include "RecognitionFixture.h"
+#include "Recognizer.h"
 
 #include <QImage>
 #include <QPainter>
@@ -36,7 +36,8 @@ QImage flatSymbol(const char* text, int module, int margin) {
     for (int y = 0; y < d; ++y)
         for (int x = 0; x < d; ++x)
             if (code.matrix.get(x, y) == 1)
-                p.fillRect(margin + (x + 4) * module, margin + (y + 4) * module, module, module, QColor(25, 25, 25));
+                p.fillRect(margin + (x + 4) * module, margin + (y + 4) * module, module, module,
+                           QColor(25, 25, 25));
     return page;
 }
 
@@ -45,7 +46,8 @@ QImage flatSymbol(const char* text, int module, int margin) {
 // little noise.
 QImage smeared(const QImage& picture, double length, double degrees) {
     const double a = degrees * std::acos(-1.0) / 180, ex = std::cos(a), ey = std::sin(a);
-    const int w = picture.width(), h = picture.height(), samples = static_cast<int>(std::ceil(2 * length)) + 1;
+    const int w = picture.width(), h = picture.height(),
+              samples = static_cast<int>(std::ceil(2 * length)) + 1;
     auto at = [&](double x, double y) {
         x = std::clamp(x, 0.0, w - 1.001);
         y = std::clamp(y, 0.0, h - 1.001);
@@ -64,7 +66,8 @@ QImage smeared(const QImage& picture, double length, double degrees) {
                 const double t = (k / double(samples - 1) - 0.5) * length;
                 sum += at(x + t * ex, y + t * ey);
             }
-            const int v = static_cast<int>(std::lround(sum / samples)) + static_cast<int>(noise.bounded(7)) - 3;
+            const int v =
+                static_cast<int>(std::lround(sum / samples)) + static_cast<int>(noise.bounded(7)) - 3;
             out.scanLine(y)[x] = static_cast<uchar>(std::clamp(v, 0, 255));
         }
     return out;
@@ -86,8 +89,10 @@ TEST_P(MotionBlurred, ReadWithTheirTextOrNotAtAll) {
     QImage page = flatSymbol(*c.text ? c.text : "X", c.module, c.margin);
     if (!*c.text) { // the same page with the symbol covered by bars
         QPainter p(&page);
-        p.fillRect(c.margin, c.margin, page.width() - 2 * c.margin, page.height() - 2 * c.margin, QColor(235, 235, 235));
-        for (int i = 0; i < 12; ++i) p.fillRect(60 + i * 17, 60 + (i % 3) * 40, 3 + (i % 4) * c.module, 90, QColor(25, 25, 25));
+        p.fillRect(c.margin, c.margin, page.width() - 2 * c.margin, page.height() - 2 * c.margin,
+                   QColor(235, 235, 235));
+        for (int i = 0; i < 12; ++i)
+            p.fillRect(60 + i * 17, 60 + (i % 3) * 40, 3 + (i % 4) * c.module, 90, QColor(25, 25, 25));
     }
     const QImage picture = smeared(page, c.modules * c.module, c.degrees);
     const QString path = scratch(QString(c.name) + ".png");
@@ -118,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MotionBlurred,
 // within a module, or no motion at all.
 struct EstimateCase {
     const char* name;
-    double length;  // pixels; 0: no blur
+    double length; // pixels; 0: no blur
     double degrees;
 };
 
@@ -143,14 +148,15 @@ TEST(MotionEstimate, NoiseShowsNoMotion) {
     QImage noise(640, 480, QImage::Format_Grayscale8);
     QRandomGenerator rng(7);
     for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) noise.scanLine(y)[x] = static_cast<uchar>(90 + x / 8 + rng.bounded(40));
+        for (int x = 0; x < noise.width(); ++x)
+            noise.scanLine(y)[x] = static_cast<uchar>(90 + x / 8 + rng.bounded(40));
     EXPECT_TRUE(decoder::motionBlurGuesses(noise).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, MotionEstimate,
                          ::testing::Values(EstimateCase{"sharp", 0, 0}, EstimateCase{"along_rows", 12, 0},
-                                           EstimateCase{"thirty_degrees", 12, 30}, EstimateCase{"diagonal", 14, 135},
-                                           EstimateCase{"down", 12, 90}),
+                                           EstimateCase{"thirty_degrees", 12, 30},
+                                           EstimateCase{"diagonal", 14, 135}, EstimateCase{"down", 12, 90}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
