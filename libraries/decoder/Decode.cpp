@@ -468,9 +468,12 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // cloth and curved surfaces, located by our own finder search and sampled
     // piecewise, then symbols seen at a steep angle, sampled through one
     // perspective transform (on a picture without a symbol, about 2 % of what
-    // ZXing alone costs), and last symbols smeared by the camera's motion,
-    // sharpened along it (on a picture without one, its estimate of the
-    // motion finds none for under 1 % of ZXing's cost). Stages that added nothing
+    // ZXing alone costs), then symbols with one finder pattern lost under
+    // glare, placed from the two others in the contrast-evened copy, and last
+    // symbols smeared by the camera's motion, sharpened along it (on 4000 x
+    // 3000 noise the two cost about 6.5 % and 2.5 % of the instructions plain
+    // ZXing takes: a finder search that finds no pair, and a motion estimate
+    // that finds no motion). Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
     auto blurred = [&](int r) {
