@@ -542,30 +542,23 @@ std::optional<double> crossing(const std::vector<uint8_t>& dark, int w, int h, i
     return (lo + hi) / 2.0;
 }
 
-} // namespace
+struct Finder {
+    QPointF centre;
+    double module;
+    int hits;
+};
 
-Corners FinderTriple::corners(int v) const {
-    const int d = 17 + 4 * v;
-    const QPointF ex = (centres[1] - centres[0]) / (d - 7), ey = (centres[2] - centres[0]) / (d - 7);
-    const QPointF origin = centres[0] - (ex + ey) * 3.5;
-    return {origin, origin + ex * d, origin + (ex + ey) * d, origin + ey * d};
-}
-
-std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most, bool steep) {
+// The finder patterns (dark 1:1:3:1:1 across and down) on rows of the
+// picture, and at a steep angle on its columns too: those seen both ways, most
+// crossed first (`full` of them), then those seen one way only.
+std::vector<Finder> scannedFinders(const QImage& gray, bool steep, size_t& full) {
     const int w = gray.width(), h = gray.height();
-    if (w < 21 || h < 21 || gray.format() != QImage::Format_Grayscale8) return {};
     // Under a steep angle the far finder patterns' rings are a pixel or two
     // wide: a window a few modules across keeps them apart, and a margin keeps
     // the noise of flat surfaces out.
     const std::vector<uint8_t> dark =
         steep ? locallyThresholded(gray, std::max(4, std::min(w, h) / 40), 10)
               : locallyThresholded(gray, std::max(8, std::min(w, h) / 12));
-    const Pixels pixels(gray);
-    struct Finder {
-        QPointF centre;
-        double module;
-        int hits;
-    };
     std::vector<Finder> finders, oneWay;
     const int rowStep = std::max(1, std::min(w, h) / 400);
     auto add = [](std::vector<Finder>& list, QPointF c, double m) {
@@ -640,10 +633,28 @@ std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most, bool st
     std::sort(finders.begin(), finders.end(), [](const Finder& a, const Finder& b) { return a.hits > b.hits; });
     if (finders.size() > 20) finders.resize(20);
     // At a steep angle one of the three may be one seen one way only.
-    const size_t full = finders.size();
+    full = finders.size();
     std::sort(oneWay.begin(), oneWay.end(), [](const Finder& a, const Finder& b) { return a.hits > b.hits; });
     if (oneWay.size() > 20) oneWay.resize(20);
     finders.insert(finders.end(), oneWay.begin(), oneWay.end());
+    return finders;
+}
+
+} // namespace
+
+Corners FinderTriple::corners(int v) const {
+    const int d = 17 + 4 * v;
+    const QPointF ex = (centres[1] - centres[0]) / (d - 7), ey = (centres[2] - centres[0]) / (d - 7);
+    const QPointF origin = centres[0] - (ex + ey) * 3.5;
+    return {origin, origin + ex * d, origin + (ex + ey) * d, origin + ey * d};
+}
+
+std::vector<FinderTriple> finderTriples(const QImage& gray, size_t most, bool steep) {
+    const int w = gray.width(), h = gray.height();
+    if (w < 21 || h < 21 || gray.format() != QImage::Format_Grayscale8) return {};
+    const Pixels pixels(gray);
+    size_t full = 0;
+    const std::vector<Finder> finders = scannedFinders(gray, steep, full);
 
     struct Scored {
         FinderTriple triple;
@@ -832,6 +843,120 @@ std::vector<PerspectiveGrid> perspectiveGrids(const QImage& picture, const Finde
         for (size_t k = 0; k < values.size(); ++k) g.modules[k] = values[k] < threshold ? 1 : 0;
         out.push_back(std::move(g));
     }
+    return out;
+}
+
+std::vector<PerspectiveGrid> lostFinderGrids(const QImage& evened, size_t most) {
+    const int w = evened.width(), h = evened.height();
+    if (w < 21 || h < 21 || evened.format() != QImage::Format_Grayscale8) return {};
+    size_t full = 0;
+    std::vector<Finder> finders = scannedFinders(evened, false, full);
+    finders.resize(std::min<size_t>(full, 8));
+    const Pixels pixels(evened);
+    auto len = [](QPointF a) { return std::hypot(a.x(), a.y()); };
+    auto cross = [](QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); };
+    // A straight grid through the triple: how well the modules every symbol
+    // has show there, the lost finder pattern's corner left out.
+    auto agreement = [&](const FinderTriple& t, int version, size_t lost) {
+        const int d = 17 + 4 * version;
+        const std::vector<int8_t> known = functionModules(version);
+        const QPointF ex = (t.centres[1] - t.centres[0]) / (d - 7), ey = (t.centres[2] - t.centres[0]) / (d - 7);
+        const QPointF origin = t.centres[0] - (ex + ey) * 3.5;
+        const std::array<QPoint, 3> corner{QPoint(0, 0), QPoint(d - 8, 0), QPoint(0, d - 8)};
+        std::vector<double> got, want;
+        for (int r = 0; r < d; ++r)
+            for (int c = 0; c < d; ++c) {
+                const int8_t k = known[static_cast<size_t>(r * d + c)];
+                if (k < 0) continue;
+                const QPoint lostAt = corner[lost];
+                if (c >= lostAt.x() && c < lostAt.x() + 8 && r >= lostAt.y() && r < lostAt.y() + 8) continue;
+                const double v = grayAt(pixels, origin + ex * (c + 0.5) + ey * (r + 0.5));
+                if (v < 0) return -1.0;
+                got.push_back(v);
+                want.push_back(k ? 0.0 : 1.0);
+            }
+        double mg = 0, mw = 0;
+        for (size_t k = 0; k < got.size(); ++k) mg += got[k], mw += want[k];
+        mg /= double(got.size());
+        mw /= double(got.size());
+        double sxy = 0, sxx = 0, syy = 0;
+        for (size_t k = 0; k < got.size(); ++k) {
+            sxy += (got[k] - mg) * (want[k] - mw);
+            sxx += (got[k] - mg) * (got[k] - mg);
+            syy += (want[k] - mw) * (want[k] - mw);
+        }
+        return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : -1.0;
+    };
+    struct Scored {
+        FinderTriple triple;
+        double score;
+    };
+    std::vector<Scored> found;
+    for (size_t i = 0; i < finders.size(); ++i)
+        for (size_t j = i + 1; j < finders.size(); ++j) {
+            const Finder &a = finders[i], &b = finders[j];
+            if (std::max(a.module, b.module) > 1.5 * std::min(a.module, b.module)) continue;
+            const double module = (a.module + b.module) / 2;
+            const QPointF ab = b.centre - a.centre;
+            const QPointF turn(-ab.y(), ab.x());
+            // Where the third one stands (the corner of the right angle is
+            // the top left), for each way the two may stand.
+            struct Placing {
+                QPointF third;
+                bool thirdIsCorner;
+                const Finder* corner; // when the third is not
+                double span;          // modules between the centres of a side
+            };
+            const double side = len(ab) / module, diagonal = side / std::sqrt(2.0);
+            const QPointF mid = (a.centre + b.centre) / 2;
+            const std::array<Placing, 6> placings{
+                Placing{mid + turn / 2, true, nullptr, diagonal}, Placing{mid - turn / 2, true, nullptr, diagonal},
+                Placing{a.centre + turn, false, &a, side},        Placing{a.centre - turn, false, &a, side},
+                Placing{b.centre + turn, false, &b, side},        Placing{b.centre - turn, false, &b, side}};
+            for (const Placing& p : placings) {
+                const int version = static_cast<int>(std::lround((p.span + 7 - 17) / 4));
+                if (version < 1 || version > 40) continue;
+                // Not where a finder pattern was found: the three would have
+                // been tried as a set of their own.
+                if (std::any_of(finders.begin(), finders.end(), [&](const Finder& f) {
+                        return len(f.centre - p.third) < 3 * module;
+                    }))
+                    continue;
+                if (p.third.x() < 3 * module || p.third.y() < 3 * module || p.third.x() > w - 3 * module ||
+                    p.third.y() > h - 3 * module)
+                    continue;
+                FinderTriple t;
+                size_t lost = 0;
+                if (p.thirdIsCorner) {
+                    const bool aFirst = cross(a.centre - p.third, b.centre - p.third) > 0;
+                    t.centres = {p.third, aFirst ? a.centre : b.centre, aFirst ? b.centre : a.centre};
+                } else {
+                    const Finder& other = p.corner == &a ? b : a;
+                    const bool otherFirst = cross(other.centre - p.corner->centre, p.third - p.corner->centre) > 0;
+                    t.centres = {p.corner->centre, otherFirst ? other.centre : p.third, otherFirst ? p.third : other.centre};
+                    lost = otherFirst ? 2 : 1;
+                }
+                double best = 0.5;
+                for (int v = std::max(1, version - 1); v <= std::min(40, version + 1); ++v) {
+                    const double s = agreement(t, v, lost);
+                    if (s > best) {
+                        best = s;
+                        t.version = v;
+                    }
+                }
+                if (t.version > 0) found.push_back({t, best});
+            }
+        }
+    std::sort(found.begin(), found.end(), [](const Scored& x, const Scored& y) { return x.score > y.score; });
+    std::vector<PerspectiveGrid> out;
+    for (size_t k = 0; k < found.size() && out.size() < most; ++k)
+        for (PerspectiveGrid& g : perspectiveGrids(evened, found[k].triple, 1)) {
+            if (g.version != found[k].triple.version) continue;
+            const std::vector<int8_t> known = functionModules(g.version);
+            for (size_t m = 0; m < known.size(); ++m)
+                if (known[m] >= 0) g.modules[m] = static_cast<uint8_t>(known[m]);
+            out.push_back(std::move(g));
+        }
     return out;
 }
 

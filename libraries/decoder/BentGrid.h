@@ -58,4 +58,17 @@ struct PerspectiveGrid {
 // the symbol.
 std::vector<PerspectiveGrid> perspectiveGrids(const QImage& gray, const FinderTriple& triple, size_t most);
 
+// The likeliest grids (at most `most`, best first) of symbols one of whose
+// finder patterns is lost (glare over it, a sticker), in a picture whose
+// contrast is evened out (glare leaves the lost one's neighbours standing
+// there): two finder patterns that stand as a symbol's, the third placed where
+// a square symbol puts it (the two at a diagonal's ends, or along one side,
+// either way round), kept where the timing patterns and the found finder
+// patterns agree with a grid through the three, whose fourth corner is then
+// placed as perspectiveGrids places it. The modules every symbol has (finder,
+// timing and alignment patterns) are set as they must be: the lost finder
+// pattern's modules carry no data. The other modules may hold errors: only a
+// decoder with its error correction can tell whether they are the symbol.
+std::vector<PerspectiveGrid> lostFinderGrids(const QImage& evened, size_t most);
+
 } // namespace decoder

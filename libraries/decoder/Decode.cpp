@@ -3,6 +3,7 @@
 #include "BentGrid.h"
 #include "CoveredSymbol.h"
 #include "Model1.h"
+#include "MotionBlur.h"
 #include "PictureFile.h"
 #include "SymbolGrid.h"
 #include "SymbolText.h"
@@ -179,6 +180,36 @@ std::vector<Found> readSteepSymbols(const QImage& gray) {
         out.push_back(std::move(f));
     }
     return out;
+}
+
+// Symbols smeared by the camera's motion (MotionBlur.h): the picture
+// sharpened along the motion, read by ZXing; nothing is tried when the picture
+// shows no motion blur.
+std::vector<Found> readDeblurred(const QImage& gray) {
+    std::vector<Found> found;
+    forEachDeblurred(gray, [&](const QImage& sharp, double scale) {
+        found = readZXing(sharp, ZXing::Binarizer::LocalAverage);
+        for (Found& f : found)
+            for (QPointF& c : f.corners) c *= scale;
+        return !found.empty();
+    });
+    return found;
+}
+
+// Symbols one of whose finder patterns is lost (glare over it, a sticker):
+// placed from the two found in the copy with its contrast evened out
+// (BentGrid.h), read as a pure picture, kept only when ZXing's error
+// correction accepts the modules.
+std::vector<Found> readWithLostFinder(const QImage& normalised) {
+    for (const PerspectiveGrid& g : lostFinderGrids(normalised, 3)) {
+        std::vector<Found> read = readDrawn(g.modules, 17 + 4 * g.version);
+        if (read.empty()) continue;
+        read.front().corners = g.corners;
+        read.front().version = g.version;
+        read.resize(1);
+        return read;
+    }
+    return {};
 }
 
 // zbar reads symbols zbar-side; `binary` asks for the symbols' raw bytes.
@@ -450,12 +481,17 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
     // the libraries do not read (on a picture without a symbol it costs four
     // pure-picture passes of ZXing, 10 ms in all at 1600 px), then symbols on
     // cloth and curved surfaces, located by our own finder search and sampled
-    // piecewise, and last symbols seen at a steep angle, sampled through one
+    // piecewise, then symbols seen at a steep angle, sampled through one
     // perspective transform (on a picture without a symbol, about 2 % of what
-    // ZXing alone costs), and after them symbols whose centre a logo covers,
-    // read with the covered codewords erased, from the finder patterns the
-    // bent-symbol stage found (nothing more on a picture without a symbol,
-    // where it finds none). Stages that added nothing
+    // ZXing alone costs), then symbols whose centre a logo covers, read with
+    // the covered codewords erased, from the finder patterns the bent-symbol
+    // stage found (nothing more on a picture without a symbol, where it finds
+    // none), then symbols with one finder pattern lost under glare, placed
+    // from the two others in the contrast-evened copy, and last symbols
+    // smeared by the camera's motion, sharpened along it (on 4000 x 3000
+    // noise the two cost about 6.5 % and 2.5 % of the instructions plain
+    // ZXing takes: a finder search that finds no pair, and a motion estimate
+    // that finds no motion). Stages that added nothing
     // over these (a global threshold, other low-pass sizes, zbar on inverted
     // and normalised copies) are left out.
     auto blurred = [&](int r) {
@@ -506,6 +542,10 @@ std::vector<Symbol> decodePicture(const QImage& gray, double scale) {
                      out.push_back({std::move(f.text), m.corners, f.level, m.version});
              return mappedBack(std::move(out), cappedCopy());
          }},
+        {"lost-finder", [&] {
+             return mappedBack(readWithLostFinder(contrastNormalisedCopy().image), contrastNormalisedCopy());
+         }},
+        {"motion-blur", [&] { return mappedBack(readDeblurred(cappedCopy().image), cappedCopy()); }},
     };
     const char* winner = "none";
     std::vector<Found> first;
