@@ -14,10 +14,12 @@ fail() {
     exit 1
 }
 
-# The run path names no absolute folder, only one beside the program (and no
-# empty entry, which would be the working folder).
-runpath=$(readelf -d "$built" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p' | sed 's/:*$//')
-[[ $runpath == '$ORIGIN/lib' ]] || fail "run path is '$runpath', not \$ORIGIN/lib"
+# The run path names no absolute folder, only folders relative to the program
+# (beside it, and where the installed layout keeps the modules), and no empty
+# entry, which the loader would read as the working folder.
+runpath=$(readelf -d "$built" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[[ $runpath == '$ORIGIN/lib:$ORIGIN/../lib/'*'qrtool' ]] || fail "run path is '$runpath'"
+[[ $runpath != *::* && $runpath != *: && $runpath != :* ]] || fail "run path '$runpath' has an empty entry"
 
 copy="$work/拷贝 的 程序"
 mkdir -p "$copy/lib"
@@ -27,6 +29,11 @@ cp -r "$(dirname "$built")"/translations "$copy/"
 # The build folder is out of reach by name: nothing may be loaded from it.
 export LD_LIBRARY_PATH=
 export LC_ALL=C.UTF-8
+
+# Libraries lying in the folder it is started from are never loaded.
+mkdir "$work/planted"
+for lib in libc.so.6 libstdc++.so.6 libm.so.6 libgcc_s.so.1; do echo "not a library" >"$work/planted/$lib"; done
+(cd "$work/planted" && [[ $("$copy/qrtool" --version 2>&1) == qrtool\ * ]]) || fail "started beside planted libraries"
 
 cd "$work"
 [[ $("$copy/qrtool" --version) == qrtool\ * ]] || fail "--version"
