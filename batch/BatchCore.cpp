@@ -352,7 +352,6 @@ struct GenerationJob {
     const QImage& logo;
     bool verify;
     const BatchLook& look; // the default: the window's 500 x 500 JPEG
-    files::FlushGroup& flushes;
 };
 
 // Encodes and draws one row into a JPEG (on a worker thread); a row that cannot
@@ -408,14 +407,16 @@ Rendered renderRow(const GenerationJob& job, const GenerationRow& row, int index
 
 bool needsWriting(const Rendered& r) { return r.failure.isEmpty() && !r.jpeg.isEmpty(); }
 
-// Writes the picture into an unnamed file of the folder and waits for the disk
-// (on one of many threads: the files written meanwhile are flushed together).
+// Writes the picture into an unnamed file of the folder (on one of many
+// threads). Its flush comes before its name: one flush of the file system
+// then serves every picture written so far.
 void writeUnnamed(Rendered& r, files::FlushGroup& flushes) {
     const QByteArray jpeg = std::move(r.jpeg);
     r.jpeg = QByteArray();
     files::PendingFile file(r.target, std::string_view(jpeg.constData(), static_cast<size_t>(jpeg.size())),
                             files::Flush::Later);
-    if (file.status() && flushes.flush(file)) {
+    if (file.status()) {
+        flushes.enlist(file);
         r.file.emplace(std::move(file));
     } else {
         r.error = file.status().error;
@@ -426,7 +427,7 @@ void writeUnnamed(Rendered& r, files::FlushGroup& flushes) {
 // Gives a written row its name (in row order, so a later row of the same name
 // wins) or records why it failed. False when the folder failed for good:
 // `folderError` says why and nothing more is written.
-bool nameRow(int index, Rendered&& r, const OutputFolder& out, BatchOutcome& outcome,
+bool nameRow(int index, Rendered&& r, const OutputFolder& out, files::FlushGroup& flushes, BatchOutcome& outcome,
              std::optional<int>& folderError) {
     if (r.skipped) return true;
     if (r.refused) ++outcome.refused;
@@ -434,7 +435,7 @@ bool nameRow(int index, Rendered&& r, const OutputFolder& out, BatchOutcome& out
     if (r.failure.isEmpty() && out.isInput(r.target)) {
         r.failure = BatchCoreText::tr("%1：不能替换正在读取的文件").arg(r.label);
     } else if (r.failure.isEmpty()) {
-        const files::WriteStatus status = r.file->publish(true);
+        const files::WriteStatus status = flushes.flush(*r.file) ? r.file->publish(true) : r.file->status();
         if (status) {
             ++outcome.written;
             if (!r.unverified.isEmpty())
@@ -482,7 +483,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
     BatchOutcome outcome;
     const OutputFolder out(folder.toStdString(), inputs);
     files::FlushGroup flushes(out.real());
-    const GenerationJob job{out, folder, choice, logo, verify, look, flushes};
+    const GenerationJob job{out, folder, choice, logo, verify, look};
     // Workers render rows in order; writer threads put each picture into an
     // unnamed file; this thread names the files in row order as they come
     // ready, so memory holds at most `window` pictures.
@@ -497,7 +498,7 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
         if (progress && i % 16 == 0 && !progress(i, total)) outcome.cancelled = true;
         return !outcome.cancelled;
     };
-    steps.consume = [&](int i, Rendered&& r) { return nameRow(i, std::move(r), out, outcome, folderError); };
+    steps.consume = [&](int i, Rendered&& r) { return nameRow(i, std::move(r), out, flushes, outcome, folderError); };
     steps.dropped = [&](Rendered&& r) {
         if (!r.skipped) ++takenNotNamed;
     };

@@ -236,7 +236,7 @@ PendingFile::~PendingFile() { discard(); }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_),
-      unflushed_(other.unflushed_), status_(other.status_) {
+      unflushed_(other.unflushed_), flushTicket_(other.flushTicket_), status_(other.status_) {
     other.fd_ = -1;
     other.temporary_.clear();
 }
@@ -248,6 +248,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
         temporary_ = std::move(other.temporary_);
         fd_ = other.fd_;
         unflushed_ = other.unflushed_;
+        flushTicket_ = other.flushTicket_;
         status_ = other.status_;
         other.fd_ = -1;
         other.temporary_.clear();
@@ -361,21 +362,15 @@ WriteStatus writeFileNew(const std::string& path, std::string_view bytes) {
     return file.publish(false);
 }
 
-// One syncfs and the files that wait for it. Files join the round that has not
-// started yet; it starts when the one before it has ended, so a round covers
-// every file written before its start.
-struct FlushRound {
-    bool done = false;
-    int error = 0;
-};
-
 struct FlushGroup::State {
     int folder = -1; // an open descriptor on the group's file system
     dev_t device = 0;
     std::mutex mutex;
-    std::condition_variable ended;
-    std::shared_ptr<FlushRound> gathering = std::make_shared<FlushRound>(); // guarded by mutex
-    bool flushing = false;                                                 // guarded by mutex
+    std::condition_variable flushEnded;
+    unsigned long long enlisted = 0;   // tickets handed out; guarded by mutex
+    unsigned long long flushedUpTo = 0; // every ticket up to this is on the disk; guarded by mutex
+    bool flushing = false;             // guarded by mutex
+    bool failed = false;               // a whole flush reported an error; guarded by mutex
 };
 
 FlushGroup::FlushGroup(const std::string& folder) : state_(std::make_unique<State>()) {
@@ -395,43 +390,46 @@ FlushGroup::~FlushGroup() {
     if (state_->folder >= 0) ::close(state_->folder);
 }
 
+void FlushGroup::enlist(PendingFile& file) {
+    std::lock_guard lock(state_->mutex);
+    if (file.flushTicket_ == 0) file.flushTicket_ = ++state_->enlisted;
+}
+
 bool FlushGroup::flush(PendingFile& file) {
     if (file.status_.result != WriteResult::Written || file.fd_ < 0) return false;
     if (!file.unflushed_) return true;
-    struct stat st;
-    if (state_->folder < 0 || ::fstat(file.fd_, &st) != 0 || st.st_dev != state_->device) {
-        const bool flushed = file.flushAlone();
-        file.dropCachedPages();
-        return flushed;
-    }
     State& s = *state_;
-    std::unique_lock lock(s.mutex);
-    const std::shared_ptr<FlushRound> mine = s.gathering;
-    while (!mine->done) {
-        if (s.flushing) {
-            s.ended.wait(lock);
-            continue;
+    struct stat st;
+    bool covered = false;
+    if (s.folder >= 0 && ::fstat(file.fd_, &st) == 0 && st.st_dev == s.device) {
+        std::unique_lock lock(s.mutex);
+        if (file.flushTicket_ == 0) file.flushTicket_ = ++s.enlisted;
+        while (!s.failed && s.flushedUpTo < file.flushTicket_) {
+            if (s.flushing) {
+                s.flushEnded.wait(lock);
+                continue;
+            }
+            // This flush covers every file enlisted so far; files enlisted
+            // while it runs wait for the next.
+            s.flushing = true;
+            const unsigned long long upTo = s.enlisted;
+            lock.unlock();
+            int error = ::syncfs(s.folder) == 0 ? 0 : errno;
+            if (error == 0) error = wholeFlushError;
+            lock.lock();
+            s.flushing = false;
+            // A failed flush does not say whose bytes were lost, and the next
+            // one would not report the loss again.
+            if (error != 0) s.failed = true;
+            else s.flushedUpTo = upTo;
+            s.flushEnded.notify_all();
         }
-        // The round this file joined starts now; later files gather for the next.
-        s.flushing = true;
-        s.gathering = std::make_shared<FlushRound>();
-        lock.unlock();
-        int error = ::syncfs(s.folder) == 0 ? 0 : errno;
-        if (error == 0) error = wholeFlushError;
-        lock.lock();
-        mine->error = error;
-        mine->done = true;
-        s.flushing = false;
-        s.ended.notify_all();
+        covered = s.flushedUpTo >= file.flushTicket_;
     }
-    const int roundError = mine->error;
-    lock.unlock();
-    // A failed round does not say whose bytes were lost: each file finds out
-    // for itself, and gets its own error.
-    if (roundError != 0 && !file.flushAlone()) return false;
-    file.unflushed_ = false;
-    file.dropCachedPages();
-    return true;
+    if (covered) file.unflushed_ = false;
+    const bool flushed = covered || file.flushAlone();
+    if (flushed) file.dropCachedPages();
+    return flushed;
 }
 
 bool isTemporaryName(std::string_view name) { return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix; }

@@ -104,15 +104,18 @@ private:
     std::string temporary_; // a named temporary, where the folder had no unnamed files
     int fd_ = -1;           // the unnamed file
     bool unflushed_ = false; // appended to since it was flushed
+    unsigned long long flushTicket_ = 0; // its place among a FlushGroup's files; 0 before it is enlisted
     WriteStatus status_;
 };
 
-// Flushes pending files written on many threads together: one flush of their
-// file system (syncfs) serves every file written before it started, where each
-// file's own fdatasync would wait for the disk once per file and do its
-// writeback on the calling thread. A file on another file system than the
-// group's folder, and every file of a round whose flush reports an error, is
-// flushed alone, so each failure is the file's own.
+// Flushes many pending files with one flush of their file system (syncfs)
+// instead of one fdatasync each, which waits for the disk once per file and
+// does its writeback on the calling thread. A flush serves every file enlisted
+// before it started, so files written on many threads and flushed in their
+// own order mostly find themselves flushed already. A file on another file
+// system than the group's folder is flushed alone; once a flush of the whole
+// file system reports an error, every file is flushed alone from then on, so
+// each failure is the file's own.
 class FlushGroup {
 public:
     // The folder whose file system the group flushes; a folder that cannot be
@@ -122,8 +125,12 @@ public:
     FlushGroup(const FlushGroup&) = delete;
     FlushGroup& operator=(const FlushGroup&) = delete;
 
-    // Returns once the file's bytes are on the disk; false (and the file's
-    // status says why) when they could not be flushed. Thread-safe.
+    // Says that the file's bytes are written: a flush that starts from now on
+    // covers them. Thread-safe.
+    void enlist(PendingFile& file);
+    // Returns once the file's bytes are on the disk (enlisting it first if it
+    // was not); false (and the file's status says why) when they could not be
+    // flushed. Thread-safe.
     bool flush(PendingFile& file);
 
 private:

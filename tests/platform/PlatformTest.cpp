@@ -182,9 +182,9 @@ TEST_P(FileWrites, AFileWrittenInPartsIsSeenOnlyWhole) {
 }
 
 // Files written on many threads and flushed together are published whole,
-// also when the flush of the whole file system reports an error (each file is
-// then flushed alone), and when the group's folder is on another file system
-// or cannot be opened.
+// also when a flush of the whole file system reports an error (each file is
+// then flushed alone, from then on), and when the group's folder is on another
+// file system or cannot be opened.
 TEST_P(FileWrites, FilesFlushedTogetherArePublishedWhole) {
     const QTemporaryDir elsewhere(QStringLiteral("/dev/shm/qrtool-test-XXXXXX"));
     struct GroupCase {
@@ -212,6 +212,8 @@ TEST_P(FileWrites, FilesFlushedTogetherArePublishedWhole) {
                 for (int i = 0; i < perThread; ++i) {
                     const std::string name = std::string(c.name) + std::to_string(t * perThread + i);
                     files::PendingFile f(file(name.c_str()), name + " bytes", files::Flush::Later);
+                    // Some enlisted when written and flushed later, as a batch does; some flushed at once.
+                    if (i % 2) group.enlist(f);
                     if (!group.flush(f) || !f.publish(true)) failures[size_t(t)] += name + " ";
                 }
             });
