@@ -407,8 +407,8 @@ Rendered renderRow(const GenerationJob& job, const GenerationRow& row, int index
 
 bool needsWriting(const Rendered& r) { return r.failure.isEmpty() && !r.jpeg.isEmpty(); }
 
-// Writes the picture into an unnamed file of the folder (on one of many
-// threads). Its flush comes before its name: one flush of the file system
+// Writes the picture into an unnamed file of the folder (on the worker that
+// rendered it). Its flush comes before its name: one flush of the file system
 // then serves every picture written so far.
 void writeUnnamed(Rendered& r, files::FlushGroup& flushes) {
     const QByteArray jpeg = std::move(r.jpeg);
@@ -484,16 +484,20 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
     const OutputFolder out(folder.toStdString(), inputs);
     files::FlushGroup flushes(out.real());
     const GenerationJob job{out, folder, choice, logo, verify, look};
-    // Workers render rows in order; writer threads put each picture into an
-    // unnamed file; this thread names the files in row order as they come
-    // ready, so memory holds at most `window` pictures.
+    // Workers render rows in order and write each picture into an unnamed
+    // file; this thread flushes and names the files in row order as they come
+    // ready, so memory holds at most `window` pictures. Writing into the page
+    // cache is quick: handing each picture to a writer thread of its own cost
+    // more in thread switches than the write.
     std::optional<int> folderError; // the folder failed for good: the rest is not written
     int takenNotNamed = 0;
     PipelineSteps<GenerationRow, Rendered> steps;
     steps.next = [&] { return source(); }; // the rest stays in `source` for countUnwritten
-    steps.make = [&](GenerationRow&& row, int index) { return renderRow(job, row, index); };
-    steps.needsFinish = needsWriting;
-    steps.finish = [&](Rendered& r) { writeUnnamed(r, flushes); };
+    steps.make = [&](GenerationRow&& row, int index) {
+        Rendered r = renderRow(job, row, index);
+        if (needsWriting(r)) writeUnnamed(r, flushes);
+        return r;
+    };
     steps.keepGoing = [&](int i) {
         if (progress && i % 16 == 0 && !progress(i, total)) outcome.cancelled = true;
         return !outcome.cancelled;
@@ -503,7 +507,6 @@ BatchOutcome generateBatch(const RowSource& source, int total, const QString& fo
         if (!r.skipped) ++takenNotNamed;
     };
     steps.workers = std::max(1, QThread::idealThreadCount());
-    steps.finishers = 8;
     steps.window = 64;
     const int named = runPipeline(steps);
     if (folderError) countUnwritten(takenNotNamed, source, *folderError, outcome);
