@@ -16,11 +16,6 @@ namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
 
-QString scratch(const QString& name) {
-    static QTemporaryDir dir;
-    return dir.path() + "/" + name;
-}
-
 // The symbol drawn by libqrencode at `module` pixels a module, bent: every
 // point of the picture shows the flat symbol at a point moved by a smooth bow
 // of up to `bend` modules (rows sag in the middle, columns sway), each pixel

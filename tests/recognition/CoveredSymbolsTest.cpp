@@ -21,11 +21,6 @@ namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
 
-QString scratch(const QString& name) {
-    static QTemporaryDir dir;
-    return dir.path() + "/" + name;
-}
-
 enum class Logo { Plain, Disc, Noise };
 
 // The symbol at `module` pixels a module with a quiet zone of four, on a

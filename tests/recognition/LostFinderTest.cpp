@@ -4,10 +4,8 @@
 // before this one. They come back with their text; damaged beyond what their
 // error correction mends, or without a symbol, they come back with none.
 
-#include "PlainReaders.h"
 #include "QrEncoder.h"
-#include "RecognitionFixture.h"
-#include "Recognizer.h"
+#include "OwnStages.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,11 +15,6 @@
 namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
-
-QString scratch(const QString& name) {
-    static QTemporaryDir dir;
-    return dir.path() + "/" + name;
-}
 
 enum class Finder { TopLeft, TopRight, BottomLeft };
 
@@ -77,16 +70,7 @@ class LostFinder : public ::testing::TestWithParam<GlareCase> {};
 TEST_P(LostFinder, ReadWithTheirTextOrNotAtAll) {
     const GlareCase& c = GetParam();
     const QImage picture = glaredSymbol(c);
-    const QString path = scratch(QString(c.name) + ".png");
-    ASSERT_TRUE(picture.save(path));
-    const Recognition r = recognizeFile(path);
-    if (!c.read) {
-        EXPECT_NE(r.code, 1) << c.name << " read as " << r.text.toStdString();
-        return;
-    }
-    EXPECT_FALSE(zxingReads(picture, c.text)) << c.name << ": ZXing alone reads it";
-    ASSERT_EQ(r.code, 1) << c.name;
-    EXPECT_EQ(r.text.toStdString(), c.text) << c.name;
+    expectOnlyOurStagesRead(picture, c.name, c.read ? c.text : "");
 }
 
 const char* const kUrl = "https://example.com/glare?id=0123456789";

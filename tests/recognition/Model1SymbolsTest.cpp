@@ -57,11 +57,6 @@ const std::vector<const char*> kVersion5 = {
 };
 const char* const kVersion5Text = "N023X-3431800-V034PG03X-3436010-A1125032918310706";
 
-QString scratch(const QString& name) {
-    static QTemporaryDir dir;
-    return dir.path() + "/" + name;
-}
-
 // The grid at `module` pixels a module inside a light quiet zone of `quiet`
 // modules, with every `flipEvery`-th module of the data region (right of
 // column 8, below row 8) turned over, starting from the bottom right.

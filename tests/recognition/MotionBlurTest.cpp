@@ -5,10 +5,8 @@
 // motion estimate finds no motion at all.
 
 #include "MotionBlur.h"
-#include "PlainReaders.h"
 #include "QrEncoder.h"
-#include "RecognitionFixture.h"
-#include "Recognizer.h"
+#include "OwnStages.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,11 +16,6 @@
 namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
-
-QString scratch(const QString& name) {
-    static QTemporaryDir dir;
-    return dir.path() + "/" + name;
-}
 
 // Our encoder's symbol of `text` (level M), `module` pixels a module, with a
 // four-module quiet zone, on a gray page `margin` pixels wide around it.
@@ -95,16 +88,7 @@ TEST_P(MotionBlurred, ReadWithTheirTextOrNotAtAll) {
             p.fillRect(60 + i * 17, 60 + (i % 3) * 40, 3 + (i % 4) * c.module, 90, QColor(25, 25, 25));
     }
     const QImage picture = smeared(page, c.modules * c.module, c.degrees);
-    const QString path = scratch(QString(c.name) + ".png");
-    ASSERT_TRUE(picture.save(path));
-    const Recognition r = recognizeFile(path);
-    if (!*c.text) {
-        EXPECT_NE(r.code, 1) << c.name << " read as " << r.text.toStdString();
-        return;
-    }
-    EXPECT_FALSE(zxingReads(picture, c.text)) << c.name << ": ZXing alone reads it";
-    ASSERT_EQ(r.code, 1) << c.name;
-    EXPECT_EQ(r.text.toStdString(), c.text) << c.name;
+    expectOnlyOurStagesRead(picture, c.name, c.text);
 }
 
 const char* const kUrl = "https://example.com/blur?id=0123456789";

@@ -26,11 +26,6 @@ namespace {
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
 
 // Fixture files live in a folder of their own: other tests move the run directory.
-QString scratch(const QString& name) {
-    static QTemporaryDir dir;
-    return dir.path() + "/" + name;
-}
-
 void put32(QByteArray& b, quint32 v) {
     b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
 }

@@ -21,3 +21,10 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
+
+// A path in a scratch folder of the test program's own.
+inline QString scratch(const QString& name) {
+    static QTemporaryDir dir;
+    return dir.path() + "/" + name;
+}
+

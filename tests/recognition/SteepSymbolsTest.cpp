@@ -19,11 +19,6 @@ namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
 
-QString scratch(const QString& name) {
-    static QTemporaryDir dir;
-    return dir.path() + "/" + name;
-}
-
 struct SteepCase {
     const char* name;
     const char* text;

@@ -21,11 +21,6 @@ namespace {
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
 
 // Fixture files live in a folder of their own: other tests move the run directory.
-QString scratch(const QString& name) {
-    static QTemporaryDir dir;
-    return dir.path() + "/" + name;
-}
-
 // A symbol drawn by libqrencode at exactly the version and level asked for, as a
 // picture of `module` pixels a module with a 4-module quiet zone.
 QImage qrencodeSymbol(const char* text, int version, QRecLevel level, int module) {

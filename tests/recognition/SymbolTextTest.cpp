@@ -16,11 +16,6 @@ namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LibrariesEnvironment);
 
-QString scratch(const QString& name) {
-    static QTemporaryDir dir;
-    return dir.path() + "/" + name;
-}
-
 // UTF-8 text in another character set ("" when it cannot be converted).
 std::string inCharset(const char* charset, const std::string& utf8) {
     iconv_t cd = iconv_open(charset, "UTF-8");
