@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -11,9 +10,7 @@
 #include <vector>
 
 // The steps of an ordered pipeline. Items are taken from `next` one at a time,
-// in order; `make` turns each into a result on one of `workers` threads; a
-// result for which `needsFinish` says so then goes to one of `finishers`
-// threads for `finish` (slow work such as waiting for a disk, many at once);
+// in order; `make` turns each into a result on one of `workers` threads;
 // `consume` receives every result on the calling thread in input order, as
 // soon as it and every result before it are done. At most `window` items (at
 // least one) are taken ahead of the one consume waits for, so memory stays
@@ -25,42 +22,32 @@ struct PipelineSteps {
     // not handed out stays there for the caller.
     std::function<std::optional<In>()> next;
     std::function<T(In&&, int index)> make; // must not throw
-    // Optional: without them every result is done when made.
-    std::function<bool(const T&)> needsFinish;
-    std::function<void(T&)> finish; // must not throw
     // Optional: asked before waiting for item `index`; false ends the run.
     std::function<bool(int index)> keepGoing;
     // False ends the run.
     std::function<bool(int index, T&&)> consume;
-    // Optional: after the run, each item taken but never consumed (made,
-    // finished or not), in no particular order.
+    // Optional: after the run, each item taken but never consumed, in no
+    // particular order.
     std::function<void(T&&)> dropped;
     int workers = 1;
-    int finishers = 0;
     int window = 64;
 };
 
 // Runs the steps; returns how many results consume received. When the run
-// ends early, no further item is taken and the items in progress are made and
-// finished, then handed to `dropped`.
+// ends early, no further item is taken and the items in progress are made,
+// then handed to `dropped`.
 template <typename In, typename T>
 int runPipeline(const PipelineSteps<In, T>& steps) {
     const int window = std::max(steps.window, 1);
     const int workers = std::max(steps.workers, 1);
-    const int finishers = steps.needsFinish ? std::max(steps.finishers, 1) : 0;
-    struct Slot {
-        std::optional<T> item; // taken and made (or being finished)
-        bool ready = false;    // done: consume may have it
-    };
-    std::vector<Slot> pending(static_cast<size_t>(window));
+    // Item i, once made, waits in pending[i % window] for consume.
+    std::vector<std::optional<T>> pending(static_cast<size_t>(window));
     std::mutex mutex;
-    std::condition_variable readyChanged, spaceChanged, finishWanted;
-    std::deque<int> toFinish; // made, waiting for a finisher; guarded by mutex
-    int taken = 0;            // items taken from next; guarded by mutex
-    int consumed = 0;         // results handed to consume; guarded by mutex
-    int count = -1;           // known once next is exhausted; guarded by mutex
-    int making = workers;     // worker threads still running; guarded by mutex
-    bool stop = false;        // guarded by mutex
+    std::condition_variable readyChanged, spaceChanged;
+    int taken = 0;     // items taken from next; guarded by mutex
+    int consumed = 0;  // results handed to consume; guarded by mutex
+    int count = -1;    // known once next is exhausted; guarded by mutex
+    bool stop = false; // guarded by mutex
 
     auto work = [&] {
         while (true) {
@@ -74,67 +61,35 @@ int runPipeline(const PipelineSteps<In, T>& steps) {
                     if (!in) count = taken;
                 }
                 if (!in) {
-                    --making;
                     readyChanged.notify_all();
                     spaceChanged.notify_all();
-                    finishWanted.notify_all();
                     return;
                 }
                 i = taken++;
             }
             T result = steps.make(std::move(*in), i);
-            const bool toFinisher = finishers > 0 && steps.needsFinish(result);
             {
                 std::lock_guard lock(mutex);
-                Slot& slot = pending[static_cast<size_t>(i % window)];
-                slot.item.emplace(std::move(result));
-                slot.ready = !toFinisher;
-                if (toFinisher) toFinish.push_back(i);
+                pending[static_cast<size_t>(i % window)].emplace(std::move(result));
             }
-            // One waiter is enough: one finisher for a result, and only the
-            // calling thread waits for results to come ready.
-            (toFinisher ? finishWanted : readyChanged).notify_one();
-        }
-    };
-    auto finishOne = [&] {
-        while (true) {
-            int i;
-            std::optional<T> item;
-            {
-                std::unique_lock lock(mutex);
-                finishWanted.wait(lock, [&] { return stop || !toFinish.empty() || making == 0; });
-                if (stop || toFinish.empty()) return;
-                i = toFinish.front();
-                toFinish.pop_front();
-                // Nobody else touches a slot while it waits to be finished.
-                item = std::move(pending[static_cast<size_t>(i % window)].item);
-            }
-            steps.finish(*item);
-            {
-                std::lock_guard lock(mutex);
-                Slot& slot = pending[static_cast<size_t>(i % window)];
-                slot.item = std::move(item);
-                slot.ready = true;
-            }
+            // Only the calling thread waits for results to come ready.
             readyChanged.notify_one();
         }
     };
     std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(workers + finishers));
+    threads.reserve(static_cast<size_t>(workers));
     for (int t = 0; t < workers; ++t) threads.emplace_back(work);
-    for (int t = 0; t < finishers; ++t) threads.emplace_back(finishOne);
 
     for (int i = 0;; ++i) {
         if (steps.keepGoing && !steps.keepGoing(i)) break;
         std::optional<T> result;
         {
             std::unique_lock lock(mutex);
-            Slot& slot = pending[static_cast<size_t>(i % window)];
-            readyChanged.wait(lock, [&] { return slot.ready || (count >= 0 && i >= count); });
-            if (!slot.ready) break; // every item is done
-            result = std::move(slot.item);
-            slot.item.reset();
-            slot.ready = false;
+            std::optional<T>& slot = pending[static_cast<size_t>(i % window)];
+            readyChanged.wait(lock, [&] { return slot || (count >= 0 && i >= count); });
+            if (!slot) break; // every item is done
+            result = std::move(slot);
+            slot.reset();
             consumed = i + 1;
         }
         spaceChanged.notify_one(); // room for one more item
@@ -145,11 +100,10 @@ int runPipeline(const PipelineSteps<In, T>& steps) {
         stop = true;
     }
     spaceChanged.notify_all();
-    finishWanted.notify_all();
     for (std::thread& t : threads) t.join();
     if (steps.dropped)
-        for (Slot& slot : pending)
-            if (slot.item) steps.dropped(std::move(*slot.item));
+        for (std::optional<T>& slot : pending)
+            if (slot) steps.dropped(std::move(*slot));
     return consumed;
 }
 

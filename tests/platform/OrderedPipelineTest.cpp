@@ -8,7 +8,6 @@ namespace {
 
 struct Item {
     int value = 0;
-    bool finished = false;
     std::string payload; // something to move
 };
 
@@ -19,9 +18,8 @@ struct Outcome {
     bool inOrder = true;
 };
 
-// A run over `count` inputs that ends before item `stopAt` (-1: never);
-// results divisible by 3 need no finishing.
-Outcome run(int count, int stopAt, int workers, int finishers, int window) {
+// A run over `count` inputs that ends before item `stopAt` (-1: never).
+Outcome run(int count, int stopAt, int workers, int window) {
     Outcome r;
     PipelineSteps<int, Item> steps;
     steps.next = [&]() -> std::optional<int> {
@@ -29,20 +27,16 @@ Outcome run(int count, int stopAt, int workers, int finishers, int window) {
         return r.taken++;
     };
     steps.make = [](int&& v, int index) {
-        return Item{2 * v, false, std::string(static_cast<size_t>(index % 40), 'x')};
+        return Item{2 * v, std::string(static_cast<size_t>(index % 40), 'x')};
     };
-    steps.needsFinish = [](const Item& item) { return item.value % 3 != 0; };
-    steps.finish = [](Item& item) { item.finished = true; };
     steps.keepGoing = [&](int index) { return index != stopAt; };
     int expected = 0;
     steps.consume = [&](int index, Item&& item) {
-        r.inOrder = r.inOrder && index == expected++ && item.value == 2 * index &&
-                    item.finished == (item.value % 3 != 0);
+        r.inOrder = r.inOrder && index == expected++ && item.value == 2 * index;
         return true;
     };
     steps.dropped = [&](Item&&) { ++r.dropped; };
     steps.workers = workers;
-    steps.finishers = finishers;
     steps.window = window;
     r.consumed = runPipeline(steps);
     return r;
@@ -50,17 +44,17 @@ Outcome run(int count, int stopAt, int workers, int finishers, int window) {
 
 } // namespace
 
-// Results reach consume in input order, finished where they need it; a run
+// Results reach consume in input order; a run
 // that ends early takes nothing more from the input and hands every item it
 // took but did not consume to `dropped`, so nothing is lost uncounted.
-TEST(OrderedPipeline, OrderFinishingAndItemsLeftOver) {
+TEST(OrderedPipeline, OrderAndItemsLeftOver) {
     struct Case {
-        int count, stopAt, workers, finishers, window;
-    } cases[] = {{0, -1, 2, 2, 4},  {1, -1, 4, 0, 1},   {300, -1, 3, 4, 8},  {300, -1, 1, 1, 1},
-                 {300, 150, 3, 4, 8}, {300, 0, 2, 8, 64}, {500, 499, 4, 2, 3}};
+        int count, stopAt, workers, window;
+    } cases[] = {{0, -1, 2, 4},    {1, -1, 4, 1},   {300, -1, 3, 8}, {300, -1, 1, 1},
+                 {300, 150, 3, 8}, {300, 0, 2, 64}, {500, 499, 4, 3}};
     for (int repeat = 0; repeat < 5; ++repeat)
         for (const Case& c : cases) {
-            const Outcome r = run(c.count, c.stopAt, c.workers, c.finishers, c.window);
+            const Outcome r = run(c.count, c.stopAt, c.workers, c.window);
             EXPECT_TRUE(r.inOrder) << c.count << " " << c.stopAt;
             if (c.stopAt < 0) {
                 EXPECT_EQ(r.consumed, c.count);
